@@ -1,0 +1,12 @@
+import { fileURLToPath } from 'node:url';
+
+const here = (p: string) => fileURLToPath(new URL(p, import.meta.url));
+
+/** Module aliases shared by the build and the tests. */
+export const aliases = {
+  '@app': here('./app'),
+  '@account': here('./account'),
+  '@market': here('./market'),
+  '@ladder': here('./ladder'),
+  '@peers': here('../tests/peers'),
+};
