@@ -79,7 +79,7 @@ std::string policy_for_page(const EmbeddedAssetSet& assets, std::string_view pol
 }
 
 std::optional<Served> serve_asset(const EmbeddedAssetSet& assets, std::string_view path, std::string_view policy) {
-  std::string p(path);
+  std::string p(path.substr(0, path.find_first_of("?#")));
   if (!p.empty() && p.back() == '/') p.pop_back();
   if (!p.empty() && p.front() == '/') p.erase(0, 1);
   if (p.empty()) p = "index.html";

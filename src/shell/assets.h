@@ -16,7 +16,7 @@ struct Served {
   std::optional<std::string> content_security_policy;  // HTML answers only
 };
 
-// `path` is the address's path without its query. Unknown paths get the
+// `path` is the address's path; a query or fragment is not part of it. Unknown paths get the
 // start page; nothing when not even that exists or an entry does not decompress.
 std::optional<Served> serve_asset(const EmbeddedAssetSet& assets, std::string_view path, std::string_view policy);
 
