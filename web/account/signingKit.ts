@@ -4,3 +4,4 @@
  * is loaded on first use.
  */
 export { privateKeyToAccount } from 'viem/accounts';
+export * as funders from './funders';
