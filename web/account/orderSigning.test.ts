@@ -8,8 +8,8 @@ import { buildSignedOrder, checkSignedPrice, orderDomain, orderTokenField, ORDER
 import { TICK_SIZES } from './orderAmounts';
 import type { OrderSide, SigningContext } from './signingTypes';
 
-vi.mock('./diag', () => ({ logDiag: vi.fn() }));
-import { logDiag } from './diag';
+vi.mock('@app/diag', async (original) => ({ ...(await original<typeof import('@app/diag')>()), logDiag: vi.fn() }));
+import { logDiag } from '@app/diag';
 
 const DEV_KEY = '0xac0974bec39a17e36ba4a6b4d238ff944bacb478cbed5efcae784d7bf4f2ff80';
 const account = privateKeyToAccount(DEV_KEY);

@@ -6,7 +6,7 @@
 import { concat, encodeAbiParameters, keccak256, toHex, type Hex } from 'viem';
 import type { LocalAccount } from 'viem/accounts';
 import { BUILDER_CODE } from './builderCode';
-import { logDiag } from './diag';
+import { logDiag } from '@app/diag';
 import { matchTickSize, orderAmounts } from './orderAmounts';
 import { signingTexts } from './texts';
 import type { OrderSide, OrderTicket, SignedOrder, SigningContext } from './signingTypes';
