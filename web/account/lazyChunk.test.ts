@@ -5,7 +5,7 @@ import { describe, expect, it } from 'vitest';
 // The EVM library must stay out of the start-up bundle: modules that the
 // pages import statically may reach it only through the kit's dynamic import.
 const here = `${dirname(__filename)}/`;
-const STATIC_IMPORT = /^import\s+(?!type\b)[^;]*?from\s+'([^']+)'/gms;
+const STATIC_IMPORT = /^(?:import|export)\s+(?!type\b)[^;]*?from\s+'([^']+)'/gms;
 
 function staticImports(file: string): string[] {
   const text = readFileSync(`${here}${file}.ts`, 'utf8');
