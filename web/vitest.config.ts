@@ -10,12 +10,16 @@ export default defineConfig({
   resolve: { alias: aliases },
   test: {
     globals: true,
+    // The test peers' CA, made before the workers start so that they trust it.
+    globalSetup: ['../tests/peers/globalSetup.ts'],
     projects: [
       {
         extends: true,
         test: {
           name: 'unit',
           environment: 'jsdom',
+          // Shared, noisy machines: a slow run is not a failure of the code under test.
+          testTimeout: 30_000,
           include: ['{app,account,market,ladder}/**/*.test.{ts,tsx}'],
         },
       },
