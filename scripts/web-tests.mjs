@@ -1,5 +1,6 @@
-// Runs the interface's tests and prints one plain closing line
-// "N passed, N failed" from vitest's JSON report.
+// Builds the interface (the browser tests run on web/dist), runs the
+// interface's tests and prints one plain closing line "N passed, N failed"
+// from vitest's JSON report.
 import { spawnSync } from 'node:child_process';
 import { readFileSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -7,6 +8,11 @@ import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const web = join(dirname(fileURLToPath(import.meta.url)), '..', 'web');
+const build = spawnSync('npx', ['vite', 'build', '--logLevel', 'warn'], { cwd: web, stdio: 'inherit' });
+if (build.status !== 0) {
+  console.log('0 passed, 1 failed');
+  process.exit(1);
+}
 const report = join(mkdtempSync(join(tmpdir(), 'vitest-')), 'report.json');
 const run = spawnSync('npx', ['vitest', 'run', '--reporter=default', '--reporter=json', `--outputFile.json=${report}`], {
   cwd: web,

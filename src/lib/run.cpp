@@ -1,0 +1,108 @@
+#include "lib/run.h"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <curl/curl.h>
+#include <openssl/ssl.h>
+
+#include "lib/hooks.h"
+#include "lib/router.h"
+#include "lib/vault.h"
+#include "manifest/manifest.h"
+#include "secret/dump_guard.h"
+#include "secret/libsecret/libsecret_store.h"
+#include "shell/shell.h"
+
+namespace velatrix {
+namespace {
+
+constexpr std::size_t kContextStackBytes = 8 * 1024 * 1024;
+constexpr int kFatalStatus = 101;
+
+[[noreturn]] void fatal(const std::string& text) {
+  std::fprintf(stderr, "velatrix: %s\n", text.c_str());
+  std::fflush(stderr);
+  std::_Exit(kFatalStatus);
+}
+
+// TLS clients made later (HTTP, websockets, the updater) take their crypto
+// from this process-wide set-up; it must happen before any other thread.
+void install_crypto_provider() {
+  OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+}
+
+struct ContextJob {
+  shell::EmbeddedAssetSet assets;
+  std::optional<shell::AppContext> context;
+};
+
+void* context_thread_main(void* arg) {
+  auto* job = static_cast<ContextJob*>(arg);
+  try {
+    job->context = manifest::build_app_context(std::move(job->assets));
+  } catch (...) {
+    std::fprintf(stderr, "velatrix: the generated application context failed during its creation\n");
+    std::fflush(stderr);
+    std::_Exit(kFatalStatus);
+  }
+  return nullptr;
+}
+
+// The manifest is built once on a thread of its own with a large stack,
+// while the caller waits.
+shell::AppContext build_context_on_big_stack(shell::EmbeddedAssetSet assets) {
+  ContextJob job{std::move(assets), std::nullopt};
+  pthread_attr_t attr;
+  pthread_t thread;
+  if (pthread_attr_init(&attr) != 0 || pthread_attr_setstacksize(&attr, kContextStackBytes) != 0 ||
+      pthread_create(&thread, &attr, context_thread_main, &job) != 0) {
+    fatal("unable to create thread with 8MiB stack");
+  }
+  pthread_attr_destroy(&attr);
+  pthread_join(thread, nullptr);
+  return std::move(*job.context);
+}
+
+}  // namespace
+
+void run() {
+  // Before any secret can be loaded: no core file or same-user memory read
+  // may carry the signing key out of the process.
+  secret::forbid_memory_dumps();
+  install_crypto_provider();
+
+  shell::Assembly assembly;
+  auto managed = std::make_shared<ManagedState>();
+
+  // Managed state, registered before the application is built:
+  static Vault vault(secret::make_libsecret_store());
+  managed->state = &vault;
+  // managed->central = <CentralDoBook from its constructor; a failure to build
+  //                     its HTTP client is fatal>;
+
+  assembly.window_event_handlers.push_back(
+      [managed](shell::App& app, const shell::WindowEvent& e) { on_window_event(app, e, *managed); });
+  assembly.components.push_back(shell::Component::opener);
+  assembly.invoke_handler = [managed](shell::App& app, shell::Call call) {
+    ManagedState m = *managed;
+    m.app = &app;
+    return invoke_router(std::move(call), m);
+  };
+  assembly.setup = [managed](shell::App& app) { return on_setup(app, *managed); };
+
+  shell::AppContext context = build_context_on_big_stack(manifest::embedded_assets());
+
+  if (auto err = shell::run_app(std::move(assembly), std::move(context))) {
+    fatal("error while running velatrix application: " + *err);
+  }
+  std::exit(0);
+}
+
+}  // namespace velatrix

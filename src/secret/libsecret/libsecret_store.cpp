@@ -1,0 +1,231 @@
+#include "secret/libsecret/libsecret_store.h"
+
+#include <libsecret/secret.h>
+
+#include <string>
+#include <utility>
+
+namespace velatrix::secret {
+
+namespace {
+
+// Every entry of the program has this schema; "service" is the application
+// identifier and "username" the entry's name.
+const SecretSchema* schema() {
+  static const SecretSchema kSchema = {
+      "pro.velatrix.app",
+      SECRET_SCHEMA_NONE,
+      {
+          {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+          {"username", SECRET_SCHEMA_ATTRIBUTE_STRING},
+          {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+      },
+      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  return &kSchema;
+}
+
+template <class T, void (*Free)(T*)>
+struct GPtr {
+  T* p = nullptr;
+  GPtr() = default;
+  explicit GPtr(T* ptr) : p(ptr) {}
+  GPtr(const GPtr&) = delete;
+  GPtr& operator=(const GPtr&) = delete;
+  ~GPtr() {
+    if (p) Free(p);
+  }
+  T* get() const { return p; }
+  explicit operator bool() const { return p != nullptr; }
+};
+
+void unref_object(GObject* o) { g_object_unref(o); }
+template <class T>
+void unref(T* o) {
+  unref_object(G_OBJECT(o));
+}
+using ServicePtr = GPtr<SecretService, unref<SecretService>>;
+using CollectionPtr = GPtr<SecretCollection, unref<SecretCollection>>;
+using ItemPtr = GPtr<SecretItem, unref<SecretItem>>;
+void unref_value(SecretValue* v) { secret_value_unref(v); }
+using ValuePtr = GPtr<SecretValue, unref_value>;
+
+struct ErrorHolder {
+  GError* e = nullptr;
+  ~ErrorHolder() {
+    if (e) g_error_free(e);
+  }
+  GError** out() { return &e; }
+};
+
+bool is_unreachable(const GError* e) {
+  if (e->domain == G_IO_ERROR) return true;  // no bus address, no socket, closed connection
+  if (e->domain == G_DBUS_ERROR) {
+    switch (e->code) {
+      case G_DBUS_ERROR_SERVICE_UNKNOWN:
+      case G_DBUS_ERROR_NAME_HAS_NO_OWNER:
+      case G_DBUS_ERROR_NO_SERVER:
+      case G_DBUS_ERROR_NO_REPLY:
+      case G_DBUS_ERROR_TIMEOUT:
+      case G_DBUS_ERROR_TIMED_OUT:
+      case G_DBUS_ERROR_DISCONNECTED:
+      case G_DBUS_ERROR_SPAWN_EXEC_FAILED:
+      case G_DBUS_ERROR_SPAWN_FORK_FAILED:
+      case G_DBUS_ERROR_SPAWN_CHILD_EXITED:
+      case G_DBUS_ERROR_SPAWN_CHILD_SIGNALED:
+      case G_DBUS_ERROR_SPAWN_FAILED:
+      case G_DBUS_ERROR_SPAWN_SERVICE_INVALID:
+      case G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND:
+      case G_DBUS_ERROR_SPAWN_PERMISSIONS_INVALID:
+      case G_DBUS_ERROR_SPAWN_FILE_INVALID:
+      case G_DBUS_ERROR_SPAWN_NO_MEMORY:
+        return true;
+      default:
+        return false;
+    }
+  }
+  return e->domain == SECRET_ERROR && e->code == SECRET_ERROR_IS_LOCKED;
+}
+
+StoreError from_gerror(const GError* e) {
+  const char* message = e->message ? e->message : "unknown error";
+  if (e->domain == SECRET_ERROR && e->code == SECRET_ERROR_NO_SUCH_OBJECT) return StoreError::no_entry();
+  if (is_unreachable(e)) return StoreError::no_storage_access(message);
+  return StoreError::platform_failure(message);
+}
+
+StoreError locked() { return StoreError::no_storage_access("the keyring collection is locked"); }
+
+class LibsecretEntry final : public CredentialEntry {
+ public:
+  LibsecretEntry(std::string service, std::string user) : service_(std::move(service)), user_(std::move(user)) {}
+
+ protected:
+  Expected<SecretText> get_password_impl() override {
+    ServicePtr service;
+    auto item = find_one(service);
+    if (!item.ok()) return item.error();
+    SecretItem* it = item.value();
+    ItemPtr owned(it);
+    if (secret_item_get_locked(it)) return locked();
+    ErrorHolder err;
+    if (!secret_item_load_secret_sync(it, nullptr, err.out())) return from_gerror(err.e);
+    ValuePtr value(secret_item_get_secret(it));
+    if (!value) return StoreError::platform_failure("the keyring returned no secret");
+    gsize length = 0;
+    const gchar* bytes = secret_value_get(value.get(), &length);
+    if (!g_utf8_validate_len(bytes, length, nullptr)) return StoreError::bad_encoding();
+    return SecretText(std::string_view(bytes, length));
+  }
+
+  Status set_password_impl(std::string_view secret) override {
+    ServicePtr service;
+    auto found = find_all(service);
+    if (!found.ok()) return found.error();
+    Items& items = found.value();
+    if (items.size() > 1) return ambiguous(items);
+    ValuePtr value(secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain"));
+    ErrorHolder err;
+    if (items.size() == 1) {
+      SecretItem* it = items.front();
+      if (secret_item_get_locked(it)) return locked();
+      if (!secret_item_set_secret_sync(it, value.get(), nullptr, err.out())) return from_gerror(err.e);
+      return std::nullopt;
+    }
+    // Creating in a locked or missing collection would make the service ask
+    // for a password; refuse instead.
+    CollectionPtr collection(secret_collection_for_alias_sync(service.get(), SECRET_COLLECTION_DEFAULT,
+                                                              SECRET_COLLECTION_NONE, nullptr, err.out()));
+    if (err.e) return from_gerror(err.e);
+    if (!collection) return StoreError::no_storage_access("the keyring has no default collection");
+    if (secret_collection_get_locked(collection.get())) return locked();
+    const std::string label = user_ + "." + service_;
+    ItemPtr created(secret_item_create_sync(collection.get(), schema(), attributes().get(), label.c_str(),
+                                            value.get(), SECRET_ITEM_CREATE_REPLACE, nullptr, err.out()));
+    if (!created) return from_gerror(err.e);
+    return std::nullopt;
+  }
+
+  Status delete_credential_impl() override {
+    ServicePtr service;
+    auto found = find_all(service);
+    if (!found.ok()) return found.error();
+    Items& items = found.value();
+    if (items.empty()) return StoreError::no_entry();
+    if (items.size() > 1) return ambiguous(items);
+    SecretItem* it = items.front();
+    if (secret_item_get_locked(it)) return locked();
+    ErrorHolder err;
+    if (!secret_item_delete_sync(it, nullptr, err.out())) return from_gerror(err.e);
+    return std::nullopt;
+  }
+
+ private:
+  // The items found by one search; they hold their references until the end.
+  struct Items {
+    GList* list = nullptr;
+    Items() = default;
+    Items(Items&& o) noexcept : list(std::exchange(o.list, nullptr)) {}
+    Items& operator=(Items&&) = delete;
+    ~Items() { g_list_free_full(list, g_object_unref); }
+    std::size_t size() const { return g_list_length(list); }
+    bool empty() const { return list == nullptr; }
+    SecretItem* front() const { return SECRET_ITEM(list->data); }
+  };
+
+  using AttributesPtr = GPtr<GHashTable, g_hash_table_unref>;
+
+  AttributesPtr attributes() const {
+    GHashTable* table = g_hash_table_new(g_str_hash, g_str_equal);
+    g_hash_table_insert(table, const_cast<char*>("service"), const_cast<char*>(service_.c_str()));
+    g_hash_table_insert(table, const_cast<char*>("username"), const_cast<char*>(user_.c_str()));
+    return AttributesPtr(table);
+  }
+
+  Expected<Items> find_all(ServicePtr& service) const {
+    ErrorHolder err;
+    service.p = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, err.out());
+    if (!service) return from_gerror(err.e);
+    // SECRET_SEARCH_ALL without SECRET_SEARCH_UNLOCK: locked items are found
+    // but never unlocked.
+    Items items;
+    items.list = secret_service_search_sync(service.get(), schema(), attributes().get(), SECRET_SEARCH_ALL,
+                                            nullptr, err.out());
+    if (err.e) return from_gerror(err.e);
+    return items;
+  }
+
+  // The single matching item, with a reference the caller takes over.
+  Expected<SecretItem*> find_one(ServicePtr& service) const {
+    auto found = find_all(service);
+    if (!found.ok()) return found.error();
+    Items& items = found.value();
+    if (items.empty()) return StoreError::no_entry();
+    if (items.size() > 1) return ambiguous(items);
+    return SECRET_ITEM(g_object_ref(items.front()));
+  }
+
+  static StoreError ambiguous(const Items& items) {
+    std::string paths;
+    for (GList* l = items.list; l; l = l->next) {
+      if (!paths.empty()) paths += ", ";
+      paths += g_dbus_proxy_get_object_path(G_DBUS_PROXY(l->data));
+    }
+    return StoreError::ambiguous(items.size(), paths);
+  }
+
+  std::string service_;
+  std::string user_;
+};
+
+class LibsecretStore final : public CredentialStore {
+ protected:
+  Expected<std::unique_ptr<CredentialEntry>> open_impl(std::string_view service, std::string_view user) override {
+    return std::unique_ptr<CredentialEntry>(std::make_unique<LibsecretEntry>(std::string(service), std::string(user)));
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<CredentialStore> make_libsecret_store() { return std::make_unique<LibsecretStore>(); }
+
+}  // namespace velatrix::secret

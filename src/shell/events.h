@@ -1,0 +1,29 @@
+#pragma once
+// Events from the native side to the interface, addressed by window label.
+
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace velatrix::shell {
+
+// Delivers `event` with `payload` to every web view of the windows labelled
+// `label`. Safe from any thread and never blocks or waits: the delivery is
+// posted to the event loop (callers may hold their own locks meanwhile).
+// Events for a label with no window are dropped.
+class EventEmitter {
+ public:
+  virtual ~EventEmitter() = default;
+  virtual void emit(std::string_view label, std::string_view event, nlohmann::json payload) = 0;
+};
+
+// The shell's own events, sent to the window they concern.
+namespace event {
+// {width, height}: the window's new inner size in physical pixels.
+inline constexpr std::string_view window_resized = "shell:window.resized";
+// {label, error}: creating the window `label` failed; sent to the window
+// that asked for it.
+inline constexpr std::string_view window_create_failed = "shell:window.create_failed";
+}  // namespace event
+
+}  // namespace velatrix::shell

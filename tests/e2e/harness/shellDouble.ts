@@ -1,0 +1,259 @@
+/**
+ * A stand-in for the native shell, so pages run in a plain browser: the page
+ * gets `window.__velatrixShell` (invoke, listen) before its own scripts run,
+ * and every call lands here, in the test process, where one double serves all
+ * windows of a context as the one native process does. The vault's commands
+ * keep their state in memory and answer with the native texts; the shell's
+ * window services act on the context's pages. Tests add or replace commands
+ * with `handle` (for example `book_foto`) and send events with `emit`.
+ */
+import type { BrowserContext, Page } from 'playwright-core';
+
+export type Json = null | boolean | number | string | Json[] | { [key: string]: Json };
+
+/** A refusal: the page's promise rejects with this plain text. */
+export class Refusal {
+  constructor(readonly text: string) {}
+}
+
+export interface Call {
+  name: string;
+  args: Record<string, unknown>;
+  /** Label of the calling window. */
+  label: string;
+  page: Page;
+}
+
+export type CommandHandler = (call: Call) => unknown | Promise<unknown>;
+
+type EntryName = 'signing-key' | 'l2-creds';
+
+export interface ShellDoubleOptions {
+  /** Entries in the credential store when the program starts; loaded into the vault as the start-up load does. */
+  remembered?: Partial<Record<EntryName, string>>;
+  /** App version answered by "shell:app.version". */
+  version?: string;
+}
+
+type Reply = { ok: true; value: unknown } | { ok: false; error: string };
+
+const BINDING = '__velatrixShellDoubleCall';
+
+/** Runs in the page before its scripts: the bridge object the shell would inject. */
+function installBridge(binding: string) {
+  type Handler = (payload: unknown) => void;
+  const listeners = new Map<string, Set<Handler>>();
+  const call = (name: string, args: unknown): Promise<{ ok: boolean; value?: unknown; error?: string }> =>
+    (window as unknown as Record<string, (n: string, a: unknown) => Promise<never>>)[binding](name, args);
+  Object.defineProperty(window, '__velatrixShellDouble', {
+    value: {
+      emit(event: string, payload: unknown) {
+        for (const h of [...(listeners.get(event) ?? [])]) h(payload);
+      },
+    },
+  });
+  Object.defineProperty(window, '__velatrixShell', {
+    value: {
+      invoke(name: string, args?: Record<string, unknown>) {
+        return call(name, args ?? {}).then((r) => (r.ok ? r.value : Promise.reject(r.error)));
+      },
+      listen(event: string, handler: Handler) {
+        let set = listeners.get(event);
+        if (!set) listeners.set(event, (set = new Set()));
+        set.add(handler);
+        return () => void set.delete(handler);
+      },
+    },
+  });
+}
+
+function jsonKind(v: unknown): string {
+  if (v === null) return 'null';
+  if (Array.isArray(v)) return 'array';
+  if (typeof v === 'number') return 'number';
+  if (typeof v === 'object') return 'object';
+  return typeof v;
+}
+
+export class ShellDouble {
+  /** The native vault's three fields. */
+  readonly vault: { signing_key: string | null; l2_creds: string | null; persisted: boolean } = {
+    signing_key: null,
+    l2_creds: null,
+    persisted: false,
+  };
+  /** The credential store's entries. */
+  readonly credentialStore = new Map<EntryName, string>();
+  /** When set, every write and deletion of the credential store fails with this text. */
+  storeFailure: string | null = null;
+  /** Every call, in order. */
+  readonly calls: { label: string; name: string; args: Record<string, unknown> }[] = [];
+  /** URLs handed to the system browser. */
+  readonly openedUrls: string[] = [];
+  readonly version: string;
+
+  private readonly handlers = new Map<string, CommandHandler>();
+  private readonly labels = new Map<Page, string>();
+  private context: BrowserContext | null = null;
+  private origin = '';
+
+  constructor(options: ShellDoubleOptions = {}) {
+    this.version = options.version ?? '0.1.26';
+    for (const [name, value] of Object.entries(options.remembered ?? {}) as [EntryName, string][]) {
+      this.credentialStore.set(name, value);
+    }
+    const key = this.credentialStore.get('signing-key');
+    if (key !== undefined) {
+      this.vault.signing_key = key;
+      this.vault.persisted = true;
+    }
+    this.vault.l2_creds = this.credentialStore.get('l2-creds') ?? null;
+    this.installVaultCommands();
+    this.installWindowServices();
+  }
+
+  /** Adds or replaces a command; a thrown `Refusal` (or a rejected promise with one) refuses the call. */
+  handle(name: string, handler: CommandHandler): this {
+    this.handlers.set(name, handler);
+    return this;
+  }
+
+  /** Puts the bridge into every page of the context, present and future. */
+  async install(context: BrowserContext, origin: string): Promise<void> {
+    await this.attach(context, origin);
+    await context.exposeBinding(BINDING, ({ page }, name: string, args: Record<string, unknown>) => this.dispatch(page, name, args));
+    await context.addInitScript(installBridge, BINDING);
+  }
+
+  /** Knows the context's windows without giving them a bridge (a plain browser). */
+  async attach(context: BrowserContext, origin: string): Promise<void> {
+    this.context = context;
+    this.origin = origin;
+  }
+
+  /** Opens a window: a new page of the context under a label, on a path of the interface. */
+  async openWindow(label: string, path = '/'): Promise<Page> {
+    if (!this.context) throw new Error('install the double first');
+    const blank = this.context.pages().find((p) => p.url() === 'about:blank' && !this.labels.has(p));
+    const page = blank ?? (await this.context.newPage());
+    this.labels.set(page, label);
+    page.on('close', () => this.labels.delete(page));
+    await page.goto(new URL(path, this.origin).href);
+    return page;
+  }
+
+  labelOf(page: Page): string {
+    return this.labels.get(page) ?? 'main';
+  }
+
+  pageOf(label: string): Page | undefined {
+    for (const [page, l] of this.labels) if (l === label) return page;
+    return undefined;
+  }
+
+  /** Sends an event to the window of that label, as the native side does. */
+  async emit(label: string, event: string, payload: Json): Promise<void> {
+    const page = this.pageOf(label);
+    if (!page) return;
+    const message: { event: string; payload: unknown } = { event, payload };
+    await page.evaluate(
+      (m: { event: string; payload: unknown }) =>
+        (window as unknown as { __velatrixShellDouble: { emit(e: string, p: unknown): void } }).__velatrixShellDouble.emit(m.event, m.payload),
+      message,
+    );
+  }
+
+  private async dispatch(page: Page, name: string, args: Record<string, unknown>): Promise<Reply> {
+    const label = this.labelOf(page);
+    this.calls.push({ label, name, args });
+    const handler = this.handlers.get(name);
+    if (!handler) return { ok: false, error: `Command ${name} not found` };
+    try {
+      return { ok: true, value: (await handler({ name, args, label, page })) ?? null };
+    } catch (e) {
+      if (e instanceof Refusal) return { ok: false, error: e.text };
+      return { ok: false, error: e instanceof Error ? e.message : String(e) };
+    }
+  }
+
+  // The router's argument conversion: a missing key or a value of the wrong type refuses the call.
+  private arg(call: Call, key: string, type: 'string' | 'boolean'): never | string | boolean {
+    const fail = (reason: string) => new Refusal(`invalid args \`${key}\` for command \`${call.name}\`: ${reason}`);
+    if (!(key in call.args)) throw fail(`command ${call.name} missing required key ${key}`);
+    const v = call.args[key];
+    if (typeof v !== type) throw fail(`[json.exception.type_error.302] type must be ${type}, but is ${jsonKind(v)}`);
+    return v as string | boolean;
+  }
+
+  /** The credential store's write or deletion: null on success, else its error text. */
+  private persist(entry: EntryName, value: string, remember: boolean): string | null {
+    if (remember) {
+      if (this.storeFailure) return this.storeFailure;
+      this.credentialStore.set(entry, value);
+    } else if (!this.storeFailure) {
+      this.credentialStore.delete(entry);
+    }
+    return null;
+  }
+
+  private installVaultCommands() {
+    const v = this.vault;
+    this.handle('arm_signing_key', (c) => {
+      const key = this.arg(c, 'key', 'string') as string;
+      const remember = this.arg(c, 'remember', 'boolean') as boolean;
+      v.signing_key = key;
+      const r = this.persist('signing-key', key, remember);
+      v.persisted = remember && r === null;
+      return r;
+    });
+    this.handle('arm_l2_creds', (c) => {
+      const creds = this.arg(c, 'creds', 'string') as string;
+      const remember = this.arg(c, 'remember', 'boolean') as boolean;
+      v.l2_creds = creds;
+      return this.persist('l2-creds', creds, remember);
+    });
+    this.handle('get_signing_key', () => v.signing_key);
+    this.handle('get_l2_creds', () => v.l2_creds);
+    this.handle('has_signing_key', () => v.signing_key !== null);
+    this.handle('has_l2_creds', () => v.l2_creds !== null);
+    this.handle('has_persisted_signing_key', () => v.persisted);
+    this.handle('clear_signing_key', () => {
+      v.signing_key = null;
+      v.l2_creds = null;
+      v.persisted = false;
+      for (const entry of ['signing-key', 'l2-creds'] as const) {
+        if (!this.credentialStore.has(entry)) continue;
+        if (this.storeFailure) throw new Refusal(this.storeFailure);
+        this.credentialStore.delete(entry);
+      }
+      return null;
+    });
+  }
+
+  private installWindowServices() {
+    this.handle('shell:app.version', () => this.version);
+    this.handle('shell:window.list', () => [...this.labels.values()]);
+    this.handle('shell:window.create', async (c) => {
+      const label = String(c.args.label ?? '');
+      const url = String(c.args.url ?? '/');
+      if (!label) throw new Refusal('window label missing');
+      if (this.pageOf(label)) throw new Refusal(`a window with label \`${label}\` already exists`);
+      await this.openWindow(label, url);
+      return null;
+    });
+    this.handle('shell:window.set_focus', async (c) => {
+      const label = c.args.label === undefined ? c.label : String(c.args.label);
+      await this.pageOf(label)?.bringToFront();
+      return null;
+    });
+    this.handle('shell:window.close', async (c) => {
+      const label = c.args.label === undefined ? c.label : String(c.args.label);
+      await this.pageOf(label)?.close();
+      return null;
+    });
+    this.handle('shell:opener.open_url', (c) => {
+      this.openedUrls.push(String(c.args.url ?? ''));
+      return null;
+    });
+  }
+}

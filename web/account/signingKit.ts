@@ -1,0 +1,8 @@
+/**
+ * Everything that needs the EVM library, gathered into one module that is
+ * only ever imported dynamically, so the library lands in its own chunk and
+ * is loaded on first use.
+ */
+export { privateKeyToAccount } from 'viem/accounts';
+export * as funders from './funders';
+export * as orders from './orderSigning';

@@ -1,0 +1,99 @@
+import { act, render, waitFor } from '@testing-library/react';
+import { MemoryRouter, useLocation, useNavigate } from 'react-router';
+import { AppRoutes } from './AppRoutes';
+import { TERMS_VERSION } from './terms';
+import { toast } from './toast';
+
+type Answer = boolean | 'refuse';
+
+function installShell(answers: Record<string, Answer>) {
+  const asked: string[] = [];
+  window.__velatrixShell = {
+    invoke: (name) => {
+      asked.push(name);
+      const a = answers[name];
+      return a === 'refuse' ? Promise.reject('Platform secure storage failure: Windows error code 5') : Promise.resolve(a);
+    },
+    listen: () => () => {},
+  };
+  return asked;
+}
+
+function acceptTermsInStorage(accepted: boolean) {
+  if (accepted) localStorage.setItem('velatrix_terms', JSON.stringify({ version: TERMS_VERSION, acceptedAt: 1700000000000 }));
+  else localStorage.removeItem('velatrix_terms');
+}
+
+function renderAt(entries: string[]) {
+  const seen = { path: '', back: () => {} };
+  function Where() {
+    const location = useLocation();
+    const navigate = useNavigate();
+    seen.path = location.pathname;
+    seen.back = () => navigate(-1);
+    return null;
+  }
+  const view = render(
+    <MemoryRouter initialEntries={entries} initialIndex={entries.length - 1}>
+      <AppRoutes />
+      <Where />
+    </MemoryRouter>,
+  );
+  return { seen, view };
+}
+
+afterEach(() => {
+  delete window.__velatrixShell;
+  localStorage.clear();
+});
+
+describe('HomeRedirect', () => {
+  it.each<[string, Answer, Answer, boolean, string, string[]]>([
+    ['nothing armed', false, false, true, '/settings', ['has_signing_key']],
+    ['key armed, credentials missing', true, false, true, '/settings', ['has_signing_key', 'has_l2_creds']],
+    ['terms not accepted', true, true, false, '/settings', ['has_signing_key', 'has_l2_creds']],
+    ['the key query refused', 'refuse', true, true, '/settings', ['has_signing_key']],
+    ['the credentials query refused', true, 'refuse', true, '/settings', ['has_signing_key', 'has_l2_creds']],
+    ['everything ready', true, true, true, '/markets', ['has_signing_key', 'has_l2_creds']],
+  ])('%s: lands on the right page', async (_case, key, creds, terms, target, askedInOrder) => {
+    const asked = installShell({ has_signing_key: key, has_l2_creds: creds });
+    acceptTermsInStorage(terms);
+    const { seen } = renderAt(['/']);
+    await waitFor(() => expect(seen.path).toBe(target));
+    // Strict mode and re-renders may ask twice; the order and the stop at the first false hold.
+    expect([...new Set(asked)]).toEqual(askedInOrder);
+  });
+
+  it('counts a missing shell as not ready', async () => {
+    acceptTermsInStorage(true);
+    const { seen } = renderAt(['/']);
+    await waitFor(() => expect(seen.path).toBe('/settings'));
+  });
+
+  it('replaces the home entry, so going back skips "/"', async () => {
+    installShell({ has_signing_key: true, has_l2_creds: true });
+    acceptTermsInStorage(true);
+    const { seen } = renderAt(['/settings', '/']);
+    await waitFor(() => expect(seen.path).toBe('/markets'));
+    act(() => seen.back());
+    await waitFor(() => expect(seen.path).toBe('/settings'));
+  });
+});
+
+describe('the route table', () => {
+  it.each(['/nada', '/Markets', '/ladder/extra', '/settings/x'])('sends %s to "/" and on from there', async (path) => {
+    const { seen } = renderAt([path]);
+    await waitFor(() => expect(seen.path).toBe('/settings'));
+  });
+
+  it.each([
+    ['/markets', true],
+    ['/settings', true],
+    ['/ladder', false],
+  ])('on %s the corner toasts are drawn: %s', async (path, drawn) => {
+    const { view, seen } = renderAt([path + '?token=1']);
+    expect(seen.path).toBe(path);
+    act(() => void toast({ title: 'aviso' }));
+    expect(view.queryByText('aviso') !== null).toBe(drawn);
+  });
+});

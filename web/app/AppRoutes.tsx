@@ -1,0 +1,23 @@
+import { Navigate, Route, Routes, useMatch } from 'react-router';
+import { LadderPage } from '@ladder/LadderPage';
+import { MarketsPage } from '@market/MarketsPage';
+import { HomeRedirect } from './HomeRedirect';
+import { SettingsPage } from './settings/SettingsPage';
+import { Toaster } from './toast';
+
+/** The route table; a ladder window shows its toasts in its own status strip, not in the corner. */
+export function AppRoutes() {
+  const onLadder = useMatch({ path: '/ladder', caseSensitive: true }) !== null;
+  return (
+    <div className="min-h-screen bg-background text-foreground">
+      <Routes>
+        <Route path="/" element={<HomeRedirect />} caseSensitive />
+        <Route path="/markets" element={<MarketsPage />} caseSensitive />
+        <Route path="/settings" element={<SettingsPage />} caseSensitive />
+        <Route path="/ladder" element={<LadderPage />} caseSensitive />
+        <Route path="*" element={<Navigate to="/" replace />} />
+      </Routes>
+      {!onLadder && <Toaster />}
+    </div>
+  );
+}

@@ -1,0 +1,4 @@
+/** The settings page ("/settings"). */
+export function SettingsPage() {
+  return null;
+}

@@ -1,0 +1,4 @@
+/** One ladder window ("/ladder" with its query). */
+export function LadderPage() {
+  return null;
+}

@@ -1,0 +1,4 @@
+/** The markets page ("/markets"). */
+export function MarketsPage() {
+  return null;
+}
