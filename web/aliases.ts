@@ -9,4 +9,6 @@ export const aliases = {
   '@market': here('./market'),
   '@ladder': here('./ladder'),
   '@peers': here('../tests/peers'),
+  // Test support outside this folder imports these; resolve them from here.
+  ws: here('./node_modules/ws/wrapper.mjs'),
 };

@@ -10,6 +10,8 @@ export default defineConfig({
   resolve: { alias: aliases },
   test: {
     globals: true,
+    // The test peers' CA, made before the workers start so that they trust it.
+    globalSetup: ['../tests/peers/globalSetup.ts'],
     projects: [
       {
         extends: true,

@@ -1,5 +1,7 @@
 #include "lib/hooks.h"
 
+#include "lib/vault.h"
+
 namespace velatrix {
 
 std::optional<std::string> on_setup(shell::App& app, const ManagedState& managed) {
@@ -9,8 +11,7 @@ std::optional<std::string> on_setup(shell::App& app, const ManagedState& managed
 
   // Remembered vault entries: "signing-key" (sets `persisted`), then
   // "l2-creds"; a missing or unreadable entry is skipped silently.
-  // load_remembered_entries(*managed.state);   <- the vault's start-up load goes here
-  (void)managed;
+  load_remembered_entries(*managed.state);
   return std::nullopt;
 }
 

@@ -89,6 +89,10 @@ Taken<std::optional<std::uint16_t>> optional_u16(const Payload& p, std::string_v
   if (v->is_number_unsigned() && v->get<std::uint64_t>() <= 65535) {
     return T::ok(static_cast<std::uint16_t>(v->get<std::uint64_t>()));
   }
+  if (v->is_number_integer() && !v->is_number_unsigned() && v->get<std::int64_t>() >= 0 &&
+      v->get<std::int64_t>() <= 65535) {
+    return T::ok(static_cast<std::uint16_t>(v->get<std::int64_t>()));
+  }
   return T::fail(cat("[json.exception.type_error.302] type must be unsigned 16-bit integer (0 to 65535), but is ",
                      v->dump()));
 }
@@ -169,6 +173,15 @@ const std::array<Entry, 13> kCommands{{
 }};
 
 }  // namespace
+
+std::span<const std::string_view> command_names() {
+  static const auto names = [] {
+    std::array<std::string_view, kCommands.size()> out;
+    for (size_t i = 0; i < kCommands.size(); ++i) out[i] = kCommands[i].name;
+    return out;
+  }();
+  return names;
+}
 
 bool invoke_router(Call call, const ManagedState& managed) {
   // Exact, case-sensitive, byte-by-byte names.

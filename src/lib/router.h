@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,6 +30,9 @@ struct ManagedState {
 // is sent, or for `book_foto` will be sent by its task) and returns true;
 // otherwise leaves the call unanswered and returns false.
 bool invoke_router(shell::Call call, const ManagedState& managed);
+
+// The thirteen command names, as the router matches them.
+std::span<const std::string_view> command_names();
 
 namespace args {
 

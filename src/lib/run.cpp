@@ -13,7 +13,10 @@
 
 #include "lib/hooks.h"
 #include "lib/router.h"
+#include "lib/vault.h"
 #include "manifest/manifest.h"
+#include "secret/dump_guard.h"
+#include "secret/libsecret/libsecret_store.h"
 #include "shell/shell.h"
 
 namespace velatrix {
@@ -70,13 +73,17 @@ shell::AppContext build_context_on_big_stack(shell::EmbeddedAssetSet assets) {
 }  // namespace
 
 void run() {
+  // Before any secret can be loaded: no core file or same-user memory read
+  // may carry the signing key out of the process.
+  secret::forbid_memory_dumps();
   install_crypto_provider();
 
   shell::Assembly assembly;
   auto managed = std::make_shared<ManagedState>();
 
   // Managed state, registered before the application is built:
-  // managed->state = <the process-wide Vault, created empty>;
+  static Vault vault(secret::make_libsecret_store());
+  managed->state = &vault;
   // managed->central = <CentralDoBook from its constructor; a failure to build
   //                     its HTTP client is fatal>;
 

@@ -1,5 +1,7 @@
 #include "lib/vault.h"
 
+#include "lib/router.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -257,6 +259,56 @@ TEST_F(VaultTest, GetAfterClearIsNull) {
   ASSERT_EQ(velatrix::arm_signing_key(*vault, kKey, false), std::nullopt);
   ASSERT_EQ(velatrix::clear_signing_key(*vault), std::nullopt);
   EXPECT_EQ(velatrix::get_signing_key(*vault), std::nullopt);
+}
+
+// The commands as the interface reaches them, through the router.
+struct RoutedTest : VaultFixture {
+  velatrix::shell::Answer call(const std::string& name, nlohmann::json payload = nlohmann::json::object()) {
+    velatrix::shell::Answer got{true, "no answer"};
+    velatrix::shell::Call c;
+    c.name = name;
+    c.payload = std::move(payload);
+    c.window = "main";
+    c.responder = velatrix::shell::Responder([&](velatrix::shell::Answer a) { got = std::move(a); });
+    velatrix::ManagedState managed;
+    managed.state = vault.get();
+    EXPECT_TRUE(velatrix::invoke_router(std::move(c), managed));
+    return got;
+  }
+};
+
+TEST_F(RoutedTest, AnswerFormsOfTheEightCommands) {
+  using nlohmann::json;
+  auto is_reply = [](const velatrix::shell::Answer& a, const json& v) { return !a.refused && a.value == v; };
+
+  EXPECT_TRUE(is_reply(call("has_signing_key"), false));
+  EXPECT_TRUE(is_reply(call("get_signing_key"), nullptr));
+  EXPECT_TRUE(is_reply(call("arm_signing_key", {{"key", kKey}, {"remember", true}, {"extra", 1}}), nullptr));
+  EXPECT_TRUE(is_reply(call("get_signing_key"), kKey));
+  EXPECT_TRUE(is_reply(call("has_persisted_signing_key"), true));
+
+  store->faults["l2-creds"].write = kPlatform;
+  EXPECT_TRUE(is_reply(call("arm_l2_creds", {{"creds", kCreds}, {"remember", true}}), kPlatform.text));
+  EXPECT_TRUE(is_reply(call("has_l2_creds"), true));
+  EXPECT_TRUE(is_reply(call("get_l2_creds"), kCreds));
+
+  store->faults["signing-key"].erase = kPlatform;
+  auto cleared = call("clear_signing_key");
+  EXPECT_TRUE(cleared.refused);
+  EXPECT_EQ(cleared.value, kPlatform.text);
+  EXPECT_TRUE(is_reply(call("has_signing_key"), false));
+  store->faults.clear();
+  EXPECT_TRUE(is_reply(call("clear_signing_key"), nullptr));
+}
+
+TEST_F(RoutedTest, ArmWithoutRememberIsRefusedAndArmsNothing) {
+  auto a = call("arm_signing_key", {{"key", kKey}});
+  EXPECT_TRUE(a.refused);
+  EXPECT_EQ(a.value,
+            "invalid args `remember` for command `arm_signing_key`: "
+            "command arm_signing_key missing required key remember");
+  EXPECT_FALSE(velatrix::has_signing_key(*vault));
+  EXPECT_TRUE(store->calls.empty());
 }
 
 }  // namespace

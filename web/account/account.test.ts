@@ -3,7 +3,7 @@ import { installFakeVault, type FakeVault } from './testing/fakeVault';
 import { funderCandidates } from './funders';
 import { accountOf, discoverFunder, setupAccount, type FunderProbes } from './account';
 
-vi.mock('./diag', () => ({ logDiag: vi.fn() }));
+vi.mock('@app/diag', async (original) => ({ ...(await original<typeof import('@app/diag')>()), logDiag: vi.fn() }));
 
 const DEV_KEY = '0xac0974bec39a17e36ba4a6b4d238ff944bacb478cbed5efcae784d7bf4f2ff80';
 const EOA = '0xf39Fd6e51aad88F6F4ce6aB8827279cffFb92266';

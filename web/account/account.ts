@@ -5,7 +5,7 @@
  * key's wallets; stored in the credential record.
  */
 import { SIGNATURE_TYPES, type FunderCandidate, type SignatureType } from './accountTypes';
-import { logDiag } from './diag';
+import { logDiag } from '@app/diag';
 import { DATA_API_URL, GAMMA_API_URL } from './endpoints';
 import { errorText } from './scrub';
 import { accountOfKey, loadSigningModules } from './signingModules';

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
-vi.mock('./diag', () => ({ logDiag: vi.fn() }));
+vi.mock('@app/diag', async (original) => ({ ...(await original<typeof import('@app/diag')>()), logDiag: vi.fn() }));
 
 type Clock = typeof import('./clock');
 let clock: Clock;
@@ -18,7 +18,7 @@ beforeEach(async () => {
   vi.resetModules();
   vi.useFakeTimers({ now: NOW_MS, toFake: ['Date'] });
   clock = await import('./clock');
-  logDiag = (await import('./diag')).logDiag as unknown as ReturnType<typeof vi.fn>;
+  logDiag = (await import('@app/diag')).logDiag as unknown as ReturnType<typeof vi.fn>;
   logDiag.mockClear();
 });
 afterEach(() => {

@@ -5,7 +5,7 @@
  * with a plausible time is taken.
  */
 import { CLOB_REST_URL } from './endpoints';
-import { logDiag } from './diag';
+import { logDiag } from '@app/diag';
 
 // 2020-01-01: no honest exchange clock answers earlier than this.
 const EARLIEST_PLAUSIBLE = 1_577_836_800;

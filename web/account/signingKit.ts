@@ -5,3 +5,4 @@
  */
 export { privateKeyToAccount } from 'viem/accounts';
 export * as funders from './funders';
+export * as orders from './orderSigning';

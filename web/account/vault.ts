@@ -4,7 +4,7 @@
  * for the next call in every other window.
  */
 import { vaultInvoke } from '@app/shell';
-import { logDiag } from './diag';
+import { logDiag } from '@app/diag';
 import { normalizeSigningKey } from './signingKey';
 
 /** The trading-API credential record, serialised in this key order. */

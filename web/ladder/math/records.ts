@@ -90,3 +90,20 @@ export interface FillSeenEntry {
   /** Transaction hash, when known. */
   h?: string;
 }
+
+/** A row of the data API's activity or trade list, as far as the ladder reads it. */
+export interface DataApiTrade {
+  /** Activity only: "TRADE", "SPLIT", "MERGE", "REDEEM", "CONVERSION". */
+  type?: string;
+  /** Unix seconds. */
+  timestamp?: Decimal;
+  time?: Decimal;
+  asset?: string;
+  token_id?: string;
+  side?: string;
+  size?: Decimal;
+  price?: Decimal;
+  transaction_hash?: string;
+  hash?: string;
+  taker?: boolean;
+}

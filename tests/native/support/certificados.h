@@ -1,0 +1,33 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace velatrix::teste {
+
+// A throw-away CA and a server certificate for 127.0.0.1 signed by it, made
+// fresh for each test process. The CA is also written to a file so clients
+// can be pointed at it (SSL_CERT_FILE or their own CA setting).
+class Certificados {
+ public:
+  Certificados();
+  ~Certificados();
+  Certificados(const Certificados&) = delete;
+  Certificados& operator=(const Certificados&) = delete;
+
+  const std::string& ca_pem() const { return ca_pem_; }
+  const std::string& servidor_pem() const { return servidor_pem_; }
+  const std::string& chave_pem() const { return chave_pem_; }
+  const std::filesystem::path& arquivo_ca() const { return arquivo_ca_; }
+
+  // The process-wide instance; also sets SSL_CERT_FILE to its CA file.
+  static const Certificados& do_processo();
+
+ private:
+  std::string ca_pem_;
+  std::string servidor_pem_;
+  std::string chave_pem_;
+  std::filesystem::path arquivo_ca_;
+};
+
+}  // namespace velatrix::teste

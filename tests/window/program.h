@@ -1,0 +1,191 @@
+#pragma once
+// Runs the real `velatrix` executable (a test build) on a display of its own
+// and talks to it through its test driver channel.
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+extern char** environ;
+
+namespace velatrix::testing {
+
+using nlohmann::json;
+
+// One Xvfb server for the whole test binary, on a free display number.
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    if (std::getenv("VELATRIX_TEST_KEEP_DISPLAY") && std::getenv("DISPLAY")) return;
+    int fds[2];
+    if (pipe(fds) != 0) throw std::runtime_error("pipe");
+    std::string fd = std::to_string(fds[1]);
+    std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, argv.data(), environ) != 0) {
+      throw std::runtime_error("cannot start Xvfb");
+    }
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) throw std::runtime_error("Xvfb did not report a display");
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+  }
+  ~VirtualDisplay() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+class Program {
+ public:
+  explicit Program(const std::filesystem::path& data_home = {}) {
+    owns_home_ = data_home.empty();
+    home_ = owns_home_ ? make_temp_dir() : data_home;
+    int sv[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) throw std::runtime_error("socketpair");
+    fd_ = sv[0];
+    int child_fd = sv[1];
+
+    std::vector<std::string> env_store;
+    for (char** e = environ; *e; ++e) {
+      std::string v = *e;
+      if (v.rfind("XDG_DATA_HOME=", 0) == 0 || v.rfind("XDG_CACHE_HOME=", 0) == 0 ||
+          v.rfind("VELATRIX_TEST_DRIVER_FD=", 0) == 0)
+        continue;
+      env_store.push_back(v);
+    }
+    env_store.push_back("XDG_DATA_HOME=" + (home_ / "data").string());
+    env_store.push_back("XDG_CACHE_HOME=" + (home_ / "cache").string());
+    env_store.push_back("VELATRIX_TEST_DRIVER_FD=3");
+    env_store.push_back("NO_AT_BRIDGE=1");
+    std::vector<char*> envp;
+    for (auto& v : env_store) envp.push_back(v.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, child_fd, 3);
+    std::string exe = VELATRIX_EXE;
+    char* argv[] = {exe.data(), nullptr};
+    if (posix_spawn(&pid_, exe.c_str(), &fa, nullptr, argv, envp.data()) != 0) {
+      throw std::runtime_error("cannot start " + exe);
+    }
+    posix_spawn_file_actions_destroy(&fa);
+    close(child_fd);
+  }
+
+  ~Program() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    close(fd_);
+    std::error_code ec;
+    if (owns_home_) std::filesystem::remove_all(home_, ec);
+  }
+
+  const std::filesystem::path& home() const { return home_; }
+
+  // Waits for an event the shell reported (events that came earlier are kept).
+  json wait_event(const std::function<bool(const json&)>& match, int seconds = 60) {
+    for (auto it = events_.begin(); it != events_.end(); ++it) {
+      if (match(*it)) {
+        json e = *it;
+        events_.erase(it);
+        return e;
+      }
+    }
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (true) {
+      json m = next(until);
+      if (m.contains("event") && match(m)) return m;
+      if (m.contains("event")) events_.push_back(m);
+    }
+  }
+
+  json wait_event(const std::string& name, const std::string& label, int seconds = 60) {
+    return wait_event([&](const json& e) { return e["event"] == name && e.value("label", "") == label; }, seconds);
+  }
+
+  json request(json req) {
+    req["id"] = ++last_id_;
+    std::string line = req.dump() + "\n";
+    if (write(fd_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) throw std::runtime_error("write");
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (true) {
+      json m = next(until);
+      if (m.contains("event")) {
+        events_.push_back(m);
+        continue;
+      }
+      if (m["id"] == last_id_) {
+        if (m.contains("error")) throw std::runtime_error("driver: " + m["error"].get<std::string>());
+        return m["value"];
+      }
+    }
+  }
+
+  // Runs `body` as an async function in the window's page and returns its value.
+  json eval(const std::string& label, const std::string& body) {
+    return request({{"op", "eval"}, {"label", label}, {"script", body}});
+  }
+
+ private:
+  static std::filesystem::path make_temp_dir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "velatrix-window-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp");
+    return tmpl;
+  }
+
+  json next(std::chrono::steady_clock::time_point until) {
+    while (true) {
+      auto nl = buffer_.find('\n');
+      if (nl != std::string::npos) {
+        std::string line = buffer_.substr(0, nl);
+        buffer_.erase(0, nl + 1);
+        return json::parse(line);
+      }
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+      if (left.count() <= 0) throw std::runtime_error("timed out waiting for the program");
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+      char buf[65536];
+      ssize_t n = read(fd_, buf, sizeof buf);
+      if (n <= 0) throw std::runtime_error("the program ended");
+      buffer_.append(buf, static_cast<size_t>(n));
+    }
+  }
+
+  std::filesystem::path home_;
+  bool owns_home_ = false;
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  int last_id_ = 0;
+  std::string buffer_;
+  std::vector<json> events_;
+};
+
+}  // namespace velatrix::testing

@@ -1,0 +1,221 @@
+// The real program under a virtual display, driven through its test channel:
+// the main window, the bridge, the served policy, permissions by window label
+// and storage shared between windows.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+
+#include "program.h"
+
+namespace velatrix::testing {
+namespace {
+
+const char* kInvoke = "const shell = window.__velatrixShell;\n";
+
+// Settles a promise into {ok} or {err, type} so refusals can be inspected.
+std::string settle(const std::string& call) {
+  return std::string(kInvoke) + "try { return { ok: await " + call +
+         " }; } catch (e) { return { err: e, type: typeof e }; }";
+}
+
+class Shell : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    program_ = new Program();
+    program_->wait_event("first-frame", "main");
+  }
+  static void TearDownTestSuite() {
+    delete program_;
+    program_ = nullptr;
+  }
+  static Program& program() { return *program_; }
+
+  // Opens a window from the main window's page and waits for its page.
+  static void open_window(const std::string& label, const std::string& url = "/") {
+    json r = program().eval("main", settle("shell.invoke('shell:window.create', { label: '" + label + "', url: '" +
+                                           url + "', width: 400, height: 300 })"));
+    ASSERT_TRUE(r.contains("ok")) << r.dump();
+    program().wait_event("first-frame", label);
+  }
+
+  static inline Program* program_ = nullptr;
+};
+
+TEST_F(Shell, MainWindowOpensAtItsSizeWithTheNativeFrame) {
+  json g = program().request({{"op", "geometry"}, {"label", "main"}});
+  EXPECT_EQ(g["width"], 1280);
+  EXPECT_EQ(g["height"], 820);
+  EXPECT_EQ(g["min_width"], 600);
+  EXPECT_EQ(g["min_height"], 420);
+  EXPECT_EQ(g["decorated"], true);
+  EXPECT_EQ(g["title"], "Velatrix");
+}
+
+TEST_F(Shell, MainWindowCannotShrinkBelowItsMinimum) {
+  // The page asks for a smaller size and hears of the resize.
+  json r = program().eval("main", std::string(kInvoke) + R"JS(
+    const resized = new Promise((resolve) => {
+      const stop = shell.listen('shell:window.resized', (size) => { stop(); resolve(size); });
+    });
+    await shell.invoke('shell:window.set_size', { width: 300, height: 200 });
+    const event = await resized;
+    return { event, inner: await shell.invoke('shell:window.inner_size') };
+  )JS");
+  EXPECT_EQ(r["event"], (json{{"width", 600}, {"height", 420}}));
+  EXPECT_EQ(r["inner"], (json{{"width", 600}, {"height", 420}}));
+
+  // A resize from outside the page is held at the minimum too.
+  program().request({{"op", "resize"}, {"label", "main"}, {"width", 100}, {"height", 100}});
+  json after = program().eval("main", std::string(kInvoke) + R"JS(
+    await new Promise((r) => requestAnimationFrame(() => r()));
+    return shell.invoke('shell:window.inner_size');
+  )JS");
+  EXPECT_GE(after["width"].get<int>(), 600);
+  EXPECT_GE(after["height"].get<int>(), 420);
+
+  program().eval("main", std::string(kInvoke) +
+                             "return shell.invoke('shell:window.set_size', { width: 1280, height: 820 });");
+}
+
+TEST_F(Shell, CommandsAnswerWithAReplyOrAPlainTextRefusal) {
+  EXPECT_EQ(program().eval("main", settle("shell.invoke('shell:app.version')")), (json{{"ok", "0.1.26"}}));
+
+  json refused = program().eval("main", settle("shell.invoke('book_fechar', { canal: 'c', codigo: 70000 })"));
+  EXPECT_EQ(refused["type"], "string");
+  EXPECT_EQ(refused["err"],
+            "invalid args `codigo` for command `book_fechar`: [json.exception.type_error.302] type must be unsigned "
+            "16-bit integer (0 to 65535), but is 70000");
+
+  for (const char* name : {"Has_signing_key", "has_signing_key ", "shell:window.set_position"}) {
+    json r = program().eval("main", settle(std::string("shell.invoke('") + name + "', {})"));
+    EXPECT_EQ(r["err"], std::string("Command ") + name + " not found");
+  }
+
+  json bytes = program().eval("main", settle("shell.invoke('arm_signing_key', new Uint8Array([1, 2, 3]))"));
+  EXPECT_EQ(bytes["err"],
+            "invalid args `key` for command `arm_signing_key`: command arm_signing_key expected a value for key key "
+            "but the IPC call used a bytes payload");
+}
+
+TEST_F(Shell, PrePaintScriptRunsUnderTheServedPolicy) {
+  json r = program().eval("main", R"JS(
+    const injected = document.createElement('script');
+    injected.textContent = 'window.__injectedRan = true;';
+    document.head.append(injected);
+    let evalRan = false;
+    try { eval('evalRan = true'); } catch {}
+    return {
+      classic: document.documentElement.classList.contains('classic'),
+      injectedRan: window.__injectedRan === true,
+      evalRan,
+      secure: window.isSecureContext && typeof crypto.subtle === 'object',
+      origin: location.origin,
+    };
+  )JS");
+  EXPECT_EQ(r["classic"], true) << "the hashed inline script ran";
+  EXPECT_EQ(r["injectedRan"], false) << "an inline script without its hash is refused";
+  EXPECT_EQ(r["evalRan"], false);
+  EXPECT_EQ(r["secure"], true);
+}
+
+TEST_F(Shell, WindowOfAnotherLabelGetsNoShellServicesButTheCommands) {
+  open_window("other");
+  json title = program().eval("other", settle("shell.invoke('shell:window.set_title', { title: 'x' })"));
+  EXPECT_EQ(title["type"], "string");
+  EXPECT_EQ(title["err"], "shell:window.set_title not allowed for window `other`");
+  json version = program().eval("other", settle("shell.invoke('shell:app.version')"));
+  EXPECT_EQ(version["err"], "shell:app.version not allowed for window `other`");
+  // The program's own commands are open to every window.
+  json cmd = program().eval("other", settle("shell.invoke('book_fechar', { canal: 'c', codigo: 'x' })"));
+  EXPECT_EQ(cmd["err"],
+            "invalid args `codigo` for command `book_fechar`: [json.exception.type_error.302] type must be number, "
+            "but is string");
+
+  // A ladder window may set its own size and title.
+  open_window("ladder-test-0-abc", "/ladder?token=1&popup=true");
+  json ladder = program().eval("ladder-test-0-abc", settle("shell.invoke('shell:window.set_title', { title: 'L' })"));
+  EXPECT_TRUE(ladder.contains("ok")) << ladder.dump();
+  EXPECT_EQ(program().request({{"op", "geometry"}, {"label", "ladder-test-0-abc"}})["title"], "L");
+
+  program().eval("other", settle("shell.invoke('book_situacao')"));
+  program().eval("main", settle("shell.invoke('shell:window.close', { label: 'other' })"));
+  program().wait_event("window-destroyed", "other");
+}
+
+TEST_F(Shell, WindowsOpenOnlyTheApplicationsOwnAddresses) {
+  json r = program().eval("main", std::string(kInvoke) + R"JS(
+    const failed = new Promise((resolve) => {
+      const stop = shell.listen('shell:window.create_failed', (e) => { stop(); resolve(e); });
+    });
+    let refusal = null;
+    try { await shell.invoke('shell:window.create', { label: 'ladder-x', url: 'https://example.com/' }); }
+    catch (e) { refusal = e; }
+    const opened = window.open('/markets');
+    return { refusal, event: await failed, opened: opened === null,
+             labels: await shell.invoke('shell:window.list') };
+  )JS");
+  EXPECT_EQ(r["refusal"], "windows open only addresses of the application");
+  EXPECT_EQ(r["event"], (json{{"label", "ladder-x"}, {"error", "windows open only addresses of the application"}}));
+  EXPECT_EQ(r["opened"], true) << "window.open creates no view";
+  for (const auto& label : r["labels"]) EXPECT_NE(label, "ladder-x");
+
+  json nav = program().eval("main", R"JS(
+    const frame = document.createElement('iframe');
+    frame.src = 'data:text/html,<p>elsewhere</p>';
+    document.body.append(frame);
+    await new Promise((r) => setTimeout(r, 300));
+    const doc = frame.contentDocument;
+    const result = { sameOrigin: doc !== null, url: doc ? doc.URL : null };
+    frame.remove();
+    return result;
+  )JS");
+  // The frame's navigation to another origin was refused: it still holds
+  // its first, same-origin blank document.
+  EXPECT_EQ(nav, (json{{"sameOrigin", true}, {"url", "about:blank"}}));
+}
+
+TEST_F(Shell, OpenerRefusesAddressesOutsideItsScope) {
+  for (const char* url : {"http://polymarket.com/tos", "https://polymarket.com.evil.example/", "mailto:a@b.c",
+                          "https://discord.gg/velatrix/more"}) {
+    json r = program().eval("main", settle(std::string("shell.invoke('shell:opener.open_url', { url: '") + url +
+                                           "' })"));
+    EXPECT_EQ(r["err"], "address not allowed by the opener's scope") << url;
+  }
+}
+
+TEST_F(Shell, LocalStorageAndBroadcastChannelsAreSharedBetweenWindows) {
+  open_window("ladder-share-0-xyz", "/ladder?token=2");
+  // The ladder listens first; then the main window writes and posts.
+  program().eval("ladder-share-0-xyz", R"JS(
+    window.__heard = Promise.all([
+      new Promise((r) => window.addEventListener('storage', (e) => { if (e.key === 'velatrix_test_shared') r(e.newValue); })),
+      new Promise((r) => { const c = new BroadcastChannel('velatrix_test'); c.onmessage = (e) => r(e.data); }),
+    ]);
+    return true;
+  )JS");
+  program().eval("main", R"JS(
+    localStorage.setItem('velatrix_test_shared', 'from-main');
+    new BroadcastChannel('velatrix_test').postMessage('hello');
+    return true;
+  )JS");
+  json heard = program().eval("ladder-share-0-xyz", "return await window.__heard;");
+  EXPECT_EQ(heard, (json{"from-main", "hello"}));
+  EXPECT_EQ(program().eval("ladder-share-0-xyz", "return localStorage.getItem('velatrix_test_shared');"), "from-main");
+
+  // A window closing itself reaches the window-event hook as a destruction.
+  program().eval("ladder-share-0-xyz", std::string(kInvoke) +
+                                           "setTimeout(() => shell.invoke('shell:window.close'));\nreturn true;");
+  program().wait_event("window-destroyed", "ladder-share-0-xyz");
+}
+
+}  // namespace
+}  // namespace velatrix::testing
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  // Listing the tests needs no display.
+  std::unique_ptr<velatrix::testing::VirtualDisplay> display;
+  if (!::testing::GTEST_FLAG(list_tests)) display = std::make_unique<velatrix::testing::VirtualDisplay>();
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,87 @@
+/**
+ * Prepared requests of the order API: a signed order wrapped with the
+ * level-2 headers over the exact body text, a cancellation, and the signed
+ * order in the form the vendor's server takes. Sending is the caller's.
+ */
+import { l2Headers } from './authHeaders';
+import { serverNow } from './clock';
+import { signingClients } from './signingModules';
+import { signingContextFor } from './signingContext';
+import { signingTexts } from './texts';
+import { getL2Creds } from './vault';
+import type { CentralSignedOrder, OrderRequest, OrderSide, OrderTicket, SignedOrder } from './signingTypes';
+
+async function signedOrder(ticket: OrderTicket, side: OrderSide): Promise<{ order: SignedOrder; address: string }> {
+  const { clob, walletClient } = await signingClients();
+  const context = await signingContextFor(ticket.tokenId);
+  const order = await clob.orders.buildSignedOrder(clob, walletClient, context, ticket, side);
+  return { order, address: walletClient.address };
+}
+
+/** The order body as the exchange takes it; the salt travels as a JSON number. */
+export function orderBody(order: SignedOrder, owner: string): string {
+  return JSON.stringify({
+    deferExec: false,
+    postOnly: false,
+    order: {
+      salt: Number(order.salt),
+      maker: order.maker,
+      signer: order.signer,
+      tokenId: order.tokenId,
+      makerAmount: order.makerAmount,
+      takerAmount: order.takerAmount,
+      side: order.side,
+      signatureType: order.signatureType,
+      timestamp: order.timestamp,
+      expiration: order.expiration,
+      metadata: order.metadata,
+      builder: order.builder,
+      signature: order.signature,
+    },
+    owner,
+    orderType: 'GTC',
+  });
+}
+
+async function orderRequest(ticket: OrderTicket, side: OrderSide): Promise<OrderRequest> {
+  const creds = await getL2Creds();
+  if (!creds) throw new Error(signingTexts().deriveEmAjustes);
+  const { order, address } = await signedOrder(ticket, side);
+  const body = orderBody(order, creds.key);
+  const headers = await l2Headers({ address: address as `0x${string}` }, creds, { method: 'POST', requestPath: '/order', body }, serverNow());
+  return { method: 'POST', path: '/order', headers: { ...headers }, body };
+}
+
+export const buyRequest = (ticket: OrderTicket) => orderRequest(ticket, 'BUY');
+export const sellRequest = (ticket: OrderTicket) => orderRequest(ticket, 'SELL');
+
+export async function cancelRequest(orderId: string): Promise<OrderRequest> {
+  const creds = await getL2Creds();
+  if (!creds) throw new Error(signingTexts().derivePrimeiro);
+  const { walletClient } = await signingClients();
+  const body = JSON.stringify({ orderID: orderId });
+  const headers = await l2Headers(walletClient, creds, { method: 'DELETE', requestPath: '/order', body }, serverNow());
+  return { method: 'DELETE', path: '/order', headers: { ...headers }, body };
+}
+
+/** A signed buy for the vendor's server; it needs the trading account unless the window holds the token's context. */
+export async function signedOrderForCentral(ticket: OrderTicket): Promise<CentralSignedOrder> {
+  const { order } = await signedOrder(ticket, 'BUY');
+  return {
+    salt: order.salt,
+    maker: order.maker,
+    signer: order.signer,
+    token_id: order.tokenId,
+    maker_amount: order.makerAmount,
+    taker_amount: order.takerAmount,
+    side: order.side,
+    signature_type: order.signatureType,
+    timestamp: order.timestamp,
+    metadata: order.metadata,
+    builder: order.builder,
+    expiration: order.expiration,
+    signature: order.signature,
+    order_type: 'GTC',
+    post_only: false,
+  };
+}

@@ -1,0 +1,186 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { installFakeVault, type FakeVault } from './testing/fakeVault';
+import { META_CACHE_KEY, readMarketMeta, writeMarketMeta } from './marketMetaCache';
+
+vi.mock('@app/diag', async (original) => ({ ...(await original<typeof import('@app/diag')>()), logDiag: vi.fn() }));
+
+type Module = typeof import('./signingContext');
+let sc: Module;
+let vault: FakeVault;
+const TOKEN = '1234567890123456789';
+const CID = `0x${'ab'.repeat(32)}`;
+const DAY = 86_400_000;
+const NOW = Date.UTC(2026, 11, 16, 9);
+const TRUST = Date.UTC(2026, 9, 28);
+
+interface Market {
+  neg_risk?: unknown;
+  tick?: Record<string, unknown>;
+  condition_id?: string;
+  v?: unknown;
+  status?: number;
+}
+let markets: Record<string, Market>;
+let fetchMock: ReturnType<typeof vi.fn>;
+
+function json(body: unknown, status = 200) {
+  return new Response(JSON.stringify(body), { status, statusText: status === 200 ? 'OK' : 'Bad Gateway' });
+}
+
+beforeEach(async () => {
+  vi.resetModules();
+  localStorage.clear();
+  markets = {};
+  fetchMock = vi.fn(async (input: string) => {
+    const url = new URL(input);
+    const token = url.searchParams.get('token_id') ?? url.pathname.split('/').pop()!;
+    const m = markets[token] ?? Object.values(markets).find((x) => x.condition_id === token);
+    if (!m) return json({ error: 'no market' }, 404);
+    if (m.status) return json({}, m.status);
+    if (url.pathname === '/neg-risk') return json({ neg_risk: m.neg_risk });
+    if (url.pathname === '/tick-size') return json(m.tick ?? { minimum_tick_size: 0.01 });
+    if (url.pathname.startsWith('/markets-by-token/')) return json({ condition_id: m.condition_id });
+    if (url.pathname.startsWith('/clob-markets/')) return json({ v: m.v });
+    return json({}, 404);
+  });
+  vi.stubGlobal('fetch', fetchMock);
+  vault = installFakeVault({
+    signingKey: `0x${'11'.repeat(32)}`,
+    l2Creds: JSON.stringify({ key: 'k', secret: 's', passphrase: 'p', funder: '0xF1', signatureType: 1 }),
+  });
+  sc = await import('./signingContext');
+});
+afterEach(() => {
+  vi.unstubAllGlobals();
+  vi.useRealTimers();
+});
+
+const lookups = () => fetchMock.mock.calls.filter(([u]) => String(u).includes('/neg-risk')).length;
+
+describe('fetchSigningContext', () => {
+  it.each([
+    ['the minimum tick as text', { neg_risk: true, tick: { minimum_tick_size: 0.001 } }, { neg_risk: true, tick_size: '0.001', firme: true, versao: null }],
+    ['tick_size when the minimum is missing', { neg_risk: false, tick: { tick_size: '0.001' } }, { tick_size: '0.001' }],
+    ['"0.01" with neither', { neg_risk: false, tick: {} }, { tick_size: '0.01' }],
+    ['a v2 market as not negative-risk, firm', { neg_risk: true, condition_id: CID, v: 'v2' }, { neg_risk: false, firme: true, versao: 'v2' }],
+    ['a non-bool neg_risk as not firm', { neg_risk: 'true', condition_id: CID, v: 'v1' }, { neg_risk: false, firme: false, versao: 'v1' }],
+    ['a 63-digit condition id as no version', { neg_risk: true, condition_id: CID.slice(0, -1), v: 'v2' }, { neg_risk: true, versao: null }],
+    ['an empty version as none', { neg_risk: true, condition_id: CID, v: '' }, { versao: null }],
+  ])('reads %s', async (_case, market, expected) => {
+    markets[TOKEN] = market;
+    expect(await sc.fetchSigningContext(TOKEN)).toMatchObject(expected);
+  });
+
+  it('fails with the status when a lookup is refused', async () => {
+    markets[TOKEN] = { status: 502 };
+    await expect(sc.fetchSigningContext(TOKEN)).rejects.toMatchObject({ name: 'HttpError', status: 502 });
+  });
+});
+
+describe('disk cache', () => {
+  const entry = (e: object) => localStorage.setItem(META_CACHE_KEY, JSON.stringify({ [TOKEN]: e }));
+
+  it.each([
+    ['30 days old', { n: true, t: '0.01', em: NOW - 30 * DAY, v: 'v1' }, { neg_risk: true, tick_size: '0.01', versao: 'v1' }],
+    ['30 days and 1 ms old', { n: true, t: '0.01', em: NOW - 30 * DAY - 1, v: 'v1' }, null],
+    ['unversioned, stored on the trust date', { n: false, t: '0.001', em: TRUST }, { neg_risk: false, tick_size: '0.001', versao: 'v1' }],
+    ['unversioned, stored after the trust date', { n: false, t: '0.001', em: TRUST + 1 }, null],
+    ['with n as the text "true"', { n: 'true', t: '0.01', em: NOW, v: 'v1' }, null],
+    ['with t as a number', { n: true, t: 0.01, em: NOW, v: 'v1' }, null],
+    ['without a time', { n: true, t: '0.01', v: 'v1' }, null],
+  ])('an entry %s', (_case, e, expected) => {
+    entry(e);
+    const em = (e as { em?: number }).em ?? NOW;
+    expect(readMarketMeta(TOKEN, em > NOW - 40 * DAY ? NOW : em + DAY)).toEqual(expected);
+  });
+
+  it('reads bad JSON and non-objects as empty', () => {
+    for (const text of ['{', '[]', '"x"', 'null']) {
+      localStorage.setItem(META_CACHE_KEY, text);
+      expect(readMarketMeta(TOKEN, NOW)).toBeNull();
+    }
+  });
+
+  it('keeps the 400 newest of 401 entries and drops expired ones', () => {
+    const all: Record<string, object> = { old: { n: true, t: '0.01', em: NOW - 31 * DAY, v: 'v1' } };
+    for (let i = 0; i < 400; i++) all[`t${i}`] = { n: false, t: '0.01', em: NOW - 1000 - i, v: 'v1' };
+    localStorage.setItem(META_CACHE_KEY, JSON.stringify(all));
+    writeMarketMeta('fresh', { neg_risk: true, tick_size: '0.01', versao: null }, NOW);
+    const kept = JSON.parse(localStorage.getItem(META_CACHE_KEY)!);
+    expect(Object.keys(kept)).toHaveLength(400);
+    expect(kept.fresh).toEqual({ n: true, t: '0.01', em: NOW });
+    expect(kept).not.toHaveProperty('old');
+    expect(kept).not.toHaveProperty('t399');
+  });
+});
+
+describe('signingContextFor', () => {
+  it('builds the context from the account and one shared lookup', async () => {
+    markets[TOKEN] = { neg_risk: true, tick: { minimum_tick_size: '0.001' }, condition_id: CID, v: 'v1' };
+    const [a, b] = await Promise.all([sc.signingContextFor(TOKEN), sc.signingContextFor(TOKEN)]);
+    expect(a).toEqual({ funder_address: '0xF1', signature_type: 1, neg_risk: true, tick_size: '0.001', versao: 'v1' });
+    expect(b).toEqual(a);
+    expect(lookups()).toBe(1);
+    expect(await sc.negRiskOf(TOKEN)).toBe(true);
+    expect(await sc.versionOf(TOKEN)).toBe('v1');
+    expect(lookups()).toBe(1);
+    expect(JSON.parse(localStorage.getItem(META_CACHE_KEY)!)[TOKEN]).toMatchObject({ n: true, t: '0.001', v: 'v1' });
+  });
+
+  it('asks again after a failure, and never after a success', async () => {
+    markets[TOKEN] = { status: 500 };
+    await expect(sc.signingContextFor(TOKEN)).rejects.toThrow();
+    markets[TOKEN] = { neg_risk: false };
+    await sc.signingContextFor(TOKEN);
+    await sc.signingContextFor(TOKEN);
+    expect(lookups()).toBe(2);
+  });
+
+  it('serves a market seen on disk without any request', async () => {
+    localStorage.setItem(META_CACHE_KEY, JSON.stringify({ [TOKEN]: { n: false, t: '0.01', em: Date.now(), v: 'v2' } }));
+    expect(await sc.signingContextFor(TOKEN)).toMatchObject({ versao: 'v2', neg_risk: false });
+    expect(fetchMock).not.toHaveBeenCalled();
+  });
+
+  it('does not store an answer that is not firm', async () => {
+    markets[TOKEN] = { neg_risk: null };
+    await sc.signingContextFor(TOKEN);
+    expect(localStorage.getItem(META_CACHE_KEY)).toBeNull();
+  });
+
+  it('needs an account unless the context is held, and rebuilds it for another account', async () => {
+    markets[TOKEN] = { neg_risk: false };
+    const creds = vault.l2Creds;
+    vault.l2Creds = null;
+    await expect(sc.signingContextFor(TOKEN)).rejects.toThrow('Conta não configurada');
+    vault.l2Creds = creds;
+    await sc.signingContextFor(TOKEN);
+    vault.l2Creds = null;
+    expect((await sc.signingContextFor(TOKEN)).funder_address).toBe('0xF1');
+    vault.l2Creds = JSON.stringify({ key: 'k', secret: 's', passphrase: 'p', funder: '0xF2', signatureType: 3 });
+    expect(await sc.signingContextFor(TOKEN)).toMatchObject({ funder_address: '0xF2', signature_type: 3 });
+    expect(lookups()).toBe(1);
+  });
+
+  it('forgets a token everywhere', async () => {
+    markets[TOKEN] = { neg_risk: false, condition_id: CID, v: 'v1' };
+    await sc.signingContextFor(TOKEN);
+    markets[TOKEN] = { neg_risk: false, condition_id: CID, v: 'v2' };
+    sc.forgetSigningContext(TOKEN);
+    expect(localStorage.getItem(META_CACHE_KEY)).toBe('{}');
+    expect(await sc.versionOf(TOKEN)).toBe('v2');
+    expect(lookups()).toBe(2);
+  });
+});
+
+describe('warmUpSigning', () => {
+  it('loads modules, clock and each distinct token, and logs the result', async () => {
+    const { logDiag } = await import('@app/diag');
+    markets[TOKEN] = { neg_risk: false };
+    await sc.warmUpSigning([` ${TOKEN} `, TOKEN, '', 'unknown']);
+    expect(logDiag).toHaveBeenCalledWith(
+      'assinatura.aquecida',
+      expect.objectContaining({ tokens: 2, modulos: true, contextos: 1, relogioSeg: null, erro: expect.any(String) }),
+    );
+  });
+});

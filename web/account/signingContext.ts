@@ -1,0 +1,163 @@
+/**
+ * The signing context of a token: the account's funder and signature type
+ * with the market's negative-risk flag, tick size and exchange version. Held
+ * in memory for the window's life; the market part also on disk for 30 days.
+ */
+import { cutId, cutText, logDiag } from '@app/diag';
+import { accountOf, type TradingAccount } from './account';
+import { clockOffset, syncClock } from './clock';
+import { CLOB_REST_URL } from './endpoints';
+import { HttpError } from './httpError';
+import { dropMarketMeta, readMarketMeta, writeMarketMeta, type MarketMeta } from './marketMetaCache';
+import { errorText } from './scrub';
+import { loadSigningModules } from './signingModules';
+import type { SigningContext } from './signingTypes';
+
+const signingContextCache = new Map<string, SigningContext>();
+const marketMetaPromises = new Map<string, Promise<MarketMeta>>();
+
+export async function clobGet(path: string): Promise<Record<string, unknown>> {
+  let res: Response;
+  try {
+    res = await fetch(`${CLOB_REST_URL}${path}`);
+  } catch (e) {
+    throw new HttpError(0, (e instanceof Error && e.message) || 'Falha de rede no modo direto (VPN?)');
+  }
+  if (!res.ok) throw new HttpError(res.status, res.statusText);
+  try {
+    const body: unknown = await res.json();
+    return body !== null && typeof body === 'object' ? (body as Record<string, unknown>) : {};
+  } catch {
+    return {};
+  }
+}
+
+const CONDITION_ID = /^0x[0-9a-fA-F]{64}$/;
+
+/** The market's exchange version, or null; never fails. */
+export async function marketVersion(token: string): Promise<string | null> {
+  try {
+    const market = await clobGet(`/markets-by-token/${encodeURIComponent(token)}`);
+    const cid = market.condition_id;
+    if (typeof cid !== 'string' || !CONDITION_ID.test(cid)) return null;
+    const v = (await clobGet(`/clob-markets/${cid}`)).v;
+    return typeof v === 'string' && v !== '' ? v : null;
+  } catch {
+    return null;
+  }
+}
+
+export async function fetchSigningContext(token: string): Promise<Required<MarketMeta>> {
+  const q = encodeURIComponent(token);
+  const [negRisk, tickSize, versao] = await Promise.all([
+    clobGet(`/neg-risk?token_id=${q}`),
+    clobGet(`/tick-size?token_id=${q}`),
+    marketVersion(token),
+  ]);
+  const tick = tickSize.minimum_tick_size ?? tickSize.tick_size ?? '0.01';
+  const isV2 = versao === 'v2';
+  return {
+    neg_risk: isV2 ? false : negRisk.neg_risk === true,
+    tick_size: String(tick),
+    firme: isV2 || typeof negRisk.neg_risk === 'boolean',
+    versao,
+  };
+}
+
+/** One shared lookup per token; a failed one is dropped so the next call asks again. */
+export function marketMetaFor(token: string): Promise<MarketMeta> {
+  const held = marketMetaPromises.get(token);
+  if (held) return held;
+  const started = Date.now();
+  const lookup = (async () => {
+    const disk = readMarketMeta(token, Date.now());
+    if (disk) {
+      logDiag('assinatura.contexto', { token: cutId(token), de: 'disco', ms: Date.now() - started, versao: disk.versao });
+      return disk;
+    }
+    const answer = await fetchSigningContext(token);
+    if (answer.firme) writeMarketMeta(token, answer, Date.now());
+    logDiag('assinatura.contexto', {
+      token: cutId(token),
+      de: 'rede',
+      ms: Date.now() - started,
+      versao: answer.versao,
+      ...(answer.firme ? {} : { naoGuardado: true }),
+    });
+    return answer;
+  })();
+  marketMetaPromises.set(token, lookup);
+  lookup.catch(() => {
+    if (marketMetaPromises.get(token) === lookup) marketMetaPromises.delete(token);
+  });
+  return lookup;
+}
+
+function sameAccount(ctx: SigningContext, account: TradingAccount): boolean {
+  return ctx.funder_address === account.funder && ctx.signature_type === account.signatureType;
+}
+
+/**
+ * The token's context. A held context serves as long as no other account is
+ * in force; with an account whose funder or signature type differs it is
+ * built again.
+ */
+export async function signingContextFor(token: string): Promise<SigningContext> {
+  const held = signingContextCache.get(token);
+  let account: TradingAccount;
+  try {
+    account = await accountOf();
+  } catch (e) {
+    if (held) return held;
+    throw e;
+  }
+  if (held && sameAccount(held, account)) return held;
+  const meta = await marketMetaFor(token);
+  const ctx: SigningContext = {
+    funder_address: account.funder,
+    signature_type: account.signatureType,
+    neg_risk: meta.neg_risk,
+    tick_size: meta.tick_size,
+    versao: meta.versao,
+  };
+  signingContextCache.set(token, ctx);
+  return ctx;
+}
+
+/**
+ * Forgets everything held for a token (memory, disk and a lookup in flight),
+ * for when the exchange says the market trades on another version.
+ */
+export function forgetSigningContext(token: string): void {
+  signingContextCache.delete(token);
+  marketMetaPromises.delete(token);
+  dropMarketMeta(token);
+}
+
+export async function negRiskOf(token: string): Promise<boolean> {
+  return (await signingContextFor(token)).neg_risk;
+}
+
+export async function versionOf(token: string): Promise<string | null> {
+  return (await signingContextFor(token)).versao;
+}
+
+/** Loads the modules, the clock and the tokens' contexts together; never fails. */
+export async function warmUpSigning(tokens: readonly string[]): Promise<void> {
+  const started = Date.now();
+  const ids = [...new Set(tokens.map((t) => String(t ?? '').trim()).filter((t) => t !== ''))];
+  const [modules, clock, ...contexts] = await Promise.allSettled([
+    loadSigningModules(),
+    syncClock(),
+    ...ids.map((t) => signingContextFor(t)),
+  ]);
+  const firstFailure = [modules, clock, ...contexts].find((r): r is PromiseRejectedResult => r.status === 'rejected');
+  logDiag('assinatura.aquecida', {
+    ms: Date.now() - started,
+    tokens: ids.length,
+    modulos: modules.status === 'fulfilled',
+    contextos: contexts.filter((r) => r.status === 'fulfilled').length,
+    relogioSeg: clockOffset(),
+    ...(firstFailure ? { erro: cutText(errorText(firstFailure.reason), 80) } : {}),
+  });
+}

@@ -1,0 +1,7 @@
+declare module '@app/diag' {
+  interface DiagTagMap {
+    'servidor.escolhido': true;
+  }
+}
+
+export {};

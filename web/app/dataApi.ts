@@ -1,0 +1,55 @@
+/** One page of a data-API list. */
+export interface DataApiPage {
+  data?: unknown;
+  pagination?: { next_cursor?: unknown };
+}
+
+export interface PagedRows {
+  linhas: Record<string, unknown>[];
+  cortado: boolean;
+}
+
+function isRecord(v: unknown): v is Record<string, unknown> {
+  return typeof v === 'object' && v !== null && !Array.isArray(v);
+}
+
+/**
+ * Reads a cursor-paged data-API list. `fetchJson` is the caller's request
+ * routine (it prefixes the host and decides the error form); an empty page
+ * that still announces a cursor does not end paging.
+ */
+export async function fetchPaged(
+  fetchJson: (pathAndQuery: string) => Promise<unknown>,
+  path: string,
+  params: Record<string, string | number | boolean>,
+  maxPages: number,
+): Promise<PagedRows> {
+  const linhas: Record<string, unknown>[] = [];
+  let cursor: string | null = null;
+  for (let page = 0; page < maxPages; page++) {
+    const q = new URLSearchParams();
+    for (const [k, v] of Object.entries(params)) q.append(k, String(v));
+    if (page > 0 && cursor != null) q.append('cursor', cursor);
+    const answer = (await fetchJson(`${path}?${q}`)) as DataApiPage | null;
+    const rows = isRecord(answer) && Array.isArray(answer.data) ? answer.data.filter(isRecord) : [];
+    const next = isRecord(answer) && isRecord(answer.pagination) ? answer.pagination.next_cursor : undefined;
+    linhas.push(...rows);
+    if (typeof next !== 'string' || next === '') return { linhas, cortado: false };
+    cursor = next;
+  }
+  return { linhas, cortado: true };
+}
+
+/** Adds the version-1 field names to a version-2 position row. */
+export function adaptCentralPosition<T>(row: T): T {
+  if (!isRecord(row)) return row;
+  const raw = row.current_size;
+  const n = typeof raw === 'string' ? Number.parseFloat(raw) : Number(raw);
+  return {
+    ...row,
+    size: Number.isFinite(n) ? n : 0,
+    cur_price: row.current_price,
+    initial_value: row.entry_cost_usdc,
+    cash_pnl: row.unrealized_pnl,
+  } as T;
+}

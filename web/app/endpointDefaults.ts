@@ -1,0 +1,17 @@
+/**
+ * The shipped endpoints. The exchange's hosts are its public production hosts;
+ * the vendor's server has no public host, so the default is a placeholder that
+ * the build replaces, and the builder code is the all-zero code that the order
+ * builder treats as invalid.
+ */
+export const ENDPOINT_DEFAULTS = {
+  API_URL: 'https://central.invalid/api',
+  CLOB_REST_URL: 'https://clob.polymarket.com',
+  CLOB_USER_WS_URL: 'wss://ws-subscriptions-clob.polymarket.com/ws/user',
+  CLOB_MARKET_WS_URL: 'wss://ws-subscriptions-clob.polymarket.com/ws/market',
+  DATA_API_URL: 'https://data-api.polymarket.com',
+  GAMMA_API_URL: 'https://gamma-api.polymarket.com',
+  BUILDER_CODE: `0x${'0'.repeat(64)}`,
+} as const;
+
+export type EndpointName = keyof typeof ENDPOINT_DEFAULTS;

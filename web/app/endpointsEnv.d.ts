@@ -1,0 +1,11 @@
+/// <reference types="vite/client" />
+
+interface ImportMetaEnv {
+  readonly VITE_API_URL?: string;
+  readonly VITE_CLOB_REST_URL?: string;
+  readonly VITE_CLOB_USER_WS_URL?: string;
+  readonly VITE_CLOB_MARKET_WS_URL?: string;
+  readonly VITE_DATA_API_URL?: string;
+  readonly VITE_GAMMA_API_URL?: string;
+  readonly VITE_BUILDER_CODE?: string;
+}

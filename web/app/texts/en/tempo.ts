@@ -1,0 +1,32 @@
+import type { Texts } from '../shape';
+
+export const tempo: Texts['tempo'] = {
+  aoVivo: 'Live 🔴',
+  aguardandoResultado: 'Awaiting result',
+  emAndamento: 'In play',
+  resolvendo: 'Settling…',
+  comecou: (when) => `Started ${when}`,
+  ontemAs: (time) => `yesterday ${time}`,
+  comecando: 'Starting',
+  comecaEmMin: (minutes) => `Starts in ${minutes}min`,
+  resolveEmMin: (minutes) => `Settles in ${minutes}min`,
+  hojeAs: (time) => `Today ${time}`,
+  resolveHojeAs: (time) => `Settles today ${time}`,
+  amanhaAs: (time) => `Tomorrow ${time}`,
+  resolveAmanha: 'Settles tomorrow',
+  emDias: (days) => `In ${days} days`,
+  resolveEmDias: (days) => `Settles in ${days} days`,
+  emMeses: (months) => `In ${months} ${months > 1 ? 'months' : 'month'}`,
+  emAnos: (years) => `In ${years} ${years > 1 ? 'years' : 'year'}`,
+  filtros: {
+    qualquerData: 'Any date',
+    grupoJogos: 'Games',
+    grupoMercados: 'Markets',
+    live: '🔴 Live now',
+    starts1h: 'Starts within 1h',
+    today: 'Today',
+    tomorrow: 'Tomorrow',
+    resolvesToday: 'Settles today',
+    resolvesWeek: 'Settles this week',
+  },
+};

@@ -1,0 +1,32 @@
+import type { Texts } from '../shape';
+
+export const tempo: Texts['tempo'] = {
+  aoVivo: 'Ao Vivo 🔴',
+  aguardandoResultado: 'Aguardando Resultado',
+  emAndamento: 'Em andamento',
+  resolvendo: 'Resolvendo…',
+  comecou: (when) => `Começou ${when}`,
+  ontemAs: (time) => `ontem ${time}`,
+  comecando: 'Começando',
+  comecaEmMin: (minutes) => `Começa em ${minutes}min`,
+  resolveEmMin: (minutes) => `Resolve em ${minutes}min`,
+  hojeAs: (time) => `Hoje ${time}`,
+  resolveHojeAs: (time) => `Resolve hoje ${time}`,
+  amanhaAs: (time) => `Amanhã ${time}`,
+  resolveAmanha: 'Resolve amanhã',
+  emDias: (days) => `Em ${days} dias`,
+  resolveEmDias: (days) => `Resolve em ${days} dias`,
+  emMeses: (months) => `Em ${months} ${months > 1 ? 'meses' : 'mês'}`,
+  emAnos: (years) => `Em ${years} ${years > 1 ? 'anos' : 'ano'}`,
+  filtros: {
+    qualquerData: 'Qualquer data',
+    grupoJogos: 'Jogos',
+    grupoMercados: 'Mercados',
+    live: '🔴 Ao vivo agora',
+    starts1h: 'Começa em 1h',
+    today: 'Hoje',
+    tomorrow: 'Amanhã',
+    resolvesToday: 'Resolve hoje',
+    resolvesWeek: 'Resolve nesta semana',
+  },
+};

@@ -1,0 +1,109 @@
+import { shellInvoke } from '@app/shell';
+import { currentApiBase } from '@app/serverChoice';
+import { dataRoute } from '@app/dataRoute';
+import { centralPaths } from '@app/apiPaths';
+
+/** One price level as the exchange gives it: decimal texts. */
+export interface PriceLevel {
+  price: string;
+  size: string;
+}
+
+/** A full book of one token. */
+export interface BookSnapshot {
+  bids: PriceLevel[];
+  asks: PriceLevel[];
+  last_trade_price: string;
+  tick_size: string;
+  /** The exchange's time of the book in milliseconds (direct route, when it gives one). */
+  timestamp?: number;
+}
+
+/** A failed request to the exchange or to the vendor's order services; status 0 when no answer arrived. */
+export class HttpError extends Error {
+  constructor(
+    readonly status: number,
+    message: string,
+  ) {
+    super(message);
+    this.name = 'HttpError';
+  }
+}
+
+/** Why `bookFoto` failed: the status before the refusal's first bar, and the rest. */
+export interface BookFotoFailure {
+  status: number;
+  motivo: string;
+}
+
+export function bookFotoFailure(err: unknown): BookFotoFailure {
+  const hasMessage = typeof err === 'object' && err !== null && 'message' in err;
+  const t = hasMessage ? String((err as { message: unknown }).message) : String(err);
+  const n = t.indexOf('|');
+  if (n > 0) {
+    const status = Number(t.slice(0, n));
+    return { status: Number.isFinite(status) ? status : 0, motivo: t.slice(n + 1) };
+  }
+  return { status: 0, motivo: t };
+}
+
+/** The native snapshot command: its reply is the exchange's body text, unparsed. */
+export async function bookFoto(token: string): Promise<unknown> {
+  try {
+    const text = await shellInvoke<string>('book_foto', { token });
+    return JSON.parse(text);
+  } catch (err) {
+    throw bookFotoFailure(err);
+  }
+}
+
+function isRecord(v: unknown): v is Record<string, unknown> {
+  return typeof v === 'object' && v !== null && !Array.isArray(v);
+}
+
+export function normalizeBookSnapshot(answer: unknown, withTimestamp: boolean): BookSnapshot {
+  const v = isRecord(answer) ? answer : {};
+  const snap: BookSnapshot = {
+    bids: Array.isArray(v.bids) ? (v.bids as PriceLevel[]) : [],
+    asks: Array.isArray(v.asks) ? (v.asks as PriceLevel[]) : [],
+    last_trade_price: v.last_trade_price != null ? String(v.last_trade_price) : '0',
+    tick_size: v.tick_size != null ? String(v.tick_size) : '0.01',
+  };
+  if (withTimestamp && v.timestamp != null && v.timestamp !== '') {
+    const ts = Number(v.timestamp);
+    if (Number.isFinite(ts)) snap.timestamp = ts;
+  }
+  return snap;
+}
+
+/**
+ * The book of one token by the data route: the native command on the direct
+ * route, the server in force on the indirect one.
+ */
+export async function bookSnapshot(token: string, fresh = false): Promise<BookSnapshot> {
+  if (dataRoute() === 'direct') {
+    let answer: unknown;
+    try {
+      answer = await bookFoto(token);
+    } catch (err) {
+      const f = err as Partial<BookFotoFailure>;
+      const status = typeof f.status === 'number' && f.status !== 0 ? f.status : 0;
+      throw new HttpError(status, f.motivo || String(err));
+    }
+    return normalizeBookSnapshot(answer, true);
+  }
+  let res: Response;
+  try {
+    res = await fetch(currentApiBase() + centralPaths.orderBook(token, fresh));
+  } catch (err) {
+    throw new HttpError(0, err instanceof Error ? err.message : String(err));
+  }
+  if (!res.ok) throw new HttpError(res.status, `book snapshot ${res.status}`);
+  let answer: unknown;
+  try {
+    answer = JSON.parse(await res.text());
+  } catch (err) {
+    throw new HttpError(0, err instanceof Error ? err.message : String(err));
+  }
+  return normalizeBookSnapshot(answer, false);
+}
