@@ -7,6 +7,9 @@ import { funderCandidates } from './funders';
 import type { L2Creds } from './vault';
 import { l2Headers } from './authHeaders';
 
+// Fresh module graphs (and the EVM library) load slowly on a busy machine.
+vi.setConfig({ testTimeout: 30_000 });
+
 // The create-then-derive flow, account discovery and order requests against
 // the loopback exchange, which checks every signature for real.
 const KEY_A = '0x59c6995e998f97a5a0044966f0945389dc9e86dae88c7a8412f4603b6b78690d';

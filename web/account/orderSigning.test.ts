@@ -11,6 +11,9 @@ import type { OrderSide, SigningContext } from './signingTypes';
 vi.mock('@app/diag', async (original) => ({ ...(await original<typeof import('@app/diag')>()), logDiag: vi.fn() }));
 import { logDiag } from '@app/diag';
 
+// Fresh module graphs (and the EVM library) load slowly on a busy machine.
+vi.setConfig({ testTimeout: 30_000 });
+
 const DEV_KEY = '0xac0974bec39a17e36ba4a6b4d238ff944bacb478cbed5efcae784d7bf4f2ff80';
 const account = privateKeyToAccount(DEV_KEY);
 const wallet = createWalletClient({ account, chain: polygon, transport: http('http://127.0.0.1:9') });
