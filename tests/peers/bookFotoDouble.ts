@@ -2,9 +2,7 @@
  * What the native `book_foto` command answers, for pages that run outside the
  * shell: the token check, GET /book on the CLOB host, the body text on 2xx,
  * "<status>|<first 200 characters>" otherwise, "0|<error>" without an answer.
- *
- * Self-contained on purpose: the browser harness installs it in the page as
- * source text, so it may use nothing but the page's own globals.
+ * The page harness's shell double answers the command with it.
  */
 export async function bookFotoDouble(clobRestUrl: string, token: unknown): Promise<string> {
   if (typeof token !== 'string' || !/^[0-9]{1,100}$/.test(token)) throw '400|token inválido';

@@ -117,6 +117,7 @@ TEST_F(Shell, PrePaintScriptRunsUnderTheServedPolicy) {
   EXPECT_EQ(r["injectedRan"], false) << "an inline script without its hash is refused";
   EXPECT_EQ(r["evalRan"], false);
   EXPECT_EQ(r["secure"], true);
+  EXPECT_EQ(program().eval("main", "return window.__velatrixShell.label;"), "main");
 }
 
 TEST_F(Shell, WindowOfAnotherLabelGetsNoShellServicesButTheCommands) {

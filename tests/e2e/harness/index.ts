@@ -31,6 +31,8 @@ export interface StartAppOptions extends ShellDoubleOptions {
   /** Served instead of the built interface (a test page built elsewhere). */
   root?: string;
   viewport?: { width: number; height: number };
+  /** Further Chromium flags (the test peers' host mapping and key). */
+  args?: string[];
   /** Leave the shell out, as in a plain browser. */
   withoutShell?: boolean;
   /** A double prepared by the test (commands added before any page runs). */
@@ -41,7 +43,7 @@ export async function startApp(options: StartAppOptions = {}): Promise<App> {
   const root = options.root ?? WEB_DIST;
   if (!existsSync(join(root, 'index.html'))) throw new Error(`no built interface in ${root}: run \`npm run build\` in web/ first`);
   const server = await startStaticServer(root);
-  const browser = await launchBrowser({ viewport: options.viewport });
+  const browser = await launchBrowser({ viewport: options.viewport, args: options.args });
   const shell = options.shell ?? new ShellDouble(options);
   if (!options.withoutShell) await shell.install(browser.context, server.url);
   else await shell.attach(browser.context, server.url);

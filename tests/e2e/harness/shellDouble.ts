@@ -8,6 +8,7 @@
  * with `handle` (for example `book_foto`) and send events with `emit`.
  */
 import type { BrowserContext, Page } from 'playwright-core';
+import { bookFotoDouble } from '../../peers/bookFotoDouble';
 
 export type Json = null | boolean | number | string | Json[] | { [key: string]: Json };
 
@@ -33,6 +34,8 @@ export interface ShellDoubleOptions {
   remembered?: Partial<Record<EntryName, string>>;
   /** App version answered by "shell:app.version". */
   version?: string;
+  /** The CLOB host that `book_foto` asks (the test peers); without it the command is unknown. */
+  clobRestUrl?: string;
 }
 
 type Reply = { ok: true; value: unknown } | { ok: false; error: string };
@@ -110,6 +113,14 @@ export class ShellDouble {
     this.vault.l2_creds = this.credentialStore.get('l2-creds') ?? null;
     this.installVaultCommands();
     this.installWindowServices();
+    const clob = options.clobRestUrl;
+    if (clob) {
+      this.handle('book_foto', (c) =>
+        bookFotoDouble(clob, c.args.token).catch((text: unknown) => {
+          throw new Refusal(String(text));
+        }),
+      );
+    }
   }
 
   /** Adds or replaces a command; a thrown `Refusal` (or a rejected promise with one) refuses the call. */

@@ -93,6 +93,11 @@ describe('buildPriceGrid', () => {
     expect(buildPriceGrid(-0.5, false).prices[0]).toBe(0.01);
   });
 
+  it('a tick of a whole unit has no rows, never a row at price 0', () => {
+    expect(buildPriceGrid(1, true).prices).toEqual([]);
+    expect(buildPriceGrid(0.5, false).prices).toEqual([0.5]);
+  });
+
   it('dirOf takes the directed tick with the most size, the first on a tie', () => {
     const g = buildPriceGrid(0.001, true);
     const dirs = new Map([

@@ -1,0 +1,64 @@
+/**
+ * The window's one order-book store, made on first use with the real socket,
+ * snapshot, route, log and texts. The ladder's first stake comes through a
+ * small seam so the store does not depend on the layout module.
+ */
+import type { StoreApi, UseBoundStore } from 'zustand';
+import { logDiag } from '@app/diag';
+import { dataRoute } from '@app/dataRoute';
+import { currentTexts } from '@app/texts';
+import { bookSnapshot } from '@ladder/bookSnapshot';
+import { marketSocketUrl, openSocket } from '@market/marketSocket';
+import { createBookStore, type BookSocket, type BookState, type BookStore, type BookStoreDeps, type BookTrade } from './store';
+
+export { topOfBook } from './bookMath';
+export type { BookState, BookStatus, BookToast, BookTrade } from './store';
+
+let firstStake: () => number = () => Number.NaN;
+let overrides: Partial<BookStoreDeps> = {};
+let instance: BookStore | null = null;
+
+/** Where the store reads the ladder's first stake when it is made. */
+export function setFirstStakeReader(read: () => number): void {
+  firstStake = read;
+}
+
+/** Replaces parts of the store's wiring before its first use (time-outs in tests). */
+export function configureBookStore(deps: Partial<BookStoreDeps>): void {
+  overrides = deps;
+}
+
+function store(): BookStore {
+  instance ??= createBookStore({
+    bookSnapshot,
+    openSocket: (url, tokens) => openSocket(url, tokens) as unknown as BookSocket,
+    socketUrl: marketSocketUrl,
+    dataRoute,
+    logDiag,
+    texts: () => currentTexts().book,
+    initialSelectedSize: () => firstStake(),
+    ...overrides,
+  });
+  return instance;
+}
+
+type BoundBookStore = UseBoundStore<StoreApi<BookState>>;
+
+/** The store as a hook with selectors, with zustand's getState, setState and subscribe. */
+export const useBookStore = Object.assign(
+  ((selector?: (s: BookState) => unknown) => store().useBookStore(selector as (s: BookState) => unknown)) as BoundBookStore,
+  {
+    getState: () => store().useBookStore.getState(),
+    getInitialState: () => store().useBookStore.getInitialState(),
+    setState: ((...a: Parameters<BoundBookStore['setState']>) => store().useBookStore.setState(...a)) as BoundBookStore['setState'],
+    subscribe: (l: (s: BookState, p: BookState) => void) => store().useBookStore.subscribe(l),
+  },
+);
+
+export function onBookTrade(listener: (t: BookTrade) => void): () => void {
+  return store().onBookTrade(listener);
+}
+
+export function bookEventCounters(): { eventos: number; ultimoHaMs: number } {
+  return store().bookEventCounters();
+}
