@@ -128,7 +128,9 @@ TEST(RouterArgs, CodigoIsOptionalAndRangeChecked) {
     SCOPED_TRACE(c.payload.dump());
     auto taken = args::optional_u16(c.payload, "book_fechar", "codigo");
     ASSERT_EQ(taken.value.has_value(), c.expected.has_value()) << taken.reason;
-    if (c.expected) EXPECT_EQ(*taken.value, *c.expected);
+    if (c.expected) {
+      EXPECT_EQ(*taken.value, *c.expected);
+    }
   }
 }
 

@@ -565,8 +565,12 @@ class Shell final : public App, public DriverHost {
     g_autofree char* exe = g_file_read_link("/proc/self/exe", nullptr);
     if (!exe) return Answer::refuse("cannot find the program to restart");
     char* argv[] = {exe, nullptr};
+    // A test build's driver channel belongs to this process only.
+    char** env = g_environ_unsetenv(g_get_environ(), "VELATRIX_TEST_DRIVER_FD");
     GError* err = nullptr;
-    if (!g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &err)) {
+    bool spawned = g_spawn_async(nullptr, argv, env, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &err);
+    g_strfreev(env);
+    if (!spawned) {
       std::string msg = err->message;
       g_clear_error(&err);
       return Answer::refuse(msg);
