@@ -38,4 +38,12 @@ std::string serializar(const EventoDoBook& evento) {
   return objeto.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
+std::string serializar_msg(const std::string& canal, std::string_view data_em_json) {
+  const std::string nome = nlohmann::json(canal).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  std::string texto;
+  texto.reserve(nome.size() + data_em_json.size() + 32);
+  texto.append("{\"canal\":").append(nome).append(",\"tipo\":\"msg\",\"data\":").append(data_em_json).append("}");
+  return texto;
+}
+
 }  // namespace velatrix::book

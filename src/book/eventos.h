@@ -26,6 +26,10 @@ struct EventoDoBook {
 // fields are left out.
 std::string serializar(const EventoDoBook& evento);
 
+// The same text for a "msg" event whose `data` is already written as a JSON
+// string (escaped once per frame however many channels receive it).
+std::string serializar_msg(const std::string& canal, std::string_view data_em_json);
+
 // Where the hub's events go: every target whose label is `janela`. The hub
 // calls it from worker threads while holding its lock, so an implementation
 // must hand the event over without waiting (a post to the event loop) and

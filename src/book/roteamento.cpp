@@ -51,12 +51,16 @@ void rotear_mensagem(SaidaDeEventos& saida, EstadoTravado& estado, std::uint64_t
   coletar_assets(valor, ids, 0);
   if (ids.empty()) return;
 
+  std::string data_em_json;  // written once, only if some channel takes the frame
   std::lock_guard trava(estado.trava);
   for (const auto& [nome, canal] : estado.estado.canais) {
     if (canal.conexao != id) continue;
     for (const auto& token : canal.tokens) {
       if (ids.contains(token)) {
-        emitir(saida, canal.janela, EventoDoBook::msg(nome, texto));
+        if (data_em_json.empty()) {
+          data_em_json = nlohmann::json(texto).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        }
+        saida.emitir(canal.janela, EVENTO_DO_BOOK, serializar_msg(nome, data_em_json));
         break;
       }
     }

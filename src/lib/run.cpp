@@ -93,8 +93,10 @@ void run() {
   try {
     managed->central = book::criar_central_do_book(*runtime, *saida_do_book, book::ConfiguracaoDaCentral::padrao())
                            .release();
-  } catch (const std::exception&) {
+  } catch (const net::HttpClientError&) {
     fatal("cliente http da central do book");
+  } catch (const std::exception& e) {
+    fatal(e.what());
   }
 
   assembly.window_event_handlers.push_back(

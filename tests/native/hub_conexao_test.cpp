@@ -27,7 +27,7 @@ TemposDoBook tempos_de_teste() {
   tempos.tick = 200ms;
   tempos.silencio = 700ms;
   tempos.ocioso = 600ms;
-  tempos.conectar = 700ms;
+  tempos.conectar = 10s;  // only the stuck-handshake case waits for it
   return tempos;
 }
 
@@ -35,12 +35,12 @@ class HubNaRede : public ::testing::Test {
  protected:
   const teste::Certificados& certificados = teste::Certificados::do_processo();
 
-  CentralDoBook& hub(const std::string& url) {
+  CentralDoBook& hub(const std::string& url, TemposDoBook tempos = tempos_de_teste()) {
     AmbienteDoMercado ambiente;
     ambiente.executor = runtime.executor();
     ambiente.tls = std::make_shared<asio::ssl::context>(net::tls_client_context());
     ambiente.url = *net::parse_wss_url(url);
-    ambiente.tempos = tempos_de_teste();
+    ambiente.tempos = tempos;
     ambiente.saida = &saida;
     central = std::make_unique<CentralDoBook>(nullptr, "", runtime.executor(), saida,
                                               lancador_do_mercado(std::move(ambiente)));
@@ -64,6 +64,15 @@ class HubNaRede : public ::testing::Test {
       std::this_thread::sleep_for(10ms);
     }
     return false;
+  }
+
+  // Answers each keep-alive as the exchange does.
+  static asio::awaitable<void> responder_pings(SessaoWss& s) {
+    for (;;) {
+      auto texto = co_await s.ler();
+      if (!texto) break;
+      if (*texto == "PING") co_await s.enviar("PONG");
+    }
   }
 
   static asio::awaitable<void> ler_ate_o_fim(SessaoWss& s) {
@@ -180,22 +189,13 @@ TEST_F(HubNaRede, PongIsNotRoutedOtherFramesAreAndLaterChannelsSubscribe) {
     co_await s.enviar("PONG");
     co_await s.enviar("pong");
     co_await s.enviar(R"({"event_type":"book","asset_id":"1"})");
-    for (;;) {
-      auto texto = co_await s.ler();
-      if (!texto) break;
-      if (*texto == "PING") co_await s.enviar("PONG");
-    }
+    co_await responder_pings(s);
   });
   auto& central = hub(servidor.url());
   ASSERT_EQ(book_abrir(central, "main", "c", {"1"}), std::nullopt);
   ASSERT_TRUE(chegou("msg"));
   ASSERT_EQ(book_abrir(central, "ladder-x", "d", {"2", "1"}), std::nullopt);
-  ASSERT_TRUE(servidor.registro().esperar([](const auto& r) {
-    for (const auto& t : r.textos()) {
-      if (t == R"({"assets_ids":["2"],"operation":"subscribe"})") return true;
-    }
-    return false;
-  }));
+  ASSERT_TRUE(servidor.registro().esperar_texto(R"({"assets_ids":["2"],"operation":"subscribe"})"));
   const auto eventos = saida.eventos();
   ASSERT_EQ(eventos.size(), 3u);
   EXPECT_EQ(eventos[0].payload, R"({"canal":"c","tipo":"aberto"})");
@@ -205,13 +205,7 @@ TEST_F(HubNaRede, PongIsNotRoutedOtherFramesAreAndLaterChannelsSubscribe) {
 }
 
 TEST_F(HubNaRede, ConnectionWithoutTokensIdlesOutSilently) {
-  ServidorWss servidor(certificados, [](SessaoWss& s) -> asio::awaitable<void> {
-    for (;;) {
-      auto texto = co_await s.ler();
-      if (!texto) break;
-      if (*texto == "PING") co_await s.enviar("PONG");
-    }
-  });
+  ServidorWss servidor(certificados, responder_pings);
   auto& central = hub(servidor.url());
   ASSERT_EQ(book_abrir(central, "main", "c", {"1"}), std::nullopt);
   ASSERT_TRUE(chegou("aberto"));
@@ -226,7 +220,9 @@ TEST_F(HubNaRede, ConnectionWithoutTokensIdlesOutSilently) {
 
 TEST_F(HubNaRede, StuckHandshakeEndsWith1006AfterTheConnectLimit) {
   ServidorWss servidor(certificados, ler_ate_o_fim, teste::ModoWss::travar_handshake);
-  auto& central = hub(servidor.url());
+  TemposDoBook tempos = tempos_de_teste();
+  tempos.conectar = 700ms;
+  auto& central = hub(servidor.url(), tempos);
   ASSERT_EQ(book_abrir(central, "main", "c", {"1"}), std::nullopt);
   ASSERT_TRUE(chegou("fechou"));
   const auto fechou = ultimo();

@@ -59,6 +59,7 @@ class Roteamento : public ::testing::Test {
     for (const auto& evento : saida.eventos()) {
       const auto json = evento.json();
       EXPECT_EQ(json["tipo"], "msg");
+      EXPECT_EQ(evento.payload, serializar(EventoDoBook::msg(json["canal"], json["data"])));
       por_canal[evento.janela + "/" + json["canal"].get<std::string>()].push_back(json["data"]);
     }
     return por_canal;

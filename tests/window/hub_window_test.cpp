@@ -78,12 +78,7 @@ TEST(HubWindows, DestroyedLadderLosesItsChannelsTheMainWindowKeepsItsOwn) {
 
   // The hub dropped the ladder's channel and unsubscribed its token; the
   // main window's channel is still there and still hears its frames.
-  EXPECT_TRUE(mercado.registro().esperar([](const teste::RegistroWss& r) {
-    for (const auto& t : r.textos()) {
-      if (t == R"({"assets_ids":["2"],"operation":"unsubscribe"})") return true;
-    }
-    return false;
-  }));
+  EXPECT_TRUE(mercado.registro().esperar_texto(R"({"assets_ids":["2"],"operation":"unsubscribe"})"));
   json situacao = program.eval("main", std::string(kInvoke) + "return await shell.invoke('book_situacao');");
   EXPECT_EQ(situacao, (json{{"abertas", 1}, {"canais", 1}, {"conexoes", 1}, {"tokens", 1}}));
   const std::size_t antes = program.eval("main", "return window.__eventos.length;").get<std::size_t>();

@@ -61,20 +61,21 @@ Cert novo_cert(EVP_PKEY* chave, const char* nome_comum) {
   return cert;
 }
 
-std::string pem_do_cert(X509* cert) {
+template <typename Escrever>
+std::string pem(Escrever escrever) {
   Bio bio(BIO_new(BIO_s_mem()));
-  PEM_write_bio_X509(bio.get(), cert);
+  escrever(bio.get());
   char* dados = nullptr;
   const long n = BIO_get_mem_data(bio.get(), &dados);
   return std::string(dados, n);
 }
 
+std::string pem_do_cert(X509* cert) {
+  return pem([cert](BIO* bio) { PEM_write_bio_X509(bio, cert); });
+}
+
 std::string pem_da_chave(EVP_PKEY* chave) {
-  Bio bio(BIO_new(BIO_s_mem()));
-  PEM_write_bio_PrivateKey(bio.get(), chave, nullptr, nullptr, 0, nullptr, nullptr);
-  char* dados = nullptr;
-  const long n = BIO_get_mem_data(bio.get(), &dados);
-  return std::string(dados, n);
+  return pem([chave](BIO* bio) { PEM_write_bio_PrivateKey(bio, chave, nullptr, nullptr, 0, nullptr, nullptr); });
 }
 
 }  // namespace

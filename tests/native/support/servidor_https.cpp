@@ -8,6 +8,8 @@
 #include <boost/beast/ssl.hpp>
 #include <thread>
 
+#include "loopback.h"
+
 namespace velatrix::teste {
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -78,13 +80,8 @@ ServidorHttps::ServidorHttps(const Certificados& certificados, Manipulador manip
   impl_->manipulador = std::move(manipulador);
   impl_->pedidos = pedidos_;
   impl_->conexoes = conexoes_;
-  impl_->tls.use_certificate_chain(asio::buffer(certificados.servidor_pem()));
-  impl_->tls.use_private_key(asio::buffer(certificados.chave_pem()), asio::ssl::context::pem);
-  tcp::endpoint local(asio::ip::make_address("127.0.0.1"), 0);
-  impl_->aceitador.open(local.protocol());
-  impl_->aceitador.set_option(tcp::acceptor::reuse_address(true));
-  impl_->aceitador.bind(local);
-  impl_->aceitador.listen();
+  identidade_do_servidor(impl_->tls, certificados);
+  escutar_em_loopback(impl_->aceitador);
   asio::co_spawn(impl_->io, impl_->aceitar(), asio::detached);
   impl_->thread = std::thread([this] { impl_->io.run(); });
 }

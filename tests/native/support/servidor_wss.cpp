@@ -1,5 +1,6 @@
 #include "servidor_wss.h"
 
+#include <algorithm>
 #include <utility>
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
@@ -8,6 +9,8 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 #include <thread>
+
+#include "loopback.h"
 
 namespace velatrix::teste {
 namespace asio = boost::asio;
@@ -67,6 +70,13 @@ bool RegistroWss::esperar(const std::function<bool(const RegistroWss&)>& condica
       return condicao(*this);
     }
   }
+}
+
+bool RegistroWss::esperar_texto(const std::string& texto) const {
+  return esperar([&](const RegistroWss& r) {
+    const auto textos = r.textos();
+    return std::find(textos.begin(), textos.end(), texto) != textos.end();
+  });
 }
 
 namespace {
@@ -192,13 +202,8 @@ ServidorWss::ServidorWss(const Certificados& certificados, Roteiro roteiro, Modo
   impl_->modo = modo;
   impl_->atraso = atraso;
   impl_->registro = registro_;
-  impl_->tls.use_certificate_chain(asio::buffer(certificados.servidor_pem()));
-  impl_->tls.use_private_key(asio::buffer(certificados.chave_pem()), asio::ssl::context::pem);
-  tcp::endpoint local(asio::ip::make_address("127.0.0.1"), 0);
-  impl_->aceitador.open(local.protocol());
-  impl_->aceitador.set_option(tcp::acceptor::reuse_address(true));
-  impl_->aceitador.bind(local);
-  impl_->aceitador.listen();
+  identidade_do_servidor(impl_->tls, certificados);
+  escutar_em_loopback(impl_->aceitador);
   asio::co_spawn(impl_->io, impl_->aceitar(), asio::detached);
   impl_->thread = std::thread([impl = impl_.get()] { impl->io.run(); });
 }

@@ -29,6 +29,9 @@ class RegistroWss {
   int conexoes() const;
   std::vector<int> fechamentos() const;
 
+  // Waits until the server has received `texto` (see esperar).
+  bool esperar_texto(const std::string& texto) const;
+
   // Waits (bounded only to keep a broken test from hanging) until `condicao`
   // holds for this record.
   bool esperar(const std::function<bool(const RegistroWss&)>& condicao,

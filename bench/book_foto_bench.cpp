@@ -1,0 +1,127 @@
+// `book_foto` from the router to its reply (no web view) against an HTTPS
+// stand-in of the CLOB on loopback, beside one curl command-line process
+// fetching the same address the same number of times over one connection.
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <nlohmann/json.hpp>
+
+#include "book/central.h"
+#include "certificados.h"
+#include "lib/router.h"
+#include "net/runtime.h"
+#include "servidor_https.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace velatrix;
+constexpr int kBuscas = 200;
+
+std::string corpo_do_livro() {
+  nlohmann::json bids = nlohmann::json::array(), asks = nlohmann::json::array();
+  for (int i = 1; i <= 40; ++i) {
+    bids.push_back({{"price", "0." + std::to_string(50 - i)}, {"size", std::to_string(1000 + 37 * i) + ".25"}});
+    asks.push_back({{"price", "0." + std::to_string(50 + i)}, {"size", std::to_string(2000 + 41 * i) + ".5"}});
+  }
+  return nlohmann::json{{"market", "0x5f65177b394277fd294cd75650044e32ba009a95022d88a0c1d565897d72f8f1"},
+                        {"asset_id", "71321045679252212594626385532706912750332728571942532289631379312455583992563"},
+                        {"bids", bids},
+                        {"asks", asks},
+                        {"tick_size", "0.01"},
+                        {"last_trade_price", "0.48"}}
+      .dump();
+}
+
+struct Ambiente {
+  const teste::Certificados& certificados = teste::Certificados::do_processo();
+  teste::ServidorHttps servidor{certificados, [corpo = corpo_do_livro()](const auto&, auto responder) {
+                                  responder(teste::RespostaHttp{200, corpo});
+                                }};
+  net::Runtime runtime{2};
+  struct Nada : book::SaidaDeEventos {
+    void emitir(const std::string&, std::string_view, std::string) override {}
+  } saida;
+  book::CentralDoBook central{std::make_unique<net::HttpClient>(), servidor.base(), runtime.executor(), saida,
+                              nullptr};
+  const std::string token = "71321045679252212594626385532706912750332728571942532289631379312455583992563";
+  std::string url() const { return servidor.base() + "/book?token_id=" + token; }
+};
+
+Ambiente& ambiente() {
+  static Ambiente a;
+  return a;
+}
+
+double g_foto_s = 0, g_curl_s = 0;
+
+void uma_foto(Ambiente& a, ManagedState& managed) {
+  std::promise<bool> pronto;
+  shell::Call call{"book_foto", nlohmann::json{{"token", a.token}}, "ladder-bench",
+                   shell::Responder([&](shell::Answer r) { pronto.set_value(!r.refused); })};
+  invoke_router(std::move(call), managed);
+  if (!pronto.get_future().get()) std::abort();
+}
+
+void BM_BookFotoRouterToReply(benchmark::State& state) {
+  Ambiente& a = ambiente();
+  ManagedState managed;
+  managed.central = &a.central;
+  uma_foto(a, managed);  // the connection is made once, as curl's is
+  for (auto _ : state) {
+    const auto inicio = std::chrono::steady_clock::now();
+    for (int i = 0; i < kBuscas; ++i) uma_foto(a, managed);
+    g_foto_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+  }
+  state.counters["fetches"] = kBuscas;
+  state.counters["us_per_fetch"] = g_foto_s * 1e6 / kBuscas;
+}
+BENCHMARK(BM_BookFotoRouterToReply)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_CurlCommandLine(benchmark::State& state) {
+  Ambiente& a = ambiente();
+  const auto config = std::filesystem::temp_directory_path() / ("velatrix-bench-curl-" + std::to_string(getpid()));
+  {
+    std::ofstream out(config);
+    for (int i = 0; i < kBuscas; ++i) out << "url = \"" << a.url() << "\"\noutput = \"/dev/null\"\n";
+  }
+  std::string ca = a.certificados.arquivo_ca().string(), cfg = config.string();
+  std::vector<std::string> args{"curl", "-s", "--cacert", ca, "-K", cfg};
+  std::vector<char*> argv;
+  for (auto& s : args) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  for (auto _ : state) {
+    const auto inicio = std::chrono::steady_clock::now();
+    pid_t pid;
+    if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) != 0) std::abort();
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("curl failed");
+    g_curl_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+  }
+  std::filesystem::remove(config);
+  state.counters["fetches"] = kBuscas;
+  state.counters["us_per_fetch"] = g_curl_s * 1e6 / kBuscas;
+}
+BENCHMARK(BM_CurlCommandLine)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (g_foto_s > 0 && g_curl_s > 0) {
+    std::printf("%d fetches: book_foto %.1f ms, curl %.1f ms, ratio %.2f (book_foto / curl)\n", kBuscas,
+                g_foto_s * 1e3, g_curl_s * 1e3, g_foto_s / g_curl_s);
+  }
+  return 0;
+}
