@@ -11,7 +11,9 @@ const PASSPHRASE = 'passphrase-planted-for-the-test-0123456789';
 function installVault(storeError: string | null) {
   const vault: Record<string, string | null> = { key: null, creds: null };
   window.__velatrixShell = {
-    invoke: async (name, args = {}) => {
+    label: 'main',
+    invoke: async (name, payload = {}) => {
+      const args = payload as Record<string, unknown>;
       switch (name) {
         case 'arm_signing_key':
           vault.key = args.key as string;
