@@ -12,8 +12,7 @@ function installVault(storeError: string | null) {
   const vault: Record<string, string | null> = { key: null, creds: null };
   window.__velatrixShell = {
     label: 'main',
-    invoke: async (name, payload = {}) => {
-      const args = payload as Record<string, unknown>;
+    invoke: async (name, args = {}) => {
       switch (name) {
         case 'arm_signing_key':
           vault.key = args.key as string;
