@@ -54,6 +54,8 @@ describe('the page harness', () => {
 
     expect(app.shell.calls.filter((c) => c.label === 'ladder-x').map((c) => c.name)).toContain('get_signing_key');
     expect(await invokeIn(other, 'shell:window.list')).toEqual({ value: ['main', 'ladder-x'] });
+    expect(await other.evaluate(() => (window as unknown as { __velatrixShell: { label: string } }).__velatrixShell.label)).toBe('ladder-x');
+    expect(await main.evaluate(() => (window as unknown as { __velatrixShell: { label: string } }).__velatrixShell.label)).toBe('main');
   });
 
   it('takes added commands and sends events to one window', async () => {

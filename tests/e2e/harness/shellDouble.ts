@@ -44,6 +44,7 @@ const BINDING = '__velatrixShellDoubleCall';
 
 /** Runs in the page before its scripts: the bridge object the shell would inject. */
 function installBridge(binding: string) {
+  const w = window as unknown as { __velatrixShellDoubleLabel?: string };
   type Handler = (payload: unknown) => void;
   const listeners = new Map<string, Set<Handler>>();
   const call = (name: string, args: unknown): Promise<{ ok: boolean; value?: unknown; error?: string }> =>
@@ -57,6 +58,9 @@ function installBridge(binding: string) {
   });
   Object.defineProperty(window, '__velatrixShell', {
     value: {
+      get label() {
+        return w.__velatrixShellDoubleLabel ?? 'main';
+      },
       invoke(name: string, args?: Record<string, unknown>) {
         return call(name, args ?? {}).then((r) => (r.ok ? r.value : Promise.reject(r.error)));
       },
@@ -149,6 +153,9 @@ export class ShellDouble {
     const page = blank ?? (await this.context.newPage());
     this.labels.set(page, label);
     page.on('close', () => this.labels.delete(page));
+    await page.addInitScript((l: string) => {
+      (window as unknown as { __velatrixShellDoubleLabel?: string }).__velatrixShellDoubleLabel = l;
+    }, label);
     await page.goto(new URL(path, this.origin).href);
     return page;
   }
