@@ -6,10 +6,6 @@ import type { LangId, Texts } from './shape';
 
 const TABLES: Readonly<Record<LangId, Texts>> = { pt: TEXTS_PT, en: TEXTS_EN };
 
-export function textsFor(lang: LangId): Texts {
-  return TABLES[lang];
-}
-
 /** A view that calls it is drawn again whenever the language changes, in any window. */
 export function useTexts(): Texts {
   return TABLES[useLang().lang];

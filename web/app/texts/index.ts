@@ -6,7 +6,7 @@
  */
 export { TEXTS_PT } from './pt';
 export { TEXTS_EN } from './en';
-export { currentLocale, currentTexts, textsFor, useTexts } from './current';
+export { currentLocale, currentTexts, useTexts } from './current';
 export { LANGUAGES, normaliseLang, setLang, useLang } from './lang';
 export type { Language, LangPref } from './lang';
 export type { LangId, Texts } from './shape';

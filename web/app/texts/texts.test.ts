@@ -233,3 +233,63 @@ describe('fixed texts', () => {
     expect(build(TEXTS_EN)).toBe(enText);
   });
 });
+
+// Portuguese texts given where they are shown.
+const SHOWN_PT: Record<string, string> = {
+  'atualizacao.agoraNao': 'Agora não',
+  'atualizacao.baixandoAgora': 'Baixando…',
+  'atualizacao.baixarAtualizacao': 'Baixar atualização',
+  'atualizacao.depois': 'Depois',
+  'atualizacao.e': ' e ',
+  'atualizacao.instalando': 'Instalando…',
+  'atualizacao.reiniciarAgora': 'Reiniciar agora',
+  'atualizacao.reiniciarFecha': 'Reiniciar fecha todas as janelas.',
+  'atualizacao.tentarDeNovo': 'Tentar de novo',
+  'config.titulo': 'Configurações',
+  'config.abas.appearance.label': 'Aparência',
+  'config.abas.ladder.label': 'Ladder',
+  'config.abas.connection.label': 'Conexão',
+  'config.abas.wallet.label': 'Carteira',
+  'config.carteira.carteiraPronta': 'Carteira pronta.',
+  'config.carteira.conecte': 'Conecte sua carteira',
+  'config.carteira.entrar': 'Entrar no Velatrix',
+  'config.carteira.esquecer': 'Esquecer',
+  'config.carteira.editar': 'Editar',
+  'config.carteira.login.email': 'E-mail',
+  'config.carteira.login.metamask': 'MetaMask / carteira',
+  'config.carteira.login.abrir': 'Abrir',
+  'config.carteira.login.conectar': 'Conectar',
+  'config.carteira.login.chave.andando': 'Conferindo a chave…',
+  'config.carteira.login.chave.ok': 'Chave válida',
+  'config.carteira.login.chave.erro': 'Chave inválida',
+  'config.carteira.login.acesso.andando': 'Ativando o acesso à Polymarket…',
+  'config.carteira.login.acesso.ok': 'Acesso à Polymarket ativado',
+  'config.carteira.login.acesso.erro': 'Não deu pra ativar o acesso — tente de novo abaixo',
+  'config.carteira.login.carteira.andando': 'Procurando a sua carteira…',
+  'config.carteira.login.carteira.ok': 'Carteira encontrada:',
+  'config.carteira.login.carteira.erro': 'Carteira não encontrada — informe o endereço abaixo',
+  'config.conexao.bookServidor': 'pelo servidor (modo de emergência)',
+  'config.conexao.medindo': 'medindo…',
+  'config.conexao.semResposta': 'sem resposta',
+  'config.coresMercados.titulo': 'Cores da tela de Mercados',
+  'ladderConfig.tituloModal': 'Configurações da Ladder',
+  'ladderConfig.padrao': 'Padrão',
+  'ladderConfig.abas.grid.label': 'Grade',
+  'ladderConfig.abas.skin.label': 'Aparência',
+  'ladderConfig.abas.values.label': 'Valores',
+  'ladderConfig.abas.keys.label': 'Atalhos',
+  'ladderConfig.grade.filaDoLado': 'Fila do lado',
+  'ladderConfig.grade.casaNaHora': 'O que casa na hora',
+  'ladderConfig.skin.destaqueIgual': 'igual',
+  'ladderConfig.teclas.aperte': 'aperte…',
+  'ladderConfig.teclas.espaco': 'Espaço',
+  'ladderConfig.teclas.conflito': 'Duas ações estão na mesma tecla — só a primeira da lista vai disparar.',
+  'esportes.other': '🏆 Outros',
+  'mercados.aoVivo': '● AO VIVO',
+  'mercados.escopoDaEstrela': 'Estrela do mercado',
+  'mercados.mercadoSemNome': 'Mercado',
+};
+
+it.each(Object.entries(SHOWN_PT))('%s as shown', (path, text) => {
+  expect(entry(TEXTS_PT, path)).toBe(text);
+});
