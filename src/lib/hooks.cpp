@@ -1,5 +1,6 @@
 #include "lib/hooks.h"
 
+#include "book/central.h"
 #include "lib/vault.h"
 
 namespace velatrix {
@@ -17,8 +18,7 @@ std::optional<std::string> on_setup(shell::App& app, const ManagedState& managed
 
 void on_window_event(shell::App&, const shell::WindowEvent& event, const ManagedState& managed) {
   if (event.kind != shell::WindowEvent::Kind::destroyed) return;
-  // managed.central->fechar_canais_da_janela(event.label);   <- the hub closes the window's channels here
-  (void)managed;
+  book::fechar_canais_da_janela(*managed.central, event.label);
 }
 
 }  // namespace velatrix

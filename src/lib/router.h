@@ -16,7 +16,10 @@
 namespace velatrix {
 
 class Vault;          // src/lib/vault.h
+namespace book {
 class CentralDoBook;  // src/book/
+}
+using book::CentralDoBook;
 
 // The process-wide state that commands receive by key: `state`, `central`,
 // and the application handle `app` (events to windows).

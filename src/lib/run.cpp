@@ -11,8 +11,10 @@
 #include <curl/curl.h>
 #include <openssl/ssl.h>
 
+#include "book/criar_central.h"
 #include "lib/hooks.h"
 #include "lib/router.h"
+#include "lib/saida_do_shell.h"
 #include "lib/vault.h"
 #include "manifest/manifest.h"
 #include "secret/dump_guard.h"
@@ -84,8 +86,16 @@ void run() {
   // Managed state, registered before the application is built:
   static Vault vault(secret::make_libsecret_store());
   managed->state = &vault;
-  // managed->central = <CentralDoBook from its constructor; a failure to build
-  //                     its HTTP client is fatal>;
+  // The hub and the runtime its tasks run on live until the process ends;
+  // nothing of theirs runs at exit.
+  auto* runtime = new net::Runtime();
+  auto* saida_do_book = new SaidaDoShell();
+  try {
+    managed->central = book::criar_central_do_book(*runtime, *saida_do_book, book::ConfiguracaoDaCentral::padrao())
+                           .release();
+  } catch (const std::exception&) {
+    fatal("cliente http da central do book");
+  }
 
   assembly.window_event_handlers.push_back(
       [managed](shell::App& app, const shell::WindowEvent& e) { on_window_event(app, e, *managed); });
@@ -95,7 +105,10 @@ void run() {
     m.app = &app;
     return invoke_router(std::move(call), m);
   };
-  assembly.setup = [managed](shell::App& app) { return on_setup(app, *managed); };
+  assembly.setup = [managed, saida_do_book](shell::App& app) {
+    saida_do_book->ligar(app);
+    return on_setup(app, *managed);
+  };
 
   shell::AppContext context = build_context_on_big_stack(manifest::embedded_assets());
 

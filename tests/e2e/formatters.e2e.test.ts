@@ -1,55 +1,22 @@
 // Runs the formatter table inside Chromium: Intl data and number writing can
-// differ between engines, so the same cases as the unit tests run on a
-// bundle of the formatters in a real page.
-import { build, type Rollup } from 'vite';
-import { chromium, type Browser, type Page } from 'playwright-core';
+// differ between engines, so the cases of the unit tests run again in a real
+// page built from the interface's own modules.
 import { fileURLToPath } from 'node:url';
-import { aliases } from '../../web/aliases';
 import { FORMAT_CASES } from '@app/formatCases';
+import { startApp, type App } from './harness';
+import { buildPage } from './harness/buildPage';
 
-const ORIGIN = 'http://formatters.test';
-const entry = fileURLToPath(new URL('../../web/app/formatCases.browser.ts', import.meta.url));
-
-let browser: Browser;
-let page: Page;
+let app: App;
 
 beforeAll(async () => {
-  const out = (await build({
-    configFile: false,
-    logLevel: 'silent',
-    resolve: { alias: aliases },
-    // React comes in through the language store; it reads the mode from here.
-    define: { 'process.env.NODE_ENV': JSON.stringify('production') },
-    build: { write: false, lib: { entry, formats: ['iife'], name: 'formatCases', fileName: 'f' }, minify: false },
-  })) as Rollup.RollupOutput[];
-  const code = out[0].output[0].code;
-  browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-      '--no-first-run',
-    ],
-  });
-  page = await browser.newPage();
-  // A real origin, so local storage (the language) works.
-  await page.route(`${ORIGIN}/**`, (route) =>
-    route.fulfill({ contentType: 'text/html', body: '<!doctype html><html lang="pt-BR"><body></body></html>' }),
-  );
-  await page.goto(`${ORIGIN}/`);
-  await page.addScriptTag({ content: code });
-});
-
-afterAll(async () => {
-  await browser?.close();
-});
+  const root = await buildPage(fileURLToPath(new URL('./fixtures/formatters', import.meta.url)));
+  app = await startApp({ root, withoutShell: true });
+}, 120_000);
+afterAll(() => app?.close());
 
 test('the formatter table gives the same texts in Chromium', async () => {
-  const got = await page.evaluate(() => (window as unknown as { formatCases: { runAll(): Record<string, string> } }).formatCases.runAll());
-  const want = Object.fromEntries(FORMAT_CASES.map((c) => [c.name, c.want]));
-  expect(got).toEqual(want);
+  const page = await app.openWindow('main', '/');
+  await page.waitForFunction(() => typeof window.formatResults === 'function');
+  const got = await page.evaluate(() => window.formatResults());
+  expect(got).toEqual(Object.fromEntries(FORMAT_CASES.map((c) => [c.name, c.want])));
 });

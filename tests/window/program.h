@@ -2,6 +2,7 @@
 // Runs the real `velatrix` executable (a test build) on a display of its own
 // and talks to it through its test driver channel.
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -61,7 +62,8 @@ class VirtualDisplay {
 
 class Program {
  public:
-  explicit Program(const std::filesystem::path& data_home = {}) {
+  // `quiet` sends the program's standard error to /dev/null.
+  explicit Program(const std::filesystem::path& data_home = {}, bool quiet = false) {
     owns_home_ = data_home.empty();
     home_ = owns_home_ ? make_temp_dir() : data_home;
     int sv[2];
@@ -88,6 +90,7 @@ class Program {
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, child_fd, 3);
+    if (quiet) posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
     std::string exe = VELATRIX_EXE;
     char* argv[] = {exe.data(), nullptr};
     if (posix_spawn(&pid_, exe.c_str(), &fa, nullptr, argv, envp.data()) != 0) {

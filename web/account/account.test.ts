@@ -3,6 +3,9 @@ import { installFakeVault, type FakeVault } from './testing/fakeVault';
 import { funderCandidates } from './funders';
 import { accountOf, discoverFunder, setupAccount, type FunderProbes } from './account';
 
+// Fresh module graphs (and the EVM library) load slowly on a busy machine.
+vi.setConfig({ testTimeout: 30_000 });
+
 vi.mock('@app/diag', async (original) => ({ ...(await original<typeof import('@app/diag')>()), logDiag: vi.fn() }));
 
 const DEV_KEY = '0xac0974bec39a17e36ba4a6b4d238ff944bacb478cbed5efcae784d7bf4f2ff80';

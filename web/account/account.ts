@@ -6,7 +6,8 @@
  */
 import { SIGNATURE_TYPES, type FunderCandidate, type SignatureType } from './accountTypes';
 import { logDiag } from '@app/diag';
-import { DATA_API_URL, GAMMA_API_URL } from './endpoints';
+import { fetchPaged } from '@app/dataApi';
+import { DATA_API_URL, GAMMA_API_URL } from '@app/endpoints';
 import { errorText } from './scrub';
 import { accountOfKey, loadSigningModules } from './signingModules';
 import { signingTexts } from './texts';
@@ -49,12 +50,15 @@ async function publicProfileWallet(signer: string): Promise<string | null> {
   }
 }
 
-async function hasActivity(address: string): Promise<boolean> {
-  const query = new URLSearchParams({ user: address, start: '1', limit: '1' });
-  const res = await fetch(`${DATA_API_URL}/v2/activity?${query}`);
+async function dataApiGet(pathAndQuery: string): Promise<unknown> {
+  const res = await fetch(`${DATA_API_URL}${pathAndQuery}`);
   if (!res.ok) throw new Error(`data-api ${res.status}`);
-  const page = (await res.json()) as { data?: unknown } | null;
-  return Array.isArray(page?.data) && page.data.length > 0;
+  return res.json();
+}
+
+async function hasActivity(address: string): Promise<boolean> {
+  const { linhas } = await fetchPaged(dataApiGet, '/v2/activity', { user: address, start: 1, limit: 1 }, 1);
+  return linhas.length > 0;
 }
 
 export const defaultFunderProbes: FunderProbes = { perfil: publicProfileWallet, temAtividade: hasActivity };

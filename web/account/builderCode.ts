@@ -1,4 +1,4 @@
-import { BUILDER_CODE as CONFIGURED } from './endpoints';
+import { BUILDER_CODE as CONFIGURED } from '@app/endpoints';
 
 const ZERO32 = `0x${'0'.repeat(64)}`;
 

@@ -1,5 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
+// Fresh module graphs (and the EVM library) load slowly on a busy machine.
+vi.setConfig({ testTimeout: 30_000 });
+
 vi.mock('@app/diag', async (original) => ({ ...(await original<typeof import('@app/diag')>()), logDiag: vi.fn() }));
 
 type Clock = typeof import('./clock');

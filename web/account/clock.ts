@@ -4,7 +4,7 @@
  * answer would break signing for the window's life: only a successful answer
  * with a plausible time is taken.
  */
-import { CLOB_REST_URL } from './endpoints';
+import { CLOB_REST_URL } from '@app/endpoints';
 import { logDiag } from '@app/diag';
 
 // 2020-01-01: no honest exchange clock answers earlier than this.

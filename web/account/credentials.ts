@@ -7,7 +7,7 @@
 import type { LocalAccount } from 'viem/accounts';
 import { l1Headers, type L1Headers } from './authHeaders';
 import { fetchServerTime } from './clock';
-import { CLOB_REST_URL } from './endpoints';
+import { CLOB_REST_URL } from '@app/endpoints';
 import { accountOfKey, loadSigningModules } from './signingModules';
 import { errorText, scrubText } from './scrub';
 import { signingTexts } from './texts';

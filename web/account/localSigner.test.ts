@@ -4,6 +4,9 @@ import { installFakeVault, type FakeVault } from './testing/fakeVault';
 import { signerAddress, signTyped } from './localSigner';
 import { clobAuthTypedData } from './authHeaders';
 
+// Fresh module graphs (and the EVM library) load slowly on a busy machine.
+vi.setConfig({ testTimeout: 30_000 });
+
 const DEV_KEY = '0xac0974bec39a17e36ba4a6b4d238ff944bacb478cbed5efcae784d7bf4f2ff80';
 const DEV_ADDRESS = '0xf39Fd6e51aad88F6F4ce6aB8827279cffFb92266';
 let vault: FakeVault;

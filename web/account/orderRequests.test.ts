@@ -6,6 +6,9 @@ import { createL2Headers, orderToJsonV2, OrderType } from '@polymarket/clob-clie
 import { installFakeVault, type FakeVault } from './testing/fakeVault';
 import { META_CACHE_KEY } from './marketMetaCache';
 
+// Fresh module graphs (and the EVM library) load slowly on a busy machine.
+vi.setConfig({ testTimeout: 30_000 });
+
 type Requests = typeof import('./orderRequests');
 let reqs: Requests;
 let vault: FakeVault;

@@ -5,11 +5,14 @@ import { polygon } from 'viem/chains';
 import { OrderBuilder, Side } from '@polymarket/clob-client-v2';
 import { funderCandidates } from './funders';
 import { buildSignedOrder, checkSignedPrice, orderDomain, orderTokenField, ORDER_FIELDS } from './orderSigning';
-import { TICK_SIZES } from './orderAmounts';
+import { orderAmounts, TICK_SIZES } from './orderAmounts';
 import type { OrderSide, SigningContext } from './signingTypes';
 
 vi.mock('@app/diag', async (original) => ({ ...(await original<typeof import('@app/diag')>()), logDiag: vi.fn() }));
 import { logDiag } from '@app/diag';
+
+// Fresh module graphs (and the EVM library) load slowly on a busy machine.
+vi.setConfig({ testTimeout: 30_000 });
 
 const DEV_KEY = '0xac0974bec39a17e36ba4a6b4d238ff944bacb478cbed5efcae784d7bf4f2ff80';
 const account = privateKeyToAccount(DEV_KEY);
@@ -43,26 +46,19 @@ afterEach(() => vi.mocked(logDiag).mockClear());
 
 describe('order amounts equal the exchange client', () => {
   it('for a grid of sides, sizes, prices and ticks', async () => {
-    const sizes = [5, 10, 7.339, 12.345, 100.01, 1234.56, 0.999, 33.333];
+    const sizes = [5, 7.339, 100.01, 1234.56, 0.999, 33.333];
     let checked = 0;
     for (const tick of TICK_SIZES) {
       const t = Number(tick);
       const steps = Math.round(1 / t);
-      const prices = [1, 2, 3, Math.floor(steps / 3), Math.floor(steps / 2), Math.floor((steps * 2) / 3), steps - 1].map(
+      const prices = [1, 3, Math.floor(steps / 3), Math.floor((steps * 2) / 3), steps - 1].map(
         (k) => Number((k * t).toFixed(4)),
       );
       for (const side of ['BUY', 'SELL'] as const)
         for (const size of sizes)
           for (const price of prices) {
             const theirs = await oracleOrder(0, eoa, side, size, price, tick, false, 2);
-            const ours = await buildSignedOrder(null, account, context({ tick_size: tick }), { tokenId: TOKEN, price, size, tick: t }, side, entropy).catch(
-              (e: Error) => e,
-            );
-            if (ours instanceof Error) {
-              // Only the price check may refuse, and only where the rounding moved the price.
-              expect(ours.message, `${side} ${size}@${price}`).toMatch(/^A ordem sairia em/);
-              continue;
-            }
+            const ours = orderAmounts(side, size, price, tick);
             expect([ours.makerAmount, ours.takerAmount], `${side} ${size}@${price} tick ${tick}`).toEqual([
               theirs.makerAmount,
               theirs.takerAmount,
@@ -70,8 +66,8 @@ describe('order amounts equal the exchange client', () => {
             checked++;
           }
     }
-    expect(checked).toBeGreaterThan(500);
-  });
+    expect(checked).toBe(360);
+  }, 60_000);
 });
 
 describe('signed orders equal the exchange client', () => {

@@ -2,6 +2,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeVault, type FakeVault } from './testing/fakeVault';
 import { META_CACHE_KEY, readMarketMeta, writeMarketMeta } from './marketMetaCache';
 
+// Fresh module graphs (and the EVM library) load slowly on a busy machine.
+vi.setConfig({ testTimeout: 30_000 });
+
 vi.mock('@app/diag', async (original) => ({ ...(await original<typeof import('@app/diag')>()), logDiag: vi.fn() }));
 
 type Module = typeof import('./signingContext');

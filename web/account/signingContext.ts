@@ -6,10 +6,10 @@
 import { cutId, cutText, logDiag } from '@app/diag';
 import { accountOf, type TradingAccount } from './account';
 import { clockOffset, syncClock } from './clock';
-import { CLOB_REST_URL } from './endpoints';
+import { CLOB_REST_URL } from '@app/endpoints';
 import { HttpError } from './httpError';
 import { dropMarketMeta, readMarketMeta, writeMarketMeta, type MarketMeta } from './marketMetaCache';
-import { errorText } from './scrub';
+import { errorText, scrubText } from './scrub';
 import { loadSigningModules } from './signingModules';
 import type { SigningContext } from './signingTypes';
 
@@ -158,6 +158,6 @@ export async function warmUpSigning(tokens: readonly string[]): Promise<void> {
     modulos: modules.status === 'fulfilled',
     contextos: contexts.filter((r) => r.status === 'fulfilled').length,
     relogioSeg: clockOffset(),
-    ...(firstFailure ? { erro: cutText(errorText(firstFailure.reason), 80) } : {}),
+    ...(firstFailure ? { erro: cutText(scrubText(errorText(firstFailure.reason)), 80) } : {}),
   });
 }

@@ -154,7 +154,7 @@ class Shell final : public App, public DriverHost {
   }
 
   std::optional<std::string> run() {
-    gtk_init(nullptr, nullptr);
+    if (!gtk_init_check(nullptr, nullptr)) return std::string("cannot open the display");
     setup_web_context();
     driver_ = Driver::from_environment(*this);
     for (const auto& config : context_.manifest.windows) {
@@ -292,7 +292,7 @@ class Shell final : public App, public DriverHost {
     WebKitUserContentManager* ucm = webkit_user_content_manager_new();
     g_signal_connect(ucm, "script-message-with-reply-received::velatrix", G_CALLBACK(on_message), w);
     webkit_user_content_manager_register_script_message_handler_with_reply(ucm, kHandler, nullptr);
-    add_script(ucm, kBridgeScript);
+    add_script(ucm, "{const __velatrixLabel = " + json(c.label).dump() + ";\n" + kBridgeScript + "}");
     if (opener_) add_script(ucm, kOpenerScript);
     if (driver_) driver_->prepare(ucm, w->label);
 
@@ -337,6 +337,7 @@ class Shell final : public App, public DriverHost {
     gtk_window_set_geometry_hints(w->gtk, nullptr, &hints, GDK_HINT_MIN_SIZE);
   }
 
+  static void add_script(WebKitUserContentManager* ucm, const std::string& source) { add_script(ucm, source.c_str()); }
   static void add_script(WebKitUserContentManager* ucm, const char* source) {
     WebKitUserScript* s = webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

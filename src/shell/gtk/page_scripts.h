@@ -8,7 +8,9 @@ namespace velatrix::shell::gtk {
 // listen(event, handler). A call goes out as one JSON text; the answer comes
 // back as {"ok": value} or {"err": text}, and a refusal rejects with the
 // plain text. Events arrive through `__velatrixShellDeliver`.
+// Preceded by `const __velatrixLabel = "<the window's label>";`.
 inline constexpr const char* kBridgeScript = R"JS((() => {
+  const label = __velatrixLabel;
   const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.velatrix;
   if (!channel || window.__velatrixShell) return;
   const post = channel.postMessage.bind(channel);
@@ -40,7 +42,7 @@ inline constexpr const char* kBridgeScript = R"JS((() => {
     set.add(entry);
     return () => { set.delete(entry); };
   };
-  Object.defineProperty(window, '__velatrixShell', { value: Object.freeze({ invoke, listen }), enumerable: false });
+  Object.defineProperty(window, '__velatrixShell', { value: Object.freeze({ label, invoke, listen }), enumerable: false });
   Object.defineProperty(window, '__velatrixShellDeliver', {
     enumerable: false,
     value: (event, payload) => {

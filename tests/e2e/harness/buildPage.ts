@@ -23,7 +23,7 @@ export async function buildPage(folder: string): Promise<string> {
     plugins: [react(), tailwindcss()],
     // The page's own bare imports resolve from the interface's packages.
     resolve: { alias: { ...aliases, react: join(webModules, 'react'), 'react-dom': join(webModules, 'react-dom') } },
-    build: { outDir, emptyOutDir: true, target: 'es2022' },
+    build: { outDir, emptyOutDir: true, target: 'es2022', chunkSizeWarningLimit: 4096 },
   });
   return outDir;
 }

@@ -123,7 +123,9 @@ class Sessao : public SessaoWss, public std::enable_shared_from_this<Sessao> {
     asio::co_spawn(
         ws_.get_executor(),
         [self = shared_from_this()]() -> asio::awaitable<void> {
-          while (co_await self->ler()) {
+          for (;;) {
+            auto texto = co_await self->ler();
+            if (!texto) break;
           }
         },
         asio::detached);
@@ -141,6 +143,7 @@ struct ServidorWss::Impl {
   tcp::acceptor aceitador{io};
   Roteiro roteiro;
   ModoWss modo = ModoWss::normal;
+  std::chrono::milliseconds atraso{0};
   std::shared_ptr<RegistroWss> registro;
   std::vector<std::shared_ptr<tcp::socket>> presos;
   std::thread thread;
@@ -148,6 +151,10 @@ struct ServidorWss::Impl {
   asio::awaitable<void> sessao(tcp::socket socket) {
     Stream ws(std::move(socket), tls);
     error_code ec;
+    if (atraso.count() > 0) {
+      asio::steady_timer espera(io, atraso);
+      co_await espera.async_wait(asio::redirect_error(asio::use_awaitable, ec));
+    }
     co_await ws.next_layer().async_handshake(asio::ssl::stream_base::server,
                                              asio::redirect_error(asio::use_awaitable, ec));
     if (ec) co_return;
@@ -178,10 +185,12 @@ struct ServidorWss::Impl {
   }
 };
 
-ServidorWss::ServidorWss(const Certificados& certificados, Roteiro roteiro, ModoWss modo)
+ServidorWss::ServidorWss(const Certificados& certificados, Roteiro roteiro, ModoWss modo,
+                         std::chrono::milliseconds atraso)
     : impl_(std::make_shared<Impl>()), registro_(std::make_shared<RegistroWss>()) {
   impl_->roteiro = std::move(roteiro);
   impl_->modo = modo;
+  impl_->atraso = atraso;
   impl_->registro = registro_;
   impl_->tls.use_certificate_chain(asio::buffer(certificados.servidor_pem()));
   impl_->tls.use_private_key(asio::buffer(certificados.chave_pem()), asio::ssl::context::pem);

@@ -65,12 +65,14 @@ enum class ModoWss {
 
 // A TLS websocket server on 127.0.0.1 that runs `roteiro` for every
 // connection (one thread, coroutines). When the script returns, the socket is
-// dropped without a close handshake.
+// dropped without a close handshake, unless it reads on in the background.
 class ServidorWss {
  public:
   using Roteiro = std::function<boost::asio::awaitable<void>(SessaoWss&)>;
 
-  ServidorWss(const Certificados& certificados, Roteiro roteiro, ModoWss modo = ModoWss::normal);
+  // `atraso` holds every accepted connection that long before its TLS handshake.
+  ServidorWss(const Certificados& certificados, Roteiro roteiro, ModoWss modo = ModoWss::normal,
+              std::chrono::milliseconds atraso = std::chrono::milliseconds(0));
   ~ServidorWss();
   ServidorWss(const ServidorWss&) = delete;
   ServidorWss& operator=(const ServidorWss&) = delete;

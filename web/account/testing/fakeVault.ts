@@ -54,7 +54,9 @@ export function installFakeVault(init: Partial<FakeVault> = {}): FakeVault {
     },
   };
   window.__velatrixShell = {
-    invoke: async (name, args = {}) => {
+    label: 'main',
+    invoke: async (name, raw = {}) => {
+      const args = raw as Record<string, unknown>;
       v.calls.push({ name, args });
       const c = commands[name];
       if (!c) throw `unknown command ${name}`;

@@ -83,7 +83,8 @@ describe('buildPriceGrid', () => {
     'every row of tick %s equals its own six-decimal text parsed back',
     (tick) => {
       for (const grouped of [true, false]) {
-        for (const p of buildPriceGrid(Number(tick), grouped).prices) expect(Number(p.toFixed(6))).toBe(p);
+        const prices = buildPriceGrid(Number(tick), grouped).prices;
+        expect(prices.map((p) => Number(p.toFixed(6)))).toEqual(prices);
       }
     },
   );
@@ -91,6 +92,11 @@ describe('buildPriceGrid', () => {
   it('a tick that is not positive means 0.01', () => {
     expect(buildPriceGrid(0, true).prices).toHaveLength(99);
     expect(buildPriceGrid(-0.5, false).prices[0]).toBe(0.01);
+  });
+
+  it('a tick of a whole unit has no rows, never a row at price 0', () => {
+    expect(buildPriceGrid(1, true).prices).toEqual([]);
+    expect(buildPriceGrid(0.5, false).prices).toEqual([0.5]);
   });
 
   it('dirOf takes the directed tick with the most size, the first on a tie', () => {

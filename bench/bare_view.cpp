@@ -1,0 +1,79 @@
+// The reference for the start-up benchmark: a bare WebKitGTK view that
+// serves the same interface files from a folder through its own scheme
+// handler, and prints when the first animation frame after the page's
+// scripts has run ("first-frame <epoch ms>").
+//
+//   bare_view <web dist folder>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <string>
+
+#include "shell/gtk/page_scripts.h"
+
+namespace {
+
+std::string g_root;
+
+void serve(WebKitURISchemeRequest* req, gpointer) {
+  std::string path = webkit_uri_scheme_request_get_path(req);
+  if (path.empty() || path == "/") path = "/index.html";
+  g_autofree char* file = g_build_filename(g_root.c_str(), path.c_str(), nullptr);
+  gchar* data = nullptr;
+  gsize len = 0;
+  if (!g_file_get_contents(file, &data, &len, nullptr)) {
+    g_autofree char* index = g_build_filename(g_root.c_str(), "index.html", nullptr);
+    g_file_get_contents(index, &data, &len, nullptr);
+    path = "/index.html";
+  }
+  GInputStream* stream = g_memory_input_stream_new_from_data(data, static_cast<gssize>(len), g_free);
+  const char* type = g_str_has_suffix(path.c_str(), ".html") ? "text/html"
+                     : g_str_has_suffix(path.c_str(), ".js")  ? "text/javascript"
+                     : g_str_has_suffix(path.c_str(), ".css") ? "text/css"
+                                                              : "application/octet-stream";
+  webkit_uri_scheme_request_finish(req, stream, static_cast<gint64>(len), type);
+  g_object_unref(stream);
+}
+
+gboolean on_frame(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer) {
+  g_autofree char* text = jsc_value_to_string(value);
+  std::printf("first-frame %s\n", text);
+  std::fflush(stdout);
+  JSCValue* nothing = jsc_value_new_null(jsc_value_get_context(value));
+  webkit_script_message_reply_return_value(reply, nothing);
+  g_object_unref(nothing);
+  return TRUE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) return 2;
+  g_root = argv[1];
+  gtk_init(nullptr, nullptr);
+  WebKitWebContext* ctx = webkit_web_context_get_default();
+  WebKitSecurityManager* sec = webkit_web_context_get_security_manager(ctx);
+  webkit_security_manager_register_uri_scheme_as_secure(sec, "bare");
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(sec, "bare");
+  webkit_web_context_register_uri_scheme(ctx, "bare", serve, nullptr, nullptr);
+
+  WebKitUserContentManager* ucm = webkit_user_content_manager_new();
+  g_signal_connect(ucm, "script-message-with-reply-received::velatrixTest", G_CALLBACK(on_frame), nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "velatrixTest", nullptr);
+  WebKitUserScript* s =
+      webkit_user_script_new(velatrix::shell::gtk::kFirstFrameScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(ucm, s);
+
+  GtkWidget* win = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(win), 1280, 820);
+  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", ctx, "user-content-manager", ucm, nullptr));
+  gtk_container_add(GTK_CONTAINER(win), view);
+  g_signal_connect(win, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "bare://app/index.html");
+  gtk_widget_show_all(win);
+  gtk_main();
+  return 0;
+}

@@ -1,0 +1,93 @@
+// The process-wide HTTP client against an HTTPS server on loopback, and the
+// lossy UTF-8 decoding of bodies.
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "certificados.h"
+#include "net/http_client.h"
+#include "net/utf8.h"
+#include "servidor_https.h"
+
+namespace velatrix::net {
+namespace {
+
+using teste::RespostaHttp;
+using teste::ServidorHttps;
+
+HttpResponse buscar(HttpClient& cliente, const std::string& url) {
+  std::promise<HttpResponse> pronto;
+  cliente.get(url, [&](HttpResponse r) { pronto.set_value(std::move(r)); });
+  return pronto.get_future().get();
+}
+
+TEST(HttpClient, TrustsTheCaFromSslCertFileAndReusesOneConnection) {
+  const auto& certificados = teste::Certificados::do_processo();
+  ServidorHttps servidor(certificados, [](const teste::PedidoHttp& pedido, ServidorHttps::Responder responder) {
+    responder(RespostaHttp{200, "eco " + pedido.alvo});
+  });
+  HttpClient cliente;  // CA from the environment
+  for (int i = 0; i < 20; ++i) {
+    const HttpResponse resposta = buscar(cliente, servidor.base() + "/x?i=" + std::to_string(i));
+    ASSERT_TRUE(resposta.answered) << resposta.error;
+    EXPECT_EQ(resposta.status, 200);
+    EXPECT_EQ(resposta.body, "eco /x?i=" + std::to_string(i));
+  }
+  EXPECT_EQ(servidor.conexoes(), 1);
+}
+
+TEST(HttpClient, RefusesAServerItsCaDoesNotVouchFor) {
+  teste::Certificados::do_processo();
+  teste::Certificados outra_ca;
+  ServidorHttps servidor(outra_ca, [](const auto&, ServidorHttps::Responder responder) { responder({200, "{}"}); });
+  HttpClient cliente;
+  const HttpResponse resposta = buscar(cliente, servidor.base() + "/book");
+  EXPECT_FALSE(resposta.answered);
+  EXPECT_FALSE(resposta.error.empty());
+  EXPECT_EQ(servidor.pedidos(), 0);
+}
+
+TEST(HttpClient, ManyRequestsInFlightAtOnce) {
+  const auto& certificados = teste::Certificados::do_processo();
+  std::mutex trava;
+  std::vector<ServidorHttps::Responder> retidos;
+  ServidorHttps servidor(certificados, [&](const auto&, ServidorHttps::Responder responder) {
+    std::lock_guard lock(trava);
+    retidos.push_back(std::move(responder));
+    if (retidos.size() == 8) {
+      for (auto& r : retidos) r({200, "ok"});
+    }
+  });
+  HttpClient cliente;
+  std::vector<std::promise<HttpResponse>> prontos(8);
+  for (auto& pronto : prontos) {
+    cliente.get(servidor.base() + "/lento", [&pronto](HttpResponse r) { pronto.set_value(std::move(r)); });
+  }
+  for (auto& pronto : prontos) EXPECT_EQ(pronto.get_future().get().body, "ok");
+}
+
+TEST(Utf8Lossy, ReplacesEachMaximalInvalidSubsequence) {
+  struct Caso {
+    std::string entrada;
+    std::string saida;
+  };
+  const std::string fffd = "\xEF\xBF\xBD";
+  const std::vector<Caso> casos = {
+      {"abc", "abc"},
+      {"n\xC3\xA3o", "n\xC3\xA3o"},
+      {"a\xFF" "b", "a" + fffd + "b"},
+      {"\xC3", fffd},                              // truncated at the end
+      {"\xE2\x82", fffd},                          // truncated 3-byte sequence: one replacement
+      {"\xE2\x82" "A", fffd + "A"},
+      {"\xED\xA0\x80", fffd + fffd + fffd},        // surrogate: each byte
+      {"\xC0\xAF", fffd + fffd},                   // overlong
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+      {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},  // above U+10FFFF
+  };
+  for (const auto& caso : casos) EXPECT_EQ(utf8_lossy(caso.entrada), caso.saida) << caso.entrada;
+  EXPECT_EQ(utf8_prefix("aé€😀b", 4), "aé€😀");
+  EXPECT_EQ(utf8_prefix("ab", 200), "ab");
+}
+
+}  // namespace
+}  // namespace velatrix::net

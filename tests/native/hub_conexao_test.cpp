@@ -1,0 +1,251 @@
+// The hub's market-channel connections against a TLS websocket server on
+// loopback, with the hub's timings scaled down: how each end of a connection
+// reaches the windows, keep-alive and silence, idling out, and connect limits.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "book/central.h"
+#include "book/conexao_mercado.h"
+#include "certificados.h"
+#include "net/runtime.h"
+#include "net/websocket.h"
+#include "saida_gravada.h"
+#include "servidor_wss.h"
+
+namespace velatrix::book {
+namespace {
+
+using namespace std::chrono_literals;
+using teste::ServidorWss;
+using teste::SessaoWss;
+using Eventos = std::vector<teste::EventoGravado>;
+namespace asio = boost::asio;
+
+TemposDoBook tempos_de_teste() {
+  TemposDoBook tempos;
+  tempos.tick = 200ms;
+  tempos.silencio = 700ms;
+  tempos.ocioso = 600ms;
+  tempos.conectar = 700ms;
+  return tempos;
+}
+
+class HubNaRede : public ::testing::Test {
+ protected:
+  const teste::Certificados& certificados = teste::Certificados::do_processo();
+
+  CentralDoBook& hub(const std::string& url) {
+    AmbienteDoMercado ambiente;
+    ambiente.executor = runtime.executor();
+    ambiente.tls = std::make_shared<asio::ssl::context>(net::tls_client_context());
+    ambiente.url = *net::parse_wss_url(url);
+    ambiente.tempos = tempos_de_teste();
+    ambiente.saida = &saida;
+    central = std::make_unique<CentralDoBook>(nullptr, "", runtime.executor(), saida,
+                                              lancador_do_mercado(std::move(ambiente)));
+    return *central;
+  }
+
+  bool chegou(const std::string& tipo) {
+    return saida.esperar([&](const Eventos& eventos) {
+      for (const auto& e : eventos) {
+        if (e.json()["tipo"] == tipo) return true;
+      }
+      return false;
+    });
+  }
+
+  nlohmann::json ultimo() { return saida.eventos().back().json(); }
+
+  bool sem_conexoes() {
+    for (int i = 0; i < 400; ++i) {
+      if (book_situacao(*central)["conexoes"] == 0) return true;
+      std::this_thread::sleep_for(10ms);
+    }
+    return false;
+  }
+
+  static asio::awaitable<void> ler_ate_o_fim(SessaoWss& s) {
+    for (;;) {
+      auto texto = co_await s.ler();
+      if (!texto) break;
+    }
+  }
+
+  teste::SaidaGravada saida;
+  net::Runtime runtime{2};
+  std::unique_ptr<CentralDoBook> central;
+};
+
+TEST_F(HubNaRede, RefusedConnectionClosesEveryChannelWith1006) {
+  auto& central = hub("wss://127.0.0.1:" + std::to_string(teste::porta_fechada()) + "/ws/market");
+  ASSERT_EQ(book_abrir(central, "ladder-a", "a", {"1"}), std::nullopt);
+  ASSERT_EQ(book_abrir(central, "ladder-b", "b", {"1", "2"}), std::nullopt);
+  ASSERT_TRUE(saida.esperar_quantos(2));
+  for (const auto& evento : saida.eventos()) {
+    const auto json = evento.json();
+    EXPECT_EQ(json["tipo"], "fechou");
+    EXPECT_EQ(json["codigo"], 1006);
+    EXPECT_TRUE(json["motivo"].get<std::string>().starts_with("não conectou: ")) << json;
+  }
+  EXPECT_EQ(book_situacao(central).dump(), R"({"abertas":0,"canais":0,"conexoes":0,"tokens":0})");
+}
+
+TEST_F(HubNaRede, ServerWithAnUntrustedCertificateIsNotConnected) {
+  teste::Certificados outra_ca;
+  ServidorWss servidor(outra_ca, ler_ate_o_fim);
+  auto& central = hub(servidor.url());
+  ASSERT_EQ(book_abrir(central, "main", "c", {"1"}), std::nullopt);
+  ASSERT_TRUE(chegou("fechou"));
+  EXPECT_EQ(ultimo()["codigo"], 1006);
+  EXPECT_TRUE(ultimo()["motivo"].get<std::string>().starts_with("não conectou: ")) << ultimo();
+  EXPECT_TRUE(servidor.registro().textos().empty());
+}
+
+TEST_F(HubNaRede, ServerCloseFramePassesItsCodeAndReasonOrGives1005) {
+  struct Caso {
+    std::optional<std::pair<int, std::string>> status;
+    int codigo;
+    std::string motivo;
+  };
+  for (const Caso& caso : {Caso{std::pair{1001, std::string("indo embora")}, 1001, "indo embora"},
+                           Caso{std::pair{4321, std::string()}, 4321, ""}, Caso{std::nullopt, 1005, ""}}) {
+    SCOPED_TRACE(caso.codigo);
+    ServidorWss servidor(certificados, [status = caso.status](SessaoWss& s) -> asio::awaitable<void> {
+      co_await s.ler();
+      co_await s.fechar(status);
+    });
+    auto& central = hub(servidor.url());
+    const std::size_t antes = saida.eventos().size();
+    ASSERT_EQ(book_abrir(central, "main", "c", {"1"}), std::nullopt);
+    ASSERT_TRUE(saida.esperar_quantos(antes + 2));
+    const auto recebidos = saida.eventos();
+    EXPECT_EQ(recebidos[antes].payload, R"({"canal":"c","tipo":"aberto"})");
+    const auto fechou = recebidos[antes + 1].json();
+    EXPECT_EQ(fechou["tipo"], "fechou");
+    EXPECT_EQ(fechou["codigo"], caso.codigo);
+    EXPECT_EQ(fechou["motivo"], caso.motivo);
+    EXPECT_EQ(servidor.registro().textos().at(0), R"({"assets_ids":["1"],"type":"market"})");
+    EXPECT_EQ(book_situacao(central)["conexoes"], 0);
+  }
+}
+
+TEST_F(HubNaRede, StreamEndingWithoutCloseFrameGives1006) {
+  ServidorWss servidor(certificados, [](SessaoWss& s) -> asio::awaitable<void> { co_await s.ler(); });
+  auto& central = hub(servidor.url());
+  ASSERT_EQ(book_abrir(central, "main", "c", {"1"}), std::nullopt);
+  ASSERT_TRUE(chegou("fechou"));
+  EXPECT_EQ(ultimo()["codigo"], 1006);
+  EXPECT_EQ(ultimo()["motivo"], "conexão terminou");
+}
+
+TEST_F(HubNaRede, SilentServerIsClosedWith4001AfterKeepAlives) {
+  ServidorWss servidor(certificados, ler_ate_o_fim);
+  auto& central = hub(servidor.url());
+  ASSERT_EQ(book_abrir(central, "main", "c", {"1"}), std::nullopt);
+  ASSERT_TRUE(chegou("fechou"));
+  EXPECT_EQ(saida.eventos().back().payload, R"({"canal":"c","tipo":"fechou","codigo":4001,"motivo":"a Polymarket parou de responder"})");
+  // The close frame without status, after the keep-alives.
+  ASSERT_TRUE(servidor.registro().esperar([](const auto& r) { return !r.fechamentos().empty(); }));
+  EXPECT_EQ(servidor.registro().fechamentos(), std::vector<int>{-1});
+  const auto textos = servidor.registro().textos();
+  ASSERT_GE(textos.size(), 2u);
+  EXPECT_EQ(textos[1], "PING");
+}
+
+TEST_F(HubNaRede, ServerSendingOnlyPingsStaysConnectedAndGetsEachPayloadBack) {
+  ServidorWss servidor(certificados, [](SessaoWss& s) -> asio::awaitable<void> {
+    s.ler_em_segundo_plano();
+    // Pings for longer than the silence limit; nothing else from the server.
+    for (int i = 0; i < 12; ++i) {
+      co_await s.ping("p" + std::to_string(i));
+      co_await s.esperar(100ms);
+    }
+    co_await s.esperar(10s);
+  });
+  auto& central = hub(servidor.url());
+  ASSERT_EQ(book_abrir(central, "main", "c", {"1"}), std::nullopt);
+  ASSERT_TRUE(servidor.registro().esperar([](const auto& r) { return r.pongs().size() >= 12; }));
+  std::vector<std::string> esperados;
+  for (int i = 0; i < 12; ++i) esperados.push_back("p" + std::to_string(i));
+  EXPECT_EQ(servidor.registro().pongs(), esperados);
+  EXPECT_EQ(saida.eventos().size(), 1u);  // "aberto" only
+  EXPECT_EQ(book_situacao(central)["abertas"], 1);
+}
+
+TEST_F(HubNaRede, PongIsNotRoutedOtherFramesAreAndLaterChannelsSubscribe) {
+  ServidorWss servidor(certificados, [](SessaoWss& s) -> asio::awaitable<void> {
+    co_await s.ler();
+    co_await s.enviar("PONG");
+    co_await s.enviar("pong");
+    co_await s.enviar(R"({"event_type":"book","asset_id":"1"})");
+    for (;;) {
+      auto texto = co_await s.ler();
+      if (!texto) break;
+      if (*texto == "PING") co_await s.enviar("PONG");
+    }
+  });
+  auto& central = hub(servidor.url());
+  ASSERT_EQ(book_abrir(central, "main", "c", {"1"}), std::nullopt);
+  ASSERT_TRUE(chegou("msg"));
+  ASSERT_EQ(book_abrir(central, "ladder-x", "d", {"2", "1"}), std::nullopt);
+  ASSERT_TRUE(servidor.registro().esperar([](const auto& r) {
+    for (const auto& t : r.textos()) {
+      if (t == R"({"assets_ids":["2"],"operation":"subscribe"})") return true;
+    }
+    return false;
+  }));
+  const auto eventos = saida.eventos();
+  ASSERT_EQ(eventos.size(), 3u);
+  EXPECT_EQ(eventos[0].payload, R"({"canal":"c","tipo":"aberto"})");
+  EXPECT_EQ(eventos[1].payload, R"({"canal":"c","tipo":"msg","data":"{\"event_type\":\"book\",\"asset_id\":\"1\"}"})");
+  EXPECT_EQ(eventos[2].janela, "ladder-x");
+  EXPECT_EQ(eventos[2].payload, R"({"canal":"d","tipo":"aberto"})");
+}
+
+TEST_F(HubNaRede, ConnectionWithoutTokensIdlesOutSilently) {
+  ServidorWss servidor(certificados, [](SessaoWss& s) -> asio::awaitable<void> {
+    for (;;) {
+      auto texto = co_await s.ler();
+      if (!texto) break;
+      if (*texto == "PING") co_await s.enviar("PONG");
+    }
+  });
+  auto& central = hub(servidor.url());
+  ASSERT_EQ(book_abrir(central, "main", "c", {"1"}), std::nullopt);
+  ASSERT_TRUE(chegou("aberto"));
+  book_fechar(central, "c", std::nullopt);
+  ASSERT_TRUE(sem_conexoes());
+  ASSERT_TRUE(servidor.registro().esperar([](const auto& r) { return !r.fechamentos().empty(); }));
+  EXPECT_EQ(servidor.registro().fechamentos(), std::vector<int>{-1});
+  EXPECT_EQ(saida.eventos().size(), 1u);
+  const auto textos = servidor.registro().textos();
+  EXPECT_EQ(textos.at(1), R"({"assets_ids":["1"],"operation":"unsubscribe"})");
+}
+
+TEST_F(HubNaRede, StuckHandshakeEndsWith1006AfterTheConnectLimit) {
+  ServidorWss servidor(certificados, ler_ate_o_fim, teste::ModoWss::travar_handshake);
+  auto& central = hub(servidor.url());
+  ASSERT_EQ(book_abrir(central, "main", "c", {"1"}), std::nullopt);
+  ASSERT_TRUE(chegou("fechou"));
+  const auto fechou = ultimo();
+  EXPECT_EQ(fechou["codigo"], 1006);
+  EXPECT_EQ(fechou["motivo"], "não conectou: " + boost::system::error_code(boost::beast::error::timeout).message());
+  EXPECT_EQ(servidor.registro().conexoes(), 1);
+}
+
+TEST_F(HubNaRede, ChannelsAllClosedWhileConnectingEndTheConnectionWithoutEvents) {
+  ServidorWss servidor(certificados, ler_ate_o_fim, teste::ModoWss::normal, 300ms);
+  auto& central = hub(servidor.url());
+  ASSERT_EQ(book_abrir(central, "main", "c", {"1"}), std::nullopt);
+  book_fechar(central, "c", std::nullopt);
+  ASSERT_TRUE(servidor.registro().esperar([](const auto& r) { return !r.fechamentos().empty(); }));
+  EXPECT_EQ(servidor.registro().fechamentos(), std::vector<int>{-1});
+  EXPECT_TRUE(servidor.registro().textos().empty());
+  EXPECT_TRUE(sem_conexoes());
+  EXPECT_TRUE(saida.eventos().empty());
+}
+
+}  // namespace
+}  // namespace velatrix::book

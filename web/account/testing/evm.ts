@@ -1,0 +1,6 @@
+/**
+ * The EVM library for test support outside web/ (the loopback exchange),
+ * which has no packages of its own to resolve it from.
+ */
+export { privateKeyToAccount } from 'viem/accounts';
+export { encodeAbiParameters, getAddress, hashTypedData, isAddress, keccak256, recoverTypedDataAddress, toHex, type Hex } from 'viem';

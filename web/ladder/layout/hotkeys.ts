@@ -1,0 +1,56 @@
+import { useEffect, useRef } from 'react';
+import { comboOfEvent, SHORTCUT_ACTIONS, useLadderShortcuts, type ShortcutAction } from './shortcuts';
+
+/** Keys pressed here are typing, not shortcuts. */
+export function isTypingTarget(element: EventTarget | null | undefined): boolean {
+  if (!(element instanceof HTMLElement)) return false;
+  const tag = element.tagName;
+  return tag === 'INPUT' || tag === 'TEXTAREA' || tag === 'SELECT' || element.isContentEditable === true;
+}
+
+export interface HotkeyOptions {
+  /** No key does anything, digits included (the settings dialog is open). */
+  suspended?: boolean;
+  /** Digits 1–9 pick the stake button at that position. */
+  onSelectStake?: (index: number) => void;
+}
+
+/**
+ * Installs the window's key dispatcher. Digits come before actions; of two
+ * actions on one combo only the first in the list ever fires, even when the
+ * window gives it no handler.
+ */
+export function useLadderHotkeys(
+  handlers: Partial<Record<ShortcutAction, () => void>>,
+  options: HotkeyOptions = {},
+): void {
+  const { shortcuts } = useLadderShortcuts();
+  const latest = useRef({ handlers, options, shortcuts });
+  useEffect(() => {
+    latest.current = { handlers, options, shortcuts };
+  });
+
+  useEffect(() => {
+    const onKeyDown = (e: KeyboardEvent) => {
+      const { handlers, options, shortcuts } = latest.current;
+      if (!shortcuts.enabled || options.suspended || isTypingTarget(e.target)) return;
+      const combo = comboOfEvent(e);
+      if (combo === null) return;
+      if (shortcuts.digitsSelectStake && options.onSelectStake && /^[1-9]$/.test(combo)) {
+        e.preventDefault();
+        options.onSelectStake(Number(combo) - 1);
+        return;
+      }
+      const action = SHORTCUT_ACTIONS.find(
+        (a) => shortcuts.keys[a.id] !== '' && shortcuts.keys[a.id] === combo,
+      );
+      const handler = action && handlers[action.id];
+      if (handler) {
+        e.preventDefault();
+        handler();
+      }
+    };
+    window.addEventListener('keydown', onKeyDown);
+    return () => window.removeEventListener('keydown', onKeyDown);
+  }, []);
+}

@@ -1,0 +1,5 @@
+export * from './columns';
+export * from './listMoves';
+export * from './ladderLayout';
+export * from './shortcuts';
+export * from './hotkeys';
