@@ -94,6 +94,7 @@ describe('assignServer against the distributor', () => {
     expect(await m.assignServer('0x1')).toEqual(old);
     expect(JSON.parse(stored()!)).toEqual(old);
     const [entry] = diagData(m.diag.buildDiagnosticsDump(), 'servidor.escolhido') as { nome: string; motivo: string }[];
+    expect(Object.keys(entry)).toEqual(['nome', 'motivo']);
     expect(entry.nome).toBe('velho');
     expect(entry.motivo).toEqual(typeof message === 'string' ? `sem resposta: ${message}` : expect.stringMatching(/^sem resposta: /));
     expect(reason()).toMatch(/^velho: distribuidor sem resposta \(.+\), ficou o último conhecido$/);

@@ -84,7 +84,7 @@ export async function assignServer(wallet?: string | null): Promise<ServerChoice
     const message = (err instanceof Error ? err.message : String(err)).slice(0, 60);
     const nome = currentServerName();
     saveReason(`${nome}: distribuidor sem resposta (${message}), ficou o último conhecido`);
-    logDiag('servidor.escolhido', { nome, motivo: `sem resposta: ${message}`, ms: ms() });
+    logDiag('servidor.escolhido', { nome, motivo: `sem resposta: ${message}` });
     return currentServerChoice();
   }
 

@@ -2,6 +2,7 @@ import { shellInvoke } from '@app/shell';
 import { currentApiBase } from '@app/serverChoice';
 import { dataRoute } from '@app/dataRoute';
 import { centralPaths } from '@app/apiPaths';
+import { HttpError } from '@account/httpError';
 
 /** One price level as the exchange gives it: decimal texts. */
 export interface PriceLevel {
@@ -19,16 +20,8 @@ export interface BookSnapshot {
   timestamp?: number;
 }
 
-/** A failed request to the exchange or to the vendor's order services; status 0 when no answer arrived. */
-export class HttpError extends Error {
-  constructor(
-    readonly status: number,
-    message: string,
-  ) {
-    super(message);
-    this.name = 'HttpError';
-  }
-}
+// One error class for every exchange failure, so callers can test for it whatever raised it.
+export { HttpError };
 
 /** Why `bookFoto` failed: the status before the refusal's first bar, and the rest. */
 export interface BookFotoFailure {

@@ -20,6 +20,7 @@ const delta = (bids: [string, string][], asks: [string, string][] = []): MarketD
 describe('applying a batch', () => {
   it.each([
     ['a zero-size delta removes the level', [delta([['0.4', '0']])], { bids: side([0.39, 5]), bestBid: 0.39 }],
+    ['removing the best ask finds the next', [delta([], [['0.42', '0']])], { asks: side([0.43, 3]), bestAsk: 0.43 }],
     ['a delta at a new price adds it', [delta([['0.41', '2']])], { bids: side([0.4, 10], [0.39, 5], [0.41, 2]), bestBid: 0.41 }],
     ['"0.400" is the price 0.4', [delta([['0.400', '1']])], { bids: side([0.4, 1], [0.39, 5]) }],
     ['a level whose price does not parse is skipped', [delta([['x', '1']])], { bids: side([0.4, 10], [0.39, 5]) }],

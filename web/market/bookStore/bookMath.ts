@@ -90,9 +90,9 @@ export interface TopOfBook {
 
 const round = (v: number, places: number) => Number(v.toFixed(places));
 
-export function topOfBook(bids: PriceMap, asks: PriceMap): TopOfBook {
-  const bid = bestBidOf(bids);
-  const ask = bestAskOf(asks);
+export function topOfBook(bids: PriceMap, asks: PriceMap, best?: { bestBid: number; bestAsk: number }): TopOfBook {
+  const bid = best ? best.bestBid : bestBidOf(bids);
+  const ask = best ? best.bestAsk : bestAskOf(asks);
   const cruzado = bid > 0 && ask > 0 && ask <= bid;
   return {
     bid,
@@ -169,19 +169,32 @@ export function applyMarketBatch(book: BookData, messages: readonly MarketDataMe
   const trades: { price: number; size: number }[] = [];
   const errors: string[] = [];
 
+  // Best prices follow the deltas; a side is scanned again only when its best level goes.
+  let bestBid = book.bestBid;
+  let bestAsk = book.bestAsk;
+  let rescanBids = false;
+  let rescanAsks = false;
   const setLevel = (side: 'b' | 'a', l: PriceLevel) => {
     const price = num(l?.price);
     const size = num(l?.size);
     if (!Number.isFinite(price) || !Number.isFinite(size)) return;
     if (side === 'b') {
       if (!ownBids) (bids = new Map(bids)), (ownBids = true);
-      if (size > 0) bids.set(price, size);
-      else bids.delete(price);
+      if (size > 0) {
+        bids.set(price, size);
+        if (price > bestBid) bestBid = price;
+      } else if (bids.delete(price) && price === bestBid) rescanBids = true;
     } else {
       if (!ownAsks) (asks = new Map(asks)), (ownAsks = true);
-      if (size > 0) asks.set(price, size);
-      else asks.delete(price);
+      if (size > 0) {
+        asks.set(price, size);
+        if (price < bestAsk || asks.size === 1) bestAsk = price;
+      } else if (asks.delete(price) && price === bestAsk) rescanAsks = true;
     }
+  };
+  const replaced = (side: 'b' | 'a') => {
+    if (side === 'b') rescanBids = true;
+    else rescanAsks = true;
   };
 
   for (const m of messages) {
@@ -189,8 +202,8 @@ export function applyMarketBatch(book: BookData, messages: readonly MarketDataMe
       case 'orderbook_update':
         if (m.snapshot) {
           hadSnapshot = true;
-          if (Array.isArray(m.bids)) (bids = sideFromLevels(m.bids)), (ownBids = true);
-          if (Array.isArray(m.asks)) (asks = sideFromLevels(m.asks)), (ownAsks = true);
+          if (Array.isArray(m.bids)) (bids = sideFromLevels(m.bids)), (ownBids = true), replaced('b');
+          if (Array.isArray(m.asks)) (asks = sideFromLevels(m.asks)), (ownAsks = true), replaced('a');
           const t = num(m.tick_size);
           if (t > 0 && t !== tick) tick = t;
           if (last === null) {
@@ -229,6 +242,8 @@ export function applyMarketBatch(book: BookData, messages: readonly MarketDataMe
           bids = new Map();
           asks = new Map();
           ownBids = ownAsks = true;
+          replaced('b');
+          replaced('a');
           tickChanged = true;
         }
         break;
@@ -242,8 +257,8 @@ export function applyMarketBatch(book: BookData, messages: readonly MarketDataMe
   }
 
   const patch: Partial<BookData> = {};
-  if (ownBids) (patch.bids = bids), (patch.bestBid = bestBidOf(bids));
-  if (ownAsks) (patch.asks = asks), (patch.bestAsk = bestAskOf(asks));
+  if (ownBids) (patch.bids = bids), (patch.bestBid = rescanBids ? bestBidOf(bids) : bestBid);
+  if (ownAsks) (patch.asks = asks), (patch.bestAsk = rescanAsks ? bestAskOf(asks) : bestAsk);
   if (ownVolume) patch.volumeByPrice = volume;
   if (ownDirs) patch.tradeDirByPrice = dirs;
   if (history) patch.tradeHistory = history.length > TRADE_HISTORY_MAX ? history.slice(-TRADE_HISTORY_MAX) : history;

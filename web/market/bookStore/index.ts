@@ -1,27 +1,22 @@
 /**
  * The window's one order-book store, made on first use with the real socket,
- * snapshot, route, log and texts. The ladder's first stake comes through a
- * small seam so the store does not depend on the layout module.
+ * snapshot, route, log and texts; the selected stake starts at the ladder
+ * layout's first stake.
  */
 import type { StoreApi, UseBoundStore } from 'zustand';
 import { logDiag } from '@app/diag';
 import { dataRoute } from '@app/dataRoute';
 import { currentTexts } from '@app/texts';
 import { bookSnapshot } from '@ladder/bookSnapshot';
+import { readLadderLayout } from '@ladder/layout/ladderLayout';
 import { marketSocketUrl, openSocket } from '@market/marketSocket';
 import { createBookStore, type BookSocket, type BookState, type BookStore, type BookStoreDeps, type BookTrade } from './store';
 
 export { topOfBook } from './bookMath';
 export type { BookState, BookStatus, BookToast, BookTrade } from './store';
 
-let firstStake: () => number = () => Number.NaN;
 let overrides: Partial<BookStoreDeps> = {};
 let instance: BookStore | null = null;
-
-/** Where the store reads the ladder's first stake when it is made. */
-export function setFirstStakeReader(read: () => number): void {
-  firstStake = read;
-}
 
 /** Replaces parts of the store's wiring before its first use (time-outs in tests). */
 export function configureBookStore(deps: Partial<BookStoreDeps>): void {
@@ -36,7 +31,7 @@ function store(): BookStore {
     dataRoute,
     logDiag,
     texts: () => currentTexts().book,
-    initialSelectedSize: () => firstStake(),
+    initialSelectedSize: () => readLadderLayout().stakes[0],
     ...overrides,
   });
   return instance;

@@ -203,7 +203,7 @@ export function createBookStore(deps: BookStoreDeps): BookStore {
       if (r.tickChanged) scheduleResync(e, T.tickChangeResyncMs, true);
 
       const after = get();
-      const topo = topOfBook(after.bids, after.asks);
+      const topo = topOfBook(after.bids, after.asks, after);
       if (topo.cruzado && !e.crossedAfterLastBatch) log('book.cruzou', { topo, lote: messages.length, porFoto: r.hadSnapshot });
       e.crossedAfterLastBatch = topo.cruzado;
       if (topo.cruzado) scheduleResync(e, T.crossedResyncMs, false);
