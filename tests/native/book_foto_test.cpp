@@ -4,6 +4,7 @@
 #include <future>
 
 #include "book/foto.h"
+#include "lib/router.h"
 #include "certificados.h"
 #include "net/runtime.h"
 #include "saida_gravada.h"
@@ -25,7 +26,12 @@ class BookFoto : public ::testing::Test {
             std::lock_guard lock(trava);
             alvos.push_back(pedido.alvo);
           }
-          if (!manter_sem_resposta) r(resposta);
+          if (!manter_sem_resposta) {
+            r(resposta);
+          } else {
+            std::lock_guard lock(trava);
+            retidos_.push_back(std::move(r));
+          }
         });
     net::HttpOptions opcoes = net::HttpOptions::from_environment();
     opcoes.total_timeout = 500ms;
@@ -39,8 +45,14 @@ class BookFoto : public ::testing::Test {
     return pronto.get_future().get();
   }
 
+  std::vector<ServidorHttps::Responder> retidos() {
+    std::lock_guard lock(trava);
+    return retidos_;
+  }
+
   std::mutex trava;
   std::vector<std::string> alvos;
+  std::vector<ServidorHttps::Responder> retidos_;
   RespostaHttp resposta{200, R"({"bids":[],"asks":[]})"};
   bool manter_sem_resposta = false;
   net::Runtime runtime{2};
@@ -106,6 +118,60 @@ TEST_F(BookFoto, NothingListeningIsStatusZero) {
   const auto r = foto("1");
   EXPECT_TRUE(r.recusada);
   EXPECT_TRUE(r.texto.starts_with("0|")) << r.texto;
+}
+
+TEST_F(BookFoto, SlowSnapshotsInFlightDoNotHoldUpASynchronousCommand) {
+  manter_sem_resposta = true;
+  net::HttpOptions opcoes = net::HttpOptions::from_environment();
+  opcoes.total_timeout = 60s;  // the order below decides, not a clock
+  central->http = std::make_unique<net::HttpClient>(opcoes);
+
+  std::mutex ordem_trava;
+  std::condition_variable respondeu;
+  std::vector<std::string> ordem;
+  auto chamada = [&](std::string nome, nlohmann::json payload, std::string rotulo) {
+    return shell::Call{std::move(nome), std::move(payload), "ladder-a",
+                       shell::Responder([&, rotulo](shell::Answer a) {
+                         std::lock_guard lock(ordem_trava);
+                         ordem.push_back(rotulo + (a.refused ? " recusa " : " ") + a.value.dump());
+                         respondeu.notify_all();
+                       })};
+  };
+  ManagedState managed;
+  managed.central = central.get();
+
+  ASSERT_TRUE(invoke_router(chamada("book_foto", {{"token", "1"}}, "foto1"), managed));
+  ASSERT_TRUE(invoke_router(chamada("book_foto", {{"token", "2"}}, "foto2"), managed));
+  // Both requests are at the server, which holds them.
+  for (int i = 0; i < 2000 && servidor->pedidos() < 2; ++i) std::this_thread::sleep_for(5ms);
+  ASSERT_EQ(servidor->pedidos(), 2);
+
+  ASSERT_TRUE(invoke_router(chamada("book_situacao", nlohmann::json::object(), "situacao"), managed));
+  {
+    std::lock_guard lock(ordem_trava);
+    ASSERT_EQ(ordem.size(), 1u);
+    EXPECT_EQ(ordem[0], R"(situacao {"abertas":0,"canais":0,"conexoes":0,"tokens":0})");
+  }
+
+  for (auto& r : retidos()) r({200, R"({"bids":[]})"});
+  std::unique_lock lock(ordem_trava);
+  ASSERT_TRUE(respondeu.wait_for(lock, 20s, [&] { return ordem.size() == 3; }));
+  std::sort(ordem.begin() + 1, ordem.end());
+  EXPECT_EQ(ordem[1], R"(foto1 "{\"bids\":[]}")");
+  EXPECT_EQ(ordem[2], R"(foto2 "{\"bids\":[]}")");
+}
+
+TEST_F(BookFoto, TokenArgumentIsReadByTheTask) {
+  ManagedState managed;
+  managed.central = central.get();
+  std::promise<shell::Answer> pronto;
+  shell::Call call{"book_foto", nlohmann::json{{"token", 12}}, "main",
+                   shell::Responder([&](shell::Answer a) { pronto.set_value(std::move(a)); })};
+  ASSERT_TRUE(invoke_router(std::move(call), managed));
+  const shell::Answer a = pronto.get_future().get();
+  EXPECT_TRUE(a.refused);
+  EXPECT_EQ(a.value, "invalid args `token` for command `book_foto`: [json.exception.type_error.302] type must be "
+                     "string, but is number");
 }
 
 }  // namespace

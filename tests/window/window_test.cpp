@@ -80,6 +80,7 @@ TEST_F(Shell, MainWindowCannotShrinkBelowItsMinimum) {
 
 TEST_F(Shell, CommandsAnswerWithAReplyOrAPlainTextRefusal) {
   EXPECT_EQ(program().eval("main", settle("shell.invoke('shell:app.version')")), (json{{"ok", "0.1.26"}}));
+  EXPECT_EQ(program().eval("main", settle("shell.invoke('has_signing_key', {})")), (json{{"ok", false}}));
 
   json refused = program().eval("main", settle("shell.invoke('book_fechar', { canal: 'c', codigo: 70000 })"));
   EXPECT_EQ(refused["type"], "string");
@@ -100,6 +101,8 @@ TEST_F(Shell, CommandsAnswerWithAReplyOrAPlainTextRefusal) {
 
 TEST_F(Shell, PrePaintScriptRunsUnderTheServedPolicy) {
   json r = program().eval("main", R"JS(
+    const root = document.getElementById('root');
+    for (let i = 0; i < 400 && root.childElementCount === 0; i++) await new Promise((r) => setTimeout(r, 25));
     const injected = document.createElement('script');
     injected.textContent = 'window.__injectedRan = true;';
     document.head.append(injected);
@@ -111,12 +114,15 @@ TEST_F(Shell, PrePaintScriptRunsUnderTheServedPolicy) {
       evalRan,
       secure: window.isSecureContext && typeof crypto.subtle === 'object',
       origin: location.origin,
+      mounted: root.childElementCount > 0,
     };
   )JS");
   EXPECT_EQ(r["classic"], true) << "the hashed inline script ran";
   EXPECT_EQ(r["injectedRan"], false) << "an inline script without its hash is refused";
   EXPECT_EQ(r["evalRan"], false);
   EXPECT_EQ(r["secure"], true);
+  EXPECT_EQ(r["origin"], "velatrix://app");
+  EXPECT_EQ(r["mounted"], true) << "the embedded interface runs under the policy";
   EXPECT_EQ(program().eval("main", "return window.__velatrixShell.label;"), "main");
 }
 

@@ -154,7 +154,7 @@ class Shell final : public App, public DriverHost {
   }
 
   std::optional<std::string> run() {
-    gtk_init(nullptr, nullptr);
+    if (!gtk_init_check(nullptr, nullptr)) return std::string("cannot open the display");
     setup_web_context();
     driver_ = Driver::from_environment(*this);
     for (const auto& config : context_.manifest.windows) {

@@ -50,6 +50,16 @@ describe('language store', () => {
     expect(screen.getByText('en:Got it')).toBeTruthy();
   });
 
+  it('keeps a choice that storage refused for this window', () => {
+    const refuse = vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
+      throw new DOMException('full', 'QuotaExceededError');
+    });
+    setLang('en');
+    expect(currentTexts()).toBe(TEXTS_EN);
+    refuse.mockRestore();
+    setLang('pt');
+  });
+
   it('keeps a text built before a switch in the language it was built in', () => {
     const title = currentTexts().ladder.avisos.saldo.titulo;
     setLang('en');

@@ -83,7 +83,8 @@ describe('buildPriceGrid', () => {
     'every row of tick %s equals its own six-decimal text parsed back',
     (tick) => {
       for (const grouped of [true, false]) {
-        for (const p of buildPriceGrid(Number(tick), grouped).prices) expect(Number(p.toFixed(6))).toBe(p);
+        const prices = buildPriceGrid(Number(tick), grouped).prices;
+        expect(prices.map((p) => Number(p.toFixed(6)))).toEqual(prices);
       }
     },
   );

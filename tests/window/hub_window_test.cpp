@@ -1,0 +1,107 @@
+// The order-book hub in the real program: a ladder window's channels live
+// on the exchange's market channel (a TLS websocket stand-in on loopback)
+// until the window is destroyed; the main window's stay.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "certificados.h"
+#include "program.h"
+#include "servidor_wss.h"
+
+namespace velatrix::testing {
+namespace {
+
+namespace asio = boost::asio;
+using namespace std::chrono_literals;
+
+const char* kInvoke = "const shell = window.__velatrixShell;\n";
+
+// Keeps every "book:evento" the page hears in window.__eventos.
+const char* kOuvir = R"JS(
+  window.__eventos = [];
+  window.__velatrixShell.listen('book:evento', (e) => window.__eventos.push(e));
+  return true;
+)JS";
+
+// Resolves with the page's events once `condicao` holds for them.
+std::string aguardar(const std::string& condicao) {
+  return "for (let i = 0; i < 400; i++) {\n"
+         "  const e = window.__eventos;\n"
+         "  if (" + condicao + ") return e;\n"
+         "  await new Promise((r) => setTimeout(r, 50));\n"
+         "}\n"
+         "return { timedOut: window.__eventos };";
+}
+
+TEST(HubWindows, DestroyedLadderLosesItsChannelsTheMainWindowKeepsItsOwn) {
+  const auto& certificados = teste::Certificados::do_processo();  // SSL_CERT_FILE for the program too
+  teste::ServidorWss mercado(certificados, [](teste::SessaoWss& s) -> asio::awaitable<void> {
+    co_await s.ler();
+    s.ler_em_segundo_plano();
+    for (int i = 0; i < 600; ++i) {
+      co_await s.enviar(R"({"event_type":"book","asset_id":"1"})");
+      co_await s.enviar(R"({"event_type":"book","asset_id":"2"})");
+      co_await s.esperar(100ms);
+    }
+  });
+  ::setenv("VELATRIX_CLOB_MARKET_WS_URL", mercado.url().c_str(), 1);
+
+  Program program;
+  program.wait_event("first-frame", "main");
+  const std::string ladder = "ladder-hub-0-abc";
+  program.eval("main", std::string(kInvoke) + "return await shell.invoke('shell:window.create', "
+                                                            "{ label: '" + ladder + "', url: '/', width: 400, height: 300 });");
+  program.wait_event("first-frame", ladder);
+
+  program.eval("main", kOuvir);
+  program.eval(ladder, kOuvir);
+  EXPECT_EQ(program.eval("main", std::string(kInvoke) +
+                                     "return await shell.invoke('book_abrir', { canal: 'm', tokens: ['1'] });"),
+            nullptr);
+  EXPECT_EQ(program.eval(ladder, std::string(kInvoke) +
+                                     "return await shell.invoke('book_abrir', { canal: 'l', tokens: ['2'] });"),
+            nullptr);
+
+  json eventos = program.eval(ladder, aguardar("e.some((x) => x.tipo === 'aberto') && e.some((x) => x.tipo === 'msg')"));
+  ASSERT_TRUE(eventos.is_array()) << eventos.dump();
+  for (const auto& e : eventos) {
+    EXPECT_EQ(e["canal"], "l");
+    if (e["tipo"] == "msg") EXPECT_EQ(e["data"], R"({"event_type":"book","asset_id":"2"})");
+  }
+  // book_abrir's own "aberto" may come after a first frame: no order is kept there.
+
+  program.eval("main", std::string(kInvoke) + "shell.invoke('shell:window.close', { label: '" + ladder +
+                           "' }); return true;");
+  program.wait_event("window-destroyed", ladder);
+
+  // The hub dropped the ladder's channel and unsubscribed its token; the
+  // main window's channel is still there and still hears its frames.
+  EXPECT_TRUE(mercado.registro().esperar([](const teste::RegistroWss& r) {
+    for (const auto& t : r.textos()) {
+      if (t == R"({"assets_ids":["2"],"operation":"unsubscribe"})") return true;
+    }
+    return false;
+  }));
+  json situacao = program.eval("main", std::string(kInvoke) + "return await shell.invoke('book_situacao');");
+  EXPECT_EQ(situacao, (json{{"abertas", 1}, {"canais", 1}, {"conexoes", 1}, {"tokens", 1}}));
+  const std::size_t antes = program.eval("main", "return window.__eventos.length;").get<std::size_t>();
+  json principal = program.eval("main", aguardar("e.length > " + std::to_string(antes)));
+  ASSERT_TRUE(principal.is_array()) << principal.dump();
+  EXPECT_EQ(principal[0], (json{{"canal", "m"}, {"tipo", "aberto"}}));
+  for (const auto& e : principal) {
+    EXPECT_EQ(e["canal"], "m");
+    EXPECT_NE(e["tipo"], "fechou");
+  }
+}
+
+}  // namespace
+}  // namespace velatrix::testing
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  std::unique_ptr<velatrix::testing::VirtualDisplay> display;
+  if (!::testing::GTEST_FLAG(list_tests)) display = std::make_unique<velatrix::testing::VirtualDisplay>();
+  return RUN_ALL_TESTS();
+}
