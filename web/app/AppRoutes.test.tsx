@@ -9,6 +9,7 @@ type Answer = boolean | 'refuse';
 function installShell(answers: Record<string, Answer>) {
   const asked: string[] = [];
   window.__velatrixShell = {
+    label: 'main',
     invoke: (name) => {
       asked.push(name);
       const a = answers[name];

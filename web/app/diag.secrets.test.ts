@@ -11,6 +11,7 @@ const PASSPHRASE = 'passphrase-planted-for-the-test-0123456789';
 function installVault(storeError: string | null) {
   const vault: Record<string, string | null> = { key: null, creds: null };
   window.__velatrixShell = {
+    label: 'main',
     invoke: async (name, args = {}) => {
       switch (name) {
         case 'arm_signing_key':

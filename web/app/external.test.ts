@@ -27,7 +27,7 @@ describe('openExternalUrl', () => {
 
   it("inside the shell hands the address to the shell's opener", async () => {
     const invoke = vi.fn<ShellBridge['invoke']>().mockResolvedValue(null);
-    window.__velatrixShell = { invoke, listen: () => () => undefined };
+    window.__velatrixShell = { label: 'main', invoke, listen: () => () => undefined };
     const open = vi.spyOn(window, 'open');
     await expect(openExternalUrl(URL_)).resolves.toBe(true);
     expect(invoke).toHaveBeenCalledWith('shell:opener.open_url', { url: URL_ });
@@ -36,7 +36,7 @@ describe('openExternalUrl', () => {
 
   it('inside the shell reports false and logs when the opener refuses the address', async () => {
     const invoke = vi.fn<ShellBridge['invoke']>().mockRejectedValue('url not allowed');
-    window.__velatrixShell = { invoke, listen: () => () => undefined };
+    window.__velatrixShell = { label: 'main', invoke, listen: () => () => undefined };
     const log = vi.spyOn(console, 'error').mockImplementation(() => undefined);
     await expect(openExternalUrl('https://elsewhere.test/')).resolves.toBe(false);
     expect(log).toHaveBeenCalledWith('Não foi possível abrir a URL no navegador', 'https://elsewhere.test/', 'url not allowed');

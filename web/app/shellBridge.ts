@@ -9,7 +9,7 @@ export interface ShellBridge {
   /** The label of the window this page runs in ("main", "ladder-…"). */
   readonly label: string;
   /** Resolves with the reply, rejects with the refusal's plain text. */
-  invoke(name: string, args?: Record<string, unknown> | ArrayBuffer | ArrayBufferView): Promise<unknown>;
+  invoke(name: string, args?: Record<string, unknown>): Promise<unknown>;
   /** Listens to events sent to this window's label. */
   listen(event: string, handler: (payload: unknown) => void): Unlisten;
 }

@@ -35,6 +35,7 @@ describe('bookSnapshot against the peers', () => {
       last_trade_price: '0.41',
     });
     window.__velatrixShell = {
+      label: 'main',
       invoke: (name, args) =>
         name === 'book_foto' ? bookFotoDouble(peers.url('clob'), args?.token) : Promise.reject(`Command ${name} not found`),
       listen: () => () => {},
