@@ -66,6 +66,8 @@ describe('setupAccount and accountOf', () => {
     const r = await setupAccount(undefined, probes(PROXY));
     expect(r).toMatchObject({ funder: PROXY, signatureType: 1, detected: true, persisted: true });
     expect(await accountOf()).toEqual({ funder: PROXY, signatureType: 1 });
+    const { logDiag } = await import('@app/diag');
+    expect(logDiag).toHaveBeenCalledWith('conta.descoberta', { source: 'perfil', detected: true, sigtype: 1 });
   });
 
   it('reports nothing persisted when no credentials are armed', async () => {

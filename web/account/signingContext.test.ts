@@ -143,12 +143,22 @@ describe('signingContextFor', () => {
     localStorage.setItem(META_CACHE_KEY, JSON.stringify({ [TOKEN]: { n: false, t: '0.01', em: Date.now(), v: 'v2' } }));
     expect(await sc.signingContextFor(TOKEN)).toMatchObject({ versao: 'v2', neg_risk: false });
     expect(fetchMock).not.toHaveBeenCalled();
+    const { logDiag } = await import('@app/diag');
+    expect(logDiag).toHaveBeenCalledWith('assinatura.contexto', { token: TOKEN.slice(-6), de: 'disco', ms: expect.any(Number), versao: 'v2' });
   });
 
   it('does not store an answer that is not firm', async () => {
     markets[TOKEN] = { neg_risk: null };
     await sc.signingContextFor(TOKEN);
     expect(localStorage.getItem(META_CACHE_KEY)).toBeNull();
+    const { logDiag } = await import('@app/diag');
+    expect(logDiag).toHaveBeenCalledWith('assinatura.contexto', {
+      token: TOKEN.slice(-6),
+      de: 'rede',
+      ms: expect.any(Number),
+      versao: null,
+      naoGuardado: true,
+    });
   });
 
   it('needs an account unless the context is held, and rebuilds it for another account', async () => {
