@@ -61,6 +61,7 @@ Ambiente& ambiente() {
   return a;
 }
 
+// Mean wall time of one run of kBuscas fetches, for the closing ratio.
 double g_foto_s = 0, g_curl_s = 0;
 
 void uma_foto(Ambiente& a, ManagedState& managed) {
@@ -76,15 +77,17 @@ void BM_BookFotoRouterToReply(benchmark::State& state) {
   ManagedState managed;
   managed.central = &a.central;
   uma_foto(a, managed);  // the connection is made once, as curl's is
+  double total = 0;
   for (auto _ : state) {
     const auto inicio = std::chrono::steady_clock::now();
     for (int i = 0; i < kBuscas; ++i) uma_foto(a, managed);
-    g_foto_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
   }
+  g_foto_s = total / state.iterations();
   state.counters["fetches"] = kBuscas;
   state.counters["us_per_fetch"] = g_foto_s * 1e6 / kBuscas;
 }
-BENCHMARK(BM_BookFotoRouterToReply)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BookFotoRouterToReply)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_CurlCommandLine(benchmark::State& state) {
   Ambiente& a = ambiente();
@@ -98,6 +101,7 @@ void BM_CurlCommandLine(benchmark::State& state) {
   std::vector<char*> argv;
   for (auto& s : args) argv.push_back(s.data());
   argv.push_back(nullptr);
+  double total = 0;
   for (auto _ : state) {
     const auto inicio = std::chrono::steady_clock::now();
     pid_t pid;
@@ -105,13 +109,14 @@ void BM_CurlCommandLine(benchmark::State& state) {
     int status = 0;
     waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("curl failed");
-    g_curl_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
   }
+  g_curl_s = total / state.iterations();
   std::filesystem::remove(config);
   state.counters["fetches"] = kBuscas;
   state.counters["us_per_fetch"] = g_curl_s * 1e6 / kBuscas;
 }
-BENCHMARK(BM_CurlCommandLine)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CurlCommandLine)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

@@ -89,6 +89,7 @@ class SaidaContada : public velatrix::book::SaidaDeEventos {
   std::uint64_t bytes_ = 0;
 };
 
+// Mean time per frame, for the closing ratio.
 double g_rotear_ns = 0, g_parse_ns = 0;
 
 void BM_RotearMensagem(benchmark::State& state) {
@@ -101,12 +102,13 @@ void BM_RotearMensagem(benchmark::State& state) {
   estado.estado.conexoes[0];
   SaidaContada saida;
   const auto& quadros = fluxo();
+  double total = 0;
   for (auto _ : state) {
     const auto inicio = std::chrono::steady_clock::now();
     for (const auto& q : quadros) velatrix::book::rotear_mensagem(saida, estado, 0, q);
-    g_rotear_ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - inicio).count() /
-                  quadros.size();
+    total += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - inicio).count();
   }
+  g_rotear_ns = total / (state.iterations() * quadros.size());
   state.SetItemsProcessed(state.iterations() * quadros.size());
   state.counters["events_per_frame"] = static_cast<double>(saida.eventos_) / (state.iterations() * quadros.size());
 }
@@ -114,12 +116,13 @@ BENCHMARK(BM_RotearMensagem)->Unit(benchmark::kMillisecond);
 
 void BM_BareJsonParse(benchmark::State& state) {
   const auto& quadros = fluxo();
+  double total = 0;
   for (auto _ : state) {
     const auto inicio = std::chrono::steady_clock::now();
     for (const auto& q : quadros) benchmark::DoNotOptimize(nlohmann::json::parse(q));
-    g_parse_ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - inicio).count() /
-                 quadros.size();
+    total += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - inicio).count();
   }
+  g_parse_ns = total / (state.iterations() * quadros.size());
   state.SetItemsProcessed(state.iterations() * quadros.size());
 }
 BENCHMARK(BM_BareJsonParse)->Unit(benchmark::kMillisecond);
