@@ -71,7 +71,10 @@ describe('the order-book store in the browser', () => {
     let socket: PeerSocket = await marketSocket();
     expect(socket.received[0]).toBe(JSON.stringify({ assets_ids: [TOKEN], type: 'market' }));
     await until(page, 'live on the first book', (b) => b.bookStatus === 'live' && sameAsPeer(b));
-    expect(app.shell.calls.some((c) => c.name === 'book_foto' && c.args.token === TOKEN)).toBe(true);
+    // The socket's own book can make the store live before the snapshot call is recorded.
+    await expect
+      .poll(() => app.shell.calls.some((c) => c.name === 'book_foto' && c.args.token === TOKEN), { timeout: 10_000 })
+      .toBe(true);
 
     const m = peers.state.market;
     m.pushPriceChange(TOKEN, [{ price: '0.39', size: '0', side: 'BUY' }]);
