@@ -15,6 +15,9 @@ class EventEmitter {
  public:
   virtual ~EventEmitter() = default;
   virtual void emit(std::string_view label, std::string_view event, nlohmann::json payload) = 0;
+  // The same with a payload that is already JSON text: it goes out as it
+  // stands, keeping its key order, with no second parse on the way.
+  virtual void emit_text(std::string_view label, std::string_view event, std::string json_text) = 0;
 };
 
 // The shell's own events, sent to the window they concern.

@@ -142,9 +142,12 @@ class Shell final : public App, public DriverHost {
   const AppManifest& manifest() const override { return context_.manifest; }
 
   void emit(std::string_view label, std::string_view event, json payload) override {
+    emit_text(label, event, payload.dump(-1, ' ', false, json::error_handler_t::replace));
+  }
+
+  void emit_text(std::string_view label, std::string_view event, std::string json_text) override {
     std::string script = "window.__velatrixShellDeliver&&window.__velatrixShellDeliver(" +
-                         json(std::string(event)).dump() + "," +
-                         payload.dump(-1, ' ', false, json::error_handler_t::replace) + ")";
+                         json(std::string(event)).dump() + "," + json_text + ")";
     post_to_main([this, label = std::string(label), script = std::move(script)] {
       auto it = windows_.find(label);
       if (it == windows_.end()) return;
