@@ -53,10 +53,3 @@ TEST(FirstStart, MainWindowStartsOnHomeAndShowsSettings) {
 
 }  // namespace
 }  // namespace velatrix::testing
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  std::unique_ptr<velatrix::testing::VirtualDisplay> display;
-  if (!::testing::GTEST_FLAG(list_tests)) display = std::make_unique<velatrix::testing::VirtualDisplay>();
-  return RUN_ALL_TESTS();
-}

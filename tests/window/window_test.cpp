@@ -218,11 +218,3 @@ TEST_F(Shell, LocalStorageAndBroadcastChannelsAreSharedBetweenWindows) {
 
 }  // namespace
 }  // namespace velatrix::testing
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  // Listing the tests needs no display.
-  std::unique_ptr<velatrix::testing::VirtualDisplay> display;
-  if (!::testing::GTEST_FLAG(list_tests)) display = std::make_unique<velatrix::testing::VirtualDisplay>();
-  return RUN_ALL_TESTS();
-}
