@@ -103,12 +103,14 @@ namespace {
 
 // Sends a synchronous command's answer, or the first argument failure.
 template <class T>
-bool take(const Call& call, std::string_view key, const args::Taken<T>& taken, T& out) {
+bool take(const Call& call, std::string_view key, args::Taken<T>&& taken, T& out) {
   if (!taken.value) {
     call.responder.refuse(args::failure(key, call.name, taken.reason));
     return false;
   }
-  out = *taken.value;
+  // Moved, not copied: a secret argument then has one copy, the one the vault
+  // command wipes.
+  out = std::move(*taken.value);
   return true;
 }
 
