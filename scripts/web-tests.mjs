@@ -1,4 +1,5 @@
-// Builds the interface (the browser tests run on web/dist), runs the
+// Builds the interface (the browser tests run on web/dist, or on the folder
+// VELATRIX_WEB_DIST names, which is then taken as built), runs the
 // interface's tests and prints one plain closing line "N passed, N failed"
 // from vitest's JSON report.
 import { spawnSync } from 'node:child_process';
@@ -8,7 +9,9 @@ import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const web = join(dirname(fileURLToPath(import.meta.url)), '..', 'web');
-const build = spawnSync('npx', ['vite', 'build', '--logLevel', 'warn'], { cwd: web, stdio: 'inherit' });
+const build = process.env.VELATRIX_WEB_DIST
+  ? { status: 0 }
+  : spawnSync('npx', ['vite', 'build', '--logLevel', 'warn'], { cwd: web, stdio: 'inherit' });
 if (build.status !== 0) {
   console.log('0 passed, 1 failed');
   process.exit(1);

@@ -9,7 +9,11 @@ import { extname, join, normalize, resolve, sep } from 'node:path';
 import type { AddressInfo } from 'node:net';
 import { fileURLToPath } from 'node:url';
 
-export const WEB_DIST = resolve(fileURLToPath(new URL('../../../web/dist', import.meta.url)));
+// The built interface; the test script points this at the native build's own
+// output, so the pages tested are the ones the program embeds.
+export const WEB_DIST = process.env.VELATRIX_WEB_DIST
+  ? resolve(process.env.VELATRIX_WEB_DIST)
+  : resolve(fileURLToPath(new URL('../../../web/dist', import.meta.url)));
 
 const TYPES: Record<string, string> = {
   '.html': 'text/html; charset=utf-8',
