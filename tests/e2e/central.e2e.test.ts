@@ -61,7 +61,8 @@ describe('the central client in the browser, against the peers', () => {
     peers.state.central.dados = 'servidor';
     await main.evaluate(() => window.marketFixture.refreshDataRoute());
     expect(peers.find('central', 'GET', '/servidor/dados')[0].server).toBe('');
-    expect(await ladder.evaluate(() => window.marketFixture.dataRoute())).toBe('indirect');
+    // Another window's storage write reaches this one a moment later, not within the same task.
+    await expect.poll(() => ladder.evaluate(() => window.marketFixture.dataRoute())).toBe('indirect');
     peers.state.central.dados = 'direto';
     await main.evaluate(() => window.marketFixture.refreshDataRoute());
     await ladder.close();
