@@ -80,6 +80,7 @@ describe('the page harness', () => {
     const main = app.shell.pageOf('main')!;
     const other = app.shell.pageOf('ladder-x')!;
     await main.evaluate(() => localStorage.setItem('velatrix_probe', '1'));
-    expect(await other.evaluate(() => localStorage.getItem('velatrix_probe'))).toBe('1');
+    // The write reaches the other window's renderer a moment later.
+    await expect.poll(() => other.evaluate(() => localStorage.getItem('velatrix_probe'))).toBe('1');
   });
 });
