@@ -71,22 +71,14 @@ export function ladderOrderLists(
     });
   }
   const matched: MatchedEntry[] = [];
-  if (position && position.size > 0) {
-    matched.push({
-      isLay: false,
-      odd: oddOf(position.avgPrice, false),
-      size: position.size,
-      value: position.size * position.avgPrice,
-    });
-  }
-  if (position && position.oppSize > 0) {
-    matched.push({
-      isLay: true,
-      odd: oddOf(position.oppAvg, true),
-      size: position.oppSize,
-      value: position.oppSize * position.oppAvg,
-    });
-  }
+  const entry = (isLay: boolean, avg: number, size: number): MatchedEntry => ({
+    isLay,
+    odd: oddOf(avg, isLay),
+    size,
+    value: size * avg,
+  });
+  if (position && position.size > 0) matched.push(entry(false, position.avgPrice, position.size));
+  if (position && position.oppSize > 0) matched.push(entry(true, position.oppAvg, position.oppSize));
   return { unmatched, matched };
 }
 
