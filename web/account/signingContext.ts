@@ -7,7 +7,7 @@ import { cutId, cutText, logDiag } from '@app/diag';
 import { accountOf, type TradingAccount } from './account';
 import { clockOffset, syncClock } from './clock';
 import { CLOB_REST_URL } from '@app/endpoints';
-import { HttpError } from './httpError';
+import { HttpError } from '@app/httpError';
 import { dropMarketMeta, readMarketMeta, writeMarketMeta, type MarketMeta } from './marketMetaCache';
 import { errorText, scrubText } from './scrub';
 import { loadSigningModules } from './signingModules';

@@ -5,7 +5,7 @@
  * Node and in the browser; the caller prints the figures.
  */
 import { createBookStore, type BookSocket } from '@market/bookStore/store';
-import type { BookSnapshot } from '@ladder/bookSnapshot';
+import type { BookSnapshot } from '@market/bookSnapshot';
 
 export interface BenchFigures {
   frames: number;

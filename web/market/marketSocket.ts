@@ -2,7 +2,7 @@ import { CLOB_MARKET_WS_URL } from '@app/endpoints';
 import { currentWsBase } from '@app/serverChoice';
 import { centralPaths } from '@app/apiPaths';
 import type { Route } from '@app/dataRoute';
-import type { PriceLevel } from '@ladder/bookSnapshot';
+import type { PriceLevel } from '@market/bookSnapshot';
 
 export type { PriceLevel };
 

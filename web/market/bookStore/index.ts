@@ -1,14 +1,14 @@
 /**
  * The window's one order-book store, made on first use with the real socket,
- * snapshot, route, log and texts; the selected stake starts at the ladder
- * layout's first stake.
+ * snapshot, route, log and texts. The selected stake's first value is the
+ * ladder's to give (`configureBookStore({ initialSelectedSize })`): market
+ * data knows nothing of the ladder's layout.
  */
 import type { StoreApi, UseBoundStore } from 'zustand';
 import { logDiag } from '@app/diag';
 import { dataRoute } from '@app/dataRoute';
 import { currentTexts } from '@app/texts';
-import { bookSnapshot } from '@ladder/bookSnapshot';
-import { readLadderLayout } from '@ladder/layout/ladderLayout';
+import { bookSnapshot } from '@market/bookSnapshot';
 import { marketSocketUrl, openSocket } from '@market/marketSocket';
 import { createBookStore, type BookSocket, type BookState, type BookStore, type BookStoreDeps, type BookTrade } from './store';
 
@@ -16,11 +16,17 @@ export { topOfBook } from './bookMath';
 export type { BookState, BookStatus, BookToast, BookTrade } from './store';
 
 let overrides: Partial<BookStoreDeps> = {};
+let initialSelectedSize: () => number = () => Number.NaN;
 let instance: BookStore | null = null;
 
 /** Replaces parts of the store's wiring before its first use (time-outs in tests). */
 export function configureBookStore(deps: Partial<BookStoreDeps>): void {
   overrides = deps;
+}
+
+/** The ladder's composition names where the selected stake starts. */
+export function setInitialSelectedSize(read: () => number): void {
+  initialSelectedSize = read;
 }
 
 function store(): BookStore {
@@ -31,7 +37,7 @@ function store(): BookStore {
     dataRoute,
     logDiag,
     texts: () => currentTexts().book,
-    initialSelectedSize: () => readLadderLayout().stakes[0],
+    initialSelectedSize: () => initialSelectedSize(),
     ...overrides,
   });
   return instance;

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { BookSnapshot } from '@ladder/bookSnapshot';
+import type { BookSnapshot } from '@market/bookSnapshot';
 import type { Route } from '@app/dataRoute';
 import { createBookStore, type BookSocket, type BookStoreDeps } from './store';
 

@@ -8,7 +8,7 @@
 import { create, type StoreApi, type UseBoundStore } from 'zustand';
 import type { DiagTag } from '@app/diag';
 import type { Route } from '@app/dataRoute';
-import type { BookSnapshot } from '@ladder/bookSnapshot';
+import type { BookSnapshot } from '@market/bookSnapshot';
 import {
   DIRECT_KEEPALIVE,
   INDIRECT_KEEPALIVE,

@@ -46,7 +46,7 @@ describe('bookSnapshot against the peers', () => {
     vi.unstubAllEnvs();
   });
 
-  const load = () => loadAgainstPeers(peers, () => import('@ladder/bookSnapshot'));
+  const load = () => loadAgainstPeers(peers, () => import('@market/bookSnapshot'));
 
   it('goes through book_foto on the direct route and keeps the exchange\'s time', async () => {
     const m = await load();

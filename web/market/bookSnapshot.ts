@@ -2,7 +2,7 @@ import { shellInvoke } from '@app/shell';
 import { currentApiBase } from '@app/serverChoice';
 import { dataRoute } from '@app/dataRoute';
 import { centralPaths } from '@app/apiPaths';
-import { HttpError } from '@account/httpError';
+import { HttpError } from '@app/httpError';
 
 /** One price level as the exchange gives it: decimal texts. */
 export interface PriceLevel {
