@@ -142,6 +142,8 @@ export class Peers {
       VITE_CLOB_MARKET_WS_URL: `${this.url('clobWs', 'wss')}/ws/market`,
       VITE_DATA_API_URL: this.url('data'),
       VITE_GAMMA_API_URL: this.url('gamma'),
+      VITE_STATUS_URL: this.url('status'),
+      VITE_SITE_URL: this.url('site'),
     };
   }
 

@@ -12,8 +12,8 @@ export const PRODUCTION_HOSTS: Record<PeerService, string> = {
   clobWs: host(ENDPOINT_DEFAULTS.CLOB_MARKET_WS_URL),
   data: host(ENDPOINT_DEFAULTS.DATA_API_URL),
   gamma: host(ENDPOINT_DEFAULTS.GAMMA_API_URL),
-  status: 'status.polymarket.com',
-  site: 'polymarket.com',
+  status: host(ENDPOINT_DEFAULTS.STATUS_URL),
+  site: host(ENDPOINT_DEFAULTS.SITE_URL),
 };
 
 export const PEER_SERVICES = Object.keys(PRODUCTION_HOSTS) as PeerService[];

@@ -11,6 +11,8 @@ export const ENDPOINT_DEFAULTS = {
   CLOB_MARKET_WS_URL: 'wss://ws-subscriptions-clob.polymarket.com/ws/market',
   DATA_API_URL: 'https://data-api.polymarket.com',
   GAMMA_API_URL: 'https://gamma-api.polymarket.com',
+  STATUS_URL: 'https://status.polymarket.com',
+  SITE_URL: 'https://polymarket.com',
   BUILDER_CODE: `0x${'0'.repeat(64)}`,
 } as const;
 

@@ -13,6 +13,10 @@ export const CLOB_USER_WS_URL: string = env.VITE_CLOB_USER_WS_URL || ENDPOINT_DE
 export const CLOB_MARKET_WS_URL: string = env.VITE_CLOB_MARKET_WS_URL || ENDPOINT_DEFAULTS.CLOB_MARKET_WS_URL;
 export const DATA_API_URL: string = env.VITE_DATA_API_URL || ENDPOINT_DEFAULTS.DATA_API_URL;
 export const GAMMA_API_URL: string = env.VITE_GAMMA_API_URL || ENDPOINT_DEFAULTS.GAMMA_API_URL;
+/** The exchange's public status page. */
+export const STATUS_URL: string = env.VITE_STATUS_URL || ENDPOINT_DEFAULTS.STATUS_URL;
+/** The exchange's web site, which also answers the region check. */
+export const SITE_URL: string = env.VITE_SITE_URL || ENDPOINT_DEFAULTS.SITE_URL;
 export const BUILDER_CODE: string = env.VITE_BUILDER_CODE || ENDPOINT_DEFAULTS.BUILDER_CODE;
 
 /** The data API's page size that callers pass as `limit`. */

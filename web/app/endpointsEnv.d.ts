@@ -7,5 +7,7 @@ interface ImportMetaEnv {
   readonly VITE_CLOB_MARKET_WS_URL?: string;
   readonly VITE_DATA_API_URL?: string;
   readonly VITE_GAMMA_API_URL?: string;
+  readonly VITE_STATUS_URL?: string;
+  readonly VITE_SITE_URL?: string;
   readonly VITE_BUILDER_CODE?: string;
 }
