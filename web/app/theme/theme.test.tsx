@@ -32,7 +32,7 @@ describe('ladder skin normalisation', () => {
     [{ fontSize: 'big', oddBoost: Infinity, rowHeight: null }, {}],
     [{ oddBoost: -5, rowHeight: 41 }, { oddBoost: -2, rowHeight: 40 }],
     [{ oddBoost: '3.4', rowHeight: 11.5 }, { oddBoost: 3, rowHeight: 12 }],
-    [{ fontFamily: 'mono' }, { fontFamily: 'mono' }],
+    [{ fontFamily: 'mono' }, { fontFamily: 'mono' as const }],
     [{ fontFamily: 'comic' }, {}],
     [{ colors: { title: '#ABC', paper: '#A0B0C0' } }, { colors: { title: '#abc', paper: '#a0b0c0' } }],
     [{ colors: { ink: 'red', grid: '#abcd', face: 'abc', nope: '#fff', back: 5 } }, {}],
