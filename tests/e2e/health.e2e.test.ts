@@ -53,7 +53,7 @@ describe('exchange state across windows', () => {
 });
 
 describe('region verdict across windows', () => {
-  it('a check in one window, then another window's start and focus within the minute, make one request', async () => {
+  it("a check in one window, then another window's start and focus within the minute, make one request", async () => {
     peers.state.health.geoblock = { blocked: false, country: 'BR', region: 'SP' };
     const a = await fresh('main', 'badge');
     await expect.poll(() => a.evaluate(() => localStorage.getItem('velatrix_regiao'))).toContain('liberado');
