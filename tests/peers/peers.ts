@@ -287,6 +287,16 @@ export class Peers {
       'Content-Type': isText ? 'text/plain; charset=utf-8' : 'application/json',
       ...answer.headers,
     });
+    if (answer.bodyDelayMs) {
+      // A trickling body: the client has its headers and waits for the rest.
+      res.on('error', () => {});
+      res.flushHeaders();
+      const half = Math.floor(payload.length / 2);
+      res.write(payload.slice(0, half));
+      await sleep(answer.bodyDelayMs);
+      if (!res.destroyed) res.end(payload.slice(half));
+      return;
+    }
     res.end(payload);
   }
 

@@ -27,6 +27,8 @@ export interface PeerAnswer {
   body?: unknown;
   headers?: Record<string, string>;
   delayMs?: number;
+  /** Sends the headers and the first half of the body, then the rest this much later. */
+  bodyDelayMs?: number;
   /** Never answer (the connection is dropped when the peers stop). */
   hang?: boolean;
 }
