@@ -6,6 +6,7 @@
  */
 import { centralPaths } from '@app/apiPaths';
 import { TimeoutError } from '@app/fetchWithTimeout';
+import { errorText } from '@app/guards';
 import { currentApiBase } from '@app/serverChoice';
 import { parseCatalogueEvents } from './parse';
 import type { CatalogueEvent, CatalogueOutcome, CataloguePart } from './types';
@@ -25,8 +26,6 @@ export const FEED_PAUSE_MS = 300_000;
 // Window-wide: the remembered parts by number, and the pause after a failure.
 const remembered = new Map<number, { etag: string; eventos: CatalogueEvent[] }>();
 let pausedUntil = 0;
-
-const errorText = (err: unknown) => (err instanceof Error ? err.message : String(err));
 
 async function requestPart(parte: number, geracao: string | null, at: number, timeouts: FeedTimeouts): Promise<CataloguePart> {
   const query: Record<string, string | number> = { fuso: new Date(at).getTimezoneOffset(), parte };

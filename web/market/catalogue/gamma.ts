@@ -1,6 +1,7 @@
 import { centralPaths, gammaPaths } from '@app/apiPaths';
 import { dataRoute } from '@app/dataRoute';
 import { GAMMA_API_URL } from '@app/endpoints';
+import { requestJson } from '@app/requestJson';
 import { currentApiBase } from '@app/serverChoice';
 import { currentTexts } from '@app/texts';
 import { groupEventsByGame } from './games';
@@ -15,9 +16,12 @@ import type { CatalogueEvent, EventMarkets } from './types';
  */
 export async function gammaGet(path: string): Promise<unknown> {
   const url = dataRoute() === 'indirect' ? currentApiBase() + centralPaths.gamma(path) : GAMMA_API_URL + path;
-  const res = await fetch(url);
-  if (!res.ok) throw new Error(`gamma ${res.status}`);
-  return JSON.parse(await res.text()) as unknown;
+  const { data } = await requestJson(url, {}, {
+    // Callers read the answer through their own parsers.
+    parse: (value) => value,
+    fail: (f) => (f.kind === 'status' ? new Error(`gamma ${f.status}`) : f.cause instanceof Error ? f.cause : new Error(f.message)),
+  });
+  return data;
 }
 
 function firstEvent(answer: unknown): CatalogueEvent | null {

@@ -3,11 +3,11 @@
  * is kept when it has the expected type and dropped otherwise; everything
  * else is left behind.
  */
+import { isRecord } from '@app/guards';
 import type { CatalogueEvent, CatalogueMarket, CatalogueSummary, ListField, Numeric } from './types';
 
 type Rec = Record<string, unknown>;
 
-const isRecord = (v: unknown): v is Rec => typeof v === 'object' && v !== null && !Array.isArray(v);
 const text = (v: unknown): string | undefined => (typeof v === 'string' ? v : undefined);
 const bool = (v: unknown): boolean | undefined => (typeof v === 'boolean' ? v : undefined);
 const id = (v: unknown): string | number | undefined => (typeof v === 'string' || typeof v === 'number' ? v : undefined);
