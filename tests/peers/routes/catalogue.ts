@@ -17,6 +17,8 @@ export interface FeedPlan {
   delayMs?: number;
   /** Send the headers and half of the body, then the rest this much later. */
   bodyDelayMs?: number;
+  /** Never answer. */
+  hang?: boolean;
 }
 
 export interface FeedPart {
@@ -104,6 +106,7 @@ function feedPart({ req, peers }: RouteContext): PeerAnswer {
   const attempt = (feed.attempts.get(parte) ?? 0) + 1;
   feed.attempts.set(parte, attempt);
   const plan = feed.plan?.(parte, attempt) ?? {};
+  if (plan.hang) return { hang: true };
   if (plan.status) return { status: plan.status, body: { detail: 'catálogo indisponível' }, delayMs: plan.delayMs };
   // A 304 carries the same headers as a 200: the client reads the part count from it.
   const headers: Record<string, string> = { 'Access-Control-Expose-Headers': FEED_EXPOSED, 'X-Catalogo-Geracao': feed.geracao };
