@@ -93,6 +93,14 @@ describe('the vendor\'s catalogue feed', () => {
     expect(preflights.every((r) => r.headers['access-control-request-headers'] === 'if-none-match')).toBe(true);
   });
 
+  it('an unchanged part 0 without its part count fails as a changed one would', async () => {
+    peers.state.catalogue.setFeed(parts(2), 'g1', (p, a) => (p === 0 && a === 2 ? { withoutPartes: true } : undefined));
+    const p = await page();
+    expect((await feed(p)).outcome).toMatchObject({ como: 'completo', partes: 2 });
+    expect((await feed(p)).outcome).toEqual({ como: 'indisponivel', motivo: 'catalogo sem X-Catalogo-Partes' });
+    expect(feedRequests().at(-1)?.headers['if-none-match']).toBe('"e0"');
+  });
+
   it('after part 0 fails, leaves the feed alone for five minutes by the clock it is given', async () => {
     peers.state.catalogue.setFeed(parts(2), 'g1', only(0, { status: 503 }, [1]));
     const p = await page();

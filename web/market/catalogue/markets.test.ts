@@ -144,7 +144,7 @@ describe('eventToMarkets', () => {
   });
 
   it.each<[string, CatalogueMarket, string[][]]>([
-    ['one empty token: the yes side alone', yesNo('e', { clobTokenIds: '["ey",""]', groupItemTitle: 'Empate (90 min)' }), [['Empate', 'ey', '']]],
+    ['one empty token: the yes side alone, without an opposite', yesNo('e', { clobTokenIds: '["ey",""]', groupItemTitle: 'Empate (90 min)' }), [['Empate', 'ey', 'none']]],
     ['the yes side\'s token empty: no item', yesNo('e', { clobTokenIds: '["","en"]' }), []],
     ['unparsable prices: no item', yesNo('e', { outcomePrices: '[0.5,' }), []],
     ['unparsable outcomes: no item', yesNo('e', { outcomes: 'Yes,No' }), []],
@@ -153,7 +153,7 @@ describe('eventToMarkets', () => {
     ['version v2 from positionIds', yesNo('e', { version: 'v2', positionIds: '["p1","p2"]' }), [['Sim', 'p1', 'p2'], ['Não', 'p2', 'p1']]],
   ])('%s', (_, market, want) => {
     const items = eventToMarkets(event([market]));
-    expect(items.flatMap((i) => i.selections.map((s) => [s.label, s.clobId, s.oppClobId ?? '']))).toEqual(want);
+    expect(items.flatMap((i) => i.selections.map((s) => [s.label, s.clobId, s.oppClobId ?? 'none']))).toEqual(want);
   });
 
   it('a market without any name takes the table\'s text, and markets arrive through the parser', () => {
