@@ -21,6 +21,9 @@ export default defineConfig({
           // Shared, noisy machines: a slow run is not a failure of the code under test.
           testTimeout: 30_000,
           include: ['{app,account,market,ladder}/**/*.test.{ts,tsx}'],
+          // Time texts and calendar days depend on the zone: one with a daylight-saving change, for
+          // every run (the zone of market/timeStatusCases.ts).
+          env: { TZ: 'America/New_York' },
         },
       },
       {

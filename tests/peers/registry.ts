@@ -23,10 +23,14 @@ export interface RecordedRequest {
 
 export interface PeerAnswer {
   status?: number;
+  /** The reason phrase; "" sends none, as an HTTP/2 answer would. */
+  statusText?: string;
   /** An object is sent as JSON; a text as it stands. */
   body?: unknown;
   headers?: Record<string, string>;
   delayMs?: number;
+  /** Sends the headers and the first half of the body, then the rest this much later. */
+  bodyDelayMs?: number;
   /** Never answer (the connection is dropped when the peers stop). */
   hang?: boolean;
 }

@@ -28,7 +28,7 @@ export interface Browser {
 }
 
 export async function launchBrowser(
-  options: { viewport?: { width: number; height: number }; args?: string[] } = {},
+  options: { viewport?: { width: number; height: number }; args?: string[]; timezoneId?: string } = {},
 ): Promise<Browser> {
   const profile = mkdtempSync(join(tmpdir(), 'velatrix-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
@@ -37,6 +37,7 @@ export async function launchBrowser(
     args: [...CHROMIUM_ARGS, ...(options.args ?? [])],
     viewport: options.viewport ?? { width: 1280, height: 820 },
     locale: 'pt-BR',
+    ...(options.timezoneId ? { timezoneId: options.timezoneId } : {}),
   });
   return {
     context,

@@ -33,6 +33,8 @@ export interface StartAppOptions extends ShellDoubleOptions {
   viewport?: { width: number; height: number };
   /** Further Chromium flags (the test peers' host mapping and key). */
   args?: string[];
+  /** The pages' time zone (the machine's when absent). */
+  timezoneId?: string;
   /** Leave the shell out, as in a plain browser. */
   withoutShell?: boolean;
   /** A double prepared by the test (commands added before any page runs). */
@@ -43,7 +45,7 @@ export async function startApp(options: StartAppOptions = {}): Promise<App> {
   const root = options.root ?? WEB_DIST;
   if (!existsSync(join(root, 'index.html'))) throw new Error(`no built interface in ${root}: run \`npm run build\` in web/ first`);
   const server = await startStaticServer(root);
-  const browser = await launchBrowser({ viewport: options.viewport, args: options.args });
+  const browser = await launchBrowser({ viewport: options.viewport, args: options.args, timezoneId: options.timezoneId });
   const shell = options.shell ?? new ShellDouble(options);
   if (!options.withoutShell) await shell.install(browser.context, server.url);
   else await shell.attach(browser.context, server.url);

@@ -1,0 +1,204 @@
+/**
+ * When an event happens, as pure functions of the event and the time: live,
+ * in progress, starting soon, or when it starts or resolves; the time filters
+ * of the markets list and the order of sports events.
+ */
+import { currentLocale, currentTexts, type Texts } from '@app/texts';
+import type { CatalogueEvent } from './catalogue';
+
+const MINUTE = 60_000;
+const HOUR = 60 * MINUTE;
+
+export type TimeFilter = 'all' | 'live' | 'starts1h' | 'today' | 'tomorrow' | 'resolvesToday' | 'resolvesWeek';
+
+export interface TimeStatus {
+  text: string;
+  live: boolean;
+}
+
+/** Reads a date text as the catalogue writes it ("2025-05-01 18:00:00.123456+00"), or a date value. */
+function readDate(v: unknown): Date | null {
+  if (v instanceof Date) return Number.isNaN(v.getTime()) ? null : v;
+  if (typeof v !== 'string') return null;
+  const text = v
+    .trim()
+    .replace(' ', 'T')
+    .replace(/([+-]\d{2})$/, '$1:00')
+    .replace(/(\.\d{3})\d+/, '$1');
+  if (!text) return null;
+  const d = new Date(text);
+  return Number.isNaN(d.getTime()) ? null : d;
+}
+
+export function eventStartOf(event: CatalogueEvent): Date | null {
+  const own = readDate(event.startTime);
+  if (own) return own;
+  for (const m of event.markets ?? []) {
+    const d = readDate(m.gameStartTime);
+    if (d) return d;
+  }
+  return readDate(event.resumo?.inicio);
+}
+
+const ms = (now: Date | number) => (typeof now === 'number' ? now : now.getTime());
+
+const isSportEvent = (event: CatalogueEvent, start: Date | null): start is Date => event.sport != null && start !== null;
+
+const DURATION_HOURS: readonly [number, readonly string[]][] = [
+  [6, ['atp', 'wta', 'itf', 'wimbledon', 'tennis']],
+  [5, ['mlb', 'kbo', 'npb', 'cpbl', 'lvbp', 'lidom', 'wbc']],
+  [5, ['lol', 'cs', 'cs2', 'dota', 'val', 'ow', 'sc', 'r6', 'pubg', 'cod', 'mlbb', 'rl', 'lec', 'lcs', 'lpl', 'wildrift', 'hok']],
+  [4.5, ['nfl', 'cfb', 'cfl']],
+  [9, ['cric', 'cr']],
+];
+
+/** How long a game of the league usually lasts, by the start of its code. */
+function expectedHours(event: CatalogueEvent): number {
+  const code = (event.sport?.sport ?? '').toLowerCase();
+  if (code) for (const [hours, prefixes] of DURATION_HOURS) if (prefixes.some((p) => code.startsWith(p))) return hours;
+  return 3.5;
+}
+
+export function isLiveNow(event: CatalogueEvent, now: Date | number): boolean {
+  if (event.live !== true || event.ended === true || event.closed === true) return false;
+  const start = eventStartOf(event);
+  if (!start) return true;
+  const since = ms(now) - start.getTime();
+  return since >= -30 * MINUTE && since <= 480 * MINUTE;
+}
+
+export function isInProgress(event: CatalogueEvent, now: Date | number): boolean {
+  const start = eventStartOf(event);
+  if (!isSportEvent(event, start) || event.ended === true || event.closed === true || isLiveNow(event, now)) return false;
+  const since = ms(now) - start.getTime();
+  // Started means strictly before now, as everywhere else here.
+  return since > 0 && since <= expectedHours(event) * HOUR;
+}
+
+/** Whole days between the local dates of two times; not milliseconds divided, which a daylight-saving day breaks. */
+function calendarDays(from: number, to: number): number {
+  const a = new Date(from);
+  const b = new Date(to);
+  return Math.round((Date.UTC(b.getFullYear(), b.getMonth(), b.getDate()) - Date.UTC(a.getFullYear(), a.getMonth(), a.getDate())) / 86_400_000);
+}
+
+function clockText(d: Date): string {
+  return new Intl.DateTimeFormat(currentLocale(), { hour: '2-digit', minute: '2-digit' }).format(d);
+}
+
+/** "seg", "Mon": Intl writes "seg." in pt-BR. */
+function weekdayText(d: Date): string {
+  return new Intl.DateTimeFormat(currentLocale(), { weekday: 'short' }).format(d).replace(/\.$/, '');
+}
+
+export function eventTimeStatus(event: CatalogueEvent, now: Date | number): TimeStatus | null {
+  const t = currentTexts().tempo;
+  if (isLiveNow(event, now)) return { text: t.aoVivo, live: true };
+  if (event.ended === true) return { text: t.aguardandoResultado, live: false };
+  if (isInProgress(event, now)) return { text: t.emAndamento, live: true };
+
+  const start = eventStartOf(event);
+  const kickOff = isSportEvent(event, start);
+  const when = kickOff ? start : readDate(event.endDate);
+  if (!when) return null;
+  const nowMs = ms(now);
+  const minutes = (when.getTime() - nowMs) / MINUTE;
+  const m = Math.round(minutes);
+  const status = (text: string): TimeStatus => ({ text, live: false });
+  const days = calendarDays(nowMs, when.getTime());
+  const time = clockText(when);
+  const weekdayAndTime = `${weekdayText(when)} ${time}`;
+
+  if (minutes < 0) {
+    if (!kickOff) return status(t.resolvendo);
+    if (days === 0) return status(t.comecou(time));
+    if (days === -1) return status(t.comecou(t.ontemAs(time)));
+    return status(t.comecou(weekdayAndTime));
+  }
+  if (kickOff && minutes <= 90) return status(minutes <= 1 ? t.comecando : t.comecaEmMin(m));
+  if (!kickOff && minutes <= 120) return status(t.resolveEmMin(m));
+  if (days === 0) return status(kickOff ? t.hojeAs(time) : t.resolveHojeAs(time));
+  if (days === 1) return status(kickOff ? t.amanhaAs(time) : t.resolveAmanha);
+  if (days <= 6) return status(weekdayAndTime);
+  if (days <= 30) return status(kickOff ? t.emDias(days) : t.resolveEmDias(days));
+  const months = Math.floor(days / 30);
+  if (months < 12) return status(t.emMeses(months));
+  return status(t.emAnos(Math.floor(months / 12)));
+}
+
+export function matchesTimeFilter(event: CatalogueEvent, filter: TimeFilter | string, now: Date | number): boolean {
+  const nowMs = ms(now);
+  const start = eventStartOf(event);
+  const sport = isSportEvent(event, start);
+  const open = event.ended !== true && event.closed !== true;
+  switch (filter) {
+    case 'live':
+      return isLiveNow(event, now) || isInProgress(event, now);
+    case 'starts1h': {
+      if (!sport) return false;
+      const ahead = start.getTime() - nowMs;
+      return ahead >= 0 && ahead <= HOUR;
+    }
+    case 'today':
+      return sport && (isLiveNow(event, now) || isInProgress(event, now) || (open && calendarDays(nowMs, start.getTime()) === 0));
+    case 'tomorrow':
+      return sport && open && calendarDays(nowMs, start.getTime()) === 1;
+    case 'resolvesToday':
+    case 'resolvesWeek': {
+      const end = readDate(event.endDate);
+      if (sport || !end || end.getTime() < nowMs) return false;
+      const days = calendarDays(nowMs, end.getTime());
+      return filter === 'resolvesToday' ? days === 0 : days <= 7;
+    }
+    default:
+      return true;
+  }
+}
+
+/** Hours until the start; events already started, or without a start, are infinitely far. */
+function hoursAhead(event: CatalogueEvent, nowMs: number): number {
+  const start = eventStartOf(event);
+  if (!start || start.getTime() < nowMs) return Infinity;
+  return (start.getTime() - nowMs) / HOUR;
+}
+
+const volumeOf = (e: CatalogueEvent) => {
+  const v = Number(e.volume ?? 0);
+  return Number.isFinite(v) ? v : 0;
+};
+
+/** Live or in progress first, then the nearest start, then the larger volume. */
+export function compareSportsEvents(a: CatalogueEvent, b: CatalogueEvent, now: Date | number): number {
+  const nowMs = ms(now);
+  const happening = (e: CatalogueEvent) => isLiveNow(e, nowMs) || isInProgress(e, nowMs);
+  const ha = happening(a);
+  const hb = happening(b);
+  if (ha !== hb) return ha ? -1 : 1;
+  const ta = hoursAhead(a, nowMs);
+  const tb = hoursAhead(b, nowMs);
+  // Two infinities are equal here: subtracting them would give NaN.
+  if (ta !== tb) return ta < tb ? -1 : 1;
+  return volumeOf(b) - volumeOf(a);
+}
+
+export interface TimeFilterChoice {
+  id: TimeFilter;
+  label: string;
+}
+
+export interface TimeFilterGroup {
+  /** Null for the choice that stands outside the groups ("any date"). */
+  label: string | null;
+  choices: TimeFilterChoice[];
+}
+
+/** The time filter's choices for the view, in their groups. */
+export function statusGroups(texts: Texts = currentTexts()): TimeFilterGroup[] {
+  const f = texts.tempo.filtros;
+  const choices = (ids: Exclude<TimeFilter, 'all'>[]) => ids.map((id) => ({ id, label: f[id] }));
+  return [
+    { label: null, choices: [{ id: 'all', label: f.qualquerData }] },
+    { label: f.grupoJogos, choices: choices(['live', 'starts1h', 'today', 'tomorrow']) },
+    { label: f.grupoMercados, choices: choices(['resolvesToday', 'resolvesWeek']) },
+  ];
+}
