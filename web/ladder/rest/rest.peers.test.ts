@@ -1,0 +1,242 @@
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { privateKeyToAccount } from 'viem/accounts';
+import { startPeers, type Peers } from '@peers/peers';
+import { loadAgainstPeers, diagData } from '@peers/clientModules';
+import type { RecordedRequest } from '@peers/registry';
+import { installFakeVault, type FakeVault } from '@account/testing/fakeVault';
+import { funderCandidates } from '@account/funders';
+
+// Fresh module graphs (and the EVM library) load slowly on a busy machine.
+vi.setConfig({ testTimeout: 30_000 });
+
+// Every trading REST request against the loopback exchange and vendor's
+// server, which verify each level-2 signature, order and binding for real.
+const KEY = '0x59c6995e998f97a5a0044966f0945389dc9e86dae88c7a8412f4603b6b78690d';
+const SIGNER = privateKeyToAccount(KEY).address;
+const FUNDER = funderCandidates(SIGNER)[1].address; // the key's proxy wallet
+const CID = `0x${'c1'.repeat(32)}`;
+const TOKEN = '71321045679252212594626385532706912750332728571942532289631379312455583992563';
+const TICKET = { tokenId: TOKEN, price: 0.35, size: 12.5, tick: 0.01 };
+const ORDER_ID = `0x${'ab'.repeat(32)}`;
+
+let peers: Peers;
+let vault: FakeVault;
+beforeAll(async () => {
+  peers = await startPeers();
+});
+afterAll(() => peers.stop());
+beforeEach(() => {
+  localStorage.clear();
+  peers.reset();
+  const s = peers.state.account;
+  for (const m of [s.apiKeys, s.orders, s.openOrders, s.balances, s.activity, peers.state.data.positions, peers.state.data.trades]) m.clear();
+  for (const m of [peers.state.central.orders, peers.state.central.nicknames, peers.state.central.positions]) m.clear();
+  s.ordersPageSize = 500;
+  s.lastRefusal = null;
+  peers.state.central.lastRefusal = null;
+  s.markets.set(TOKEN, { neg_risk: false, tick: '0.01', condition_id: CID, v: 'v1', fd: { r: 0.02, e: 1, to: true } });
+  vault = installFakeVault({ signingKey: KEY });
+});
+afterEach(() => vi.unstubAllEnvs());
+
+const load = () =>
+  loadAgainstPeers(peers, async () => ({
+    rest: await import('@ladder/rest'),
+    orders: await import('@account/orderRequests'),
+    creds: await import('@account/credentials'),
+    ctx: await import('@account/signingContext'),
+    diag: await import('@app/diag'),
+    signed: await import('./sendSignedOrder'),
+  }));
+type Loaded = Awaited<ReturnType<typeof load>>;
+
+/** Credentials from the exchange, with the account the ladder keeps in them. */
+async function arm(m: Loaded, account: Record<string, unknown> = { funder: FUNDER, signatureType: 1 }) {
+  const creds = await m.creds.createOrDeriveL2('direct');
+  vault.l2Creds = JSON.stringify({ ...creds, ...account });
+  return creds;
+}
+
+/** The server in force is not the default one. */
+function chooseServer() {
+  localStorage.setItem('velatrix_servidor', JSON.stringify({ nome: 'srv1', api: peers.centralApi('srv1'), fixo: true, em: Date.now() }));
+}
+
+/** The requests the call made, leaving out clock reads. */
+function sent(): RecordedRequest[] {
+  return peers.requests.filter((r) => !(r.path === '/time' && r.service === 'clob'));
+}
+
+function expectL2(r: RecordedRequest) {
+  expect(r.headers.poly_address).toBe(SIGNER);
+  expect(Math.abs(Number(r.headers.poly_timestamp) - Date.now() / 1000)).toBeLessThan(5);
+  expect(r.headers.poly_api_key).toBeTruthy();
+}
+
+interface Want {
+  service: RecordedRequest['service'];
+  method: string;
+  path: string;
+  server?: string;
+  query?: Record<string, string>;
+  body?: string;
+  l2?: boolean;
+}
+
+describe('each request as the exchange and the vendor take it', () => {
+  const cases: [string, (m: Loaded) => Promise<() => Promise<unknown>>, (answer: unknown, m: Loaded) => void, Want][] = [
+    [
+      'relayRequest of an order',
+      async (m) => {
+        const req = await m.orders.buyRequest(TICKET);
+        return () => m.rest.relayRequest(req);
+      },
+      (a, m) => expect(m.rest.parseOrderAnswer(a)).toMatchObject({ success: true, status: 'live' }),
+      { service: 'clob', method: 'POST', path: '/order', l2: true },
+    ],
+    [
+      'relayRequest of a cancellation',
+      async (m) => {
+        const req = await m.orders.cancelRequest(ORDER_ID);
+        return () => m.rest.relayRequest(req);
+      },
+      (a) => expect(a).toEqual({ canceled: [], not_canceled: { [ORDER_ID]: 'order not found' } }),
+      { service: 'clob', method: 'DELETE', path: '/order', body: JSON.stringify({ orderID: ORDER_ID }), l2: true },
+    ],
+    [
+      'orderById',
+      async (m) => {
+        const placed = m.rest.parseOrderAnswer(await m.rest.relayRequest(await m.orders.buyRequest(TICKET)));
+        const id = m.rest.orderAnswerId(placed)!;
+        return () => m.rest.orderById(id);
+      },
+      (a) => expect(a).toEqual({ status: 'LIVE', size_matched: '0', original_size: '12.5' }),
+      { service: 'clob', method: 'GET', path: '/data/order/', l2: true },
+    ],
+    [
+      'openOrdersRead',
+      async (m) => () => m.rest.openOrdersRead(),
+      (a) => expect(a).toEqual([]),
+      { service: 'clob', method: 'GET', path: '/data/orders', query: {}, body: '', l2: true },
+    ],
+    [
+      'collateralBalance',
+      async (m) => {
+        peers.state.account.balances.set(1, '12345678');
+        return () => m.rest.collateralBalance();
+      },
+      (a) => expect(a).toBe(12.345678),
+      { service: 'clob', method: 'GET', path: '/balance-allowance', query: { asset_type: 'COLLATERAL', signature_type: '1' }, body: '', l2: true },
+    ],
+    [
+      'marketFee',
+      async (m) => () => m.rest.marketFee(CID),
+      (a) => expect(a).toEqual({ r: 0.02, e: 1, to: true }),
+      { service: 'clob', method: 'GET', path: `/clob-markets/${CID}`, l2: false },
+    ],
+    [
+      'positionsOf',
+      async (m) => () => m.rest.positionsOf(FUNDER),
+      (a) => expect(a).toEqual([]),
+      { service: 'data', method: 'GET', path: '/v2/positions', query: { user: FUNDER, limit: '1000' }, l2: false },
+    ],
+    [
+      'bindNickname, to the default server',
+      async (m) => {
+        chooseServer();
+        return () => m.rest.bindNickname('  trader  ');
+      },
+      (a) => expect(a).toEqual({ address: FUNDER.toLowerCase(), nickname: 'trader' }),
+      { service: 'central', server: '', method: 'POST', path: '/nickname' },
+    ],
+    [
+      'nicknameOf an address holding "/" and "?", to the default server',
+      async (m) => {
+        chooseServer();
+        peers.state.central.nicknames.set('0x/?x', 'odd');
+        return () => m.rest.nicknameOf('0x/?x');
+      },
+      (a) => expect(a).toBe('odd'),
+      { service: 'central', server: '', method: 'GET', path: '/nickname/0x%2F%3Fx' },
+    ],
+    [
+      'centralBuy',
+      async (m) => {
+        chooseServer();
+        return () => m.rest.centralBuy(TOKEN, 0.35, 12.5);
+      },
+      (a) => expect(a).toMatchObject({ success: true }),
+      { service: 'central', server: 'srv1', method: 'POST', path: '/order/buy', body: JSON.stringify({ token_id: TOKEN, price: 0.35, size: 12.5, side: 'buy' }) },
+    ],
+    [
+      'centralBuySigned',
+      async (m) => {
+        chooseServer();
+        const order = await m.orders.signedOrderForCentral(TICKET);
+        return () => m.rest.centralBuySigned(order);
+      },
+      (a) => expect(a).toMatchObject({ success: true, status: 'live' }),
+      { service: 'central', server: 'srv1', method: 'POST', path: '/order/buy-signed' },
+    ],
+    [
+      'centralSell',
+      async (m) => {
+        chooseServer();
+        return () => m.rest.centralSell(TOKEN, 0.6, 3);
+      },
+      (a) => expect(a).toMatchObject({ success: true }),
+      { service: 'central', server: 'srv1', method: 'POST', path: '/order/sell', body: JSON.stringify({ token_id: TOKEN, price: 0.6, size: 3, side: 'sell' }) },
+    ],
+    [
+      'centralCancel of an id holding "/" and "?"',
+      async (m) => {
+        chooseServer();
+        peers.state.central.orders.set('a/b?c', {});
+        return () => m.rest.centralCancel('a/b?c');
+      },
+      (a) => expect(a).toEqual({ canceled: ['a/b?c'], not_canceled: {} }),
+      { service: 'central', server: 'srv1', method: 'DELETE', path: '/order/a%2Fb%3Fc', body: '' },
+    ],
+    [
+      'centralOpenOrders',
+      async (m) => {
+        chooseServer();
+        peers.state.central.openOrders = [{ id: '0x1', token_id: TOKEN, side: 'BUY', price: '0.3', size: '5' }, { no: 'id' }];
+        return () => m.rest.centralOpenOrders();
+      },
+      (a) => expect(a).toEqual([{ id: '0x1', token_id: TOKEN, side: 'BUY', price: '0.3', size: '5' }]),
+      { service: 'central', server: 'srv1', method: 'GET', path: '/order/open' },
+    ],
+    [
+      'centralPositions',
+      async (m) => {
+        chooseServer();
+        peers.state.central.positions.set(FUNDER.toLowerCase(), [{ asset: TOKEN, size: 4, avg_price: 0.5 }]);
+        return () => m.rest.centralPositions(FUNDER);
+      },
+      (a) => expect(a).toEqual([{ token_id: TOKEN, size: 4, avg_price: 0.5 }]),
+      { service: 'central', server: 'srv1', method: 'GET', path: '/order/positions', query: { wallet: FUNDER } },
+    ],
+  ];
+
+  it.each(cases)('%s', async (_case, prepare, check, want) => {
+    const m = await load();
+    await arm(m);
+    const run = await prepare(m);
+    peers.requests.length = 0;
+    const answer = await run();
+    expect(peers.state.account.lastRefusal).toBeNull();
+    expect(peers.state.central.lastRefusal).toBeNull();
+    check(answer, m);
+    const [r, ...more] = sent();
+    expect(more).toEqual([]);
+    expect(r).toMatchObject({ service: want.service, method: want.method });
+    if (want.path.endsWith('/')) expect(r.path.startsWith(want.path)).toBe(true);
+    else expect(r.path).toBe(want.path);
+    if (want.server !== undefined) expect(r.server).toBe(want.server);
+    if (want.query) expect(r.query).toEqual(want.query);
+    if (want.body !== undefined) expect(r.body).toBe(want.body);
+    if (want.l2) expectL2(r);
+    if (want.l2 === false || want.service === 'central') expect(Object.keys(r.headers).filter((h) => h.startsWith('poly_'))).toEqual([]);
+  });
+});
