@@ -240,3 +240,162 @@ describe('each request as the exchange and the vendor take it', () => {
     if (want.l2 === false || want.service === 'central') expect(Object.keys(r.headers).filter((h) => h.startsWith('poly_'))).toEqual([]);
   });
 });
+
+describe('failures', () => {
+  const refusedConnection = async () => {
+    vi.resetModules();
+    vi.stubEnv('VITE_CLOB_REST_URL', 'https://127.0.0.1:9');
+    vi.stubEnv('VITE_DATA_API_URL', 'https://127.0.0.1:9');
+  };
+
+  it('no answer: status 0 with the failure text, or the default text when it has none', async () => {
+    const m = await load();
+    const req = { method: 'DELETE' as const, path: '/order', headers: {}, body: '{}' };
+    await refusedConnection();
+    const offline = { rest: await import('@ladder/rest') };
+    await expect(offline.rest.relayRequest(req)).rejects.toMatchObject({ name: 'HttpError', status: 0, message: 'fetch failed' });
+    await expect(offline.rest.dataApiGet('/v2/positions')).rejects.toMatchObject({ status: 0, message: 'fetch failed' });
+    const spy = vi.spyOn(globalThis, 'fetch').mockRejectedValue(new TypeError(''));
+    try {
+      await expect(m.rest.relayRequest(req)).rejects.toMatchObject({ status: 0, message: 'Falha de rede no modo direto (VPN?)' });
+      await expect(m.rest.dataApiGet('/v2/positions')).rejects.toMatchObject({ status: 0, message: 'Falha de rede na data-api (VPN?)' });
+    } finally {
+      spy.mockRestore();
+    }
+  });
+
+  it.each([
+    ['a JSON error', { status: 400, body: { error: 'not enough balance' } }, 400, 'not enough balance'],
+    ['a JSON errorMsg', { status: 400, body: { errorMsg: 'invalid tick' } }, 400, 'invalid tick'],
+    ['a JSON message', { status: 400, body: { error: '', message: 'bad' } }, 400, 'bad'],
+    ['a JSON detail', { status: 400, body: { detail: 'slow down' } }, 400, 'slow down'],
+    ['an HTML body', { status: 500, body: '<html><body>oops</body></html>' }, 500, 'Internal Server Error'],
+  ])('a refusal with %s', async (_case, answer, status, message) => {
+    const m = await load();
+    peers.queue('clob', 'DELETE', '/order', answer);
+    await expect(m.rest.relayRequest({ method: 'DELETE', path: '/order', headers: {}, body: '{}' })).rejects.toMatchObject({ status, message });
+  });
+
+  it('an answer without a status text reads "HTTP <status>"', async () => {
+    const m = await load();
+    const spy = vi.spyOn(globalThis, 'fetch').mockImplementation(async () => new Response('<html/>', { status: 502, statusText: '' }));
+    try {
+      await expect(m.rest.relayRequest({ method: 'DELETE', path: '/order', headers: {}, body: '{}' })).rejects.toMatchObject({ status: 502, message: 'HTTP 502' });
+      await expect(m.rest.dataApiGet('/v2/trades')).rejects.toMatchObject({ status: 502, message: 'HTTP 502' });
+    } finally {
+      spy.mockRestore();
+    }
+  });
+
+  it('data API refusals carry the status text only', async () => {
+    const m = await load();
+    peers.queue('data', 'GET', '/v2/positions', { status: 400, body: { error: 'invalid user' } });
+    await expect(m.rest.dataApiGet('/v2/positions?user=x')).rejects.toMatchObject({ status: 400, message: 'Bad Request' });
+  });
+
+  it('an order refused with status 200 reaches the caller as an answer', async () => {
+    const m = await load();
+    peers.queue('clob', 'POST', '/order', { body: { success: false, errorMsg: 'order crosses the book' } });
+    const a = m.rest.parseOrderAnswer(await m.rest.relayRequest({ method: 'POST', path: '/order', headers: {}, body: '{}' }));
+    expect(m.rest.orderRefusalText(a, 'own')).toBe('order crosses the book');
+  });
+
+  it('2xx bodies that are not JSON: {} from the exchange, [] from the data API', async () => {
+    const m = await load();
+    peers.queue('clob', 'DELETE', '/order', { status: 200, body: 'ok' });
+    peers.queue('data', 'GET', '/v2/trades', { status: 200, body: '<html/>' });
+    expect(await m.rest.relayRequest({ method: 'DELETE', path: '/order', headers: {}, body: '{}' })).toEqual({});
+    expect(await m.rest.dataApiGet('/v2/trades')).toEqual([]);
+  });
+
+  const texts = {
+    semL2Ordens: 'Sem L2 no cofre pra ler as ordens abertas',
+    semL2Saldo: 'Sem L2 no cofre pra ler o saldo',
+    semSignatureType: 'signatureType não resolvido no cofre',
+    configureAntesDoNickname: 'Configure a carteira antes de registrar o nickname',
+    naoArmada: 'Assinatura local não armada (cole a chave em Ajustes)',
+  };
+  const CREDS = { key: 'k', secret: 'c2VjcmV0', passphrase: 'p' };
+  it.each([
+    ['open orders without credentials', null, KEY, (m: Loaded) => m.rest.openOrdersRead(), texts.semL2Ordens],
+    ['balance without credentials', null, KEY, (m: Loaded) => m.rest.collateralBalance(), texts.semL2Saldo],
+    ['balance without a signature type', { ...CREDS, funder: FUNDER }, KEY, (m: Loaded) => m.rest.collateralBalance(), texts.semSignatureType],
+    ['nickname without a funder', CREDS, KEY, (m: Loaded) => m.rest.bindNickname('x'), texts.configureAntesDoNickname],
+    ['open orders without a key', CREDS, null, (m: Loaded) => m.rest.openOrdersRead(), texts.naoArmada],
+    ['balance without a key', { ...CREDS, signatureType: 1 }, null, (m: Loaded) => m.rest.collateralBalance(), texts.naoArmada],
+    ['order by id without a key', CREDS, null, (m: Loaded) => m.rest.orderById(ORDER_ID), texts.naoArmada],
+    ['nickname without a key', { ...CREDS, funder: FUNDER }, null, (m: Loaded) => m.rest.bindNickname('x'), texts.naoArmada],
+  ])('%s fails before any request', async (_case, creds, key, call, text) => {
+    vault.l2Creds = creds && JSON.stringify(creds);
+    vault.signingKey = key;
+    const m = await load();
+    await expect(call(m)).rejects.toThrow(text);
+    expect(sent()).toEqual([]);
+  });
+
+  it('orderById answers null without a request for a local id or without credentials, and on a failed read', async () => {
+    const m = await load();
+    expect(await m.rest.orderById(ORDER_ID)).toBeNull();
+    await arm(m);
+    peers.requests.length = 0;
+    expect(await m.rest.orderById('temp_1')).toBeNull();
+    expect(sent()).toEqual([]);
+    expect(await m.rest.orderById(ORDER_ID)).toBeNull(); // the exchange does not know it: 404
+    expect(sent()).toHaveLength(1);
+  });
+});
+
+describe('open orders paging', () => {
+  const row = (i: number) => ({ id: `0x${i}`, asset_id: TOKEN, side: 'BUY', price: '0.3', original_size: '5', size_matched: '0', status: 'LIVE' });
+  const dump = (m: Loaded) => m.diag.buildDiagnosticsDump();
+
+  it('"LTE=" on the first page makes one request', async () => {
+    const m = await load();
+    const creds = await arm(m);
+    peers.state.account.openOrders.set(creds.key, [row(1), row(2)]);
+    peers.requests.length = 0;
+    expect(await m.rest.openOrdersRead()).toEqual([row(1), row(2)]);
+    expect(sent()).toHaveLength(1);
+    expect(diagData(dump(m), 'ordens.paginadas')).toEqual([]);
+  });
+
+  it('follows cursors, and a repeated cursor stops after the repeat', async () => {
+    const m = await load();
+    await arm(m);
+    peers.queue('clob', 'GET', '/data/orders', { body: { data: [row(1)], next_cursor: 'MQ==' } }, { body: [row(2)] });
+    expect(await m.rest.openOrdersRead()).toEqual([row(1), row(2)]);
+    peers.queue('clob', 'GET', '/data/orders', { body: { data: [row(1)], next_cursor: 'a/b=' } }, { body: { data: [row(2)], next_cursor: 'a/b=' } });
+    peers.requests.length = 0;
+    expect(await m.rest.openOrdersRead()).toEqual([row(1), row(2)]);
+    expect(sent().map((r) => r.url)).toEqual(['/data/orders', '/data/orders?next_cursor=a%2Fb%3D']);
+    expect(diagData(dump(m), 'ordens.paginadas').at(-1)).toMatchObject({ paginas: 2, ordens: 2 });
+  });
+
+  it('stops at 20 pages', async () => {
+    const m = await load();
+    const creds = await arm(m);
+    peers.state.account.ordersPageSize = 1;
+    peers.state.account.openOrders.set(creds.key, Array.from({ length: 25 }, (_, i) => row(i)));
+    peers.requests.length = 0;
+    expect(await m.rest.openOrdersRead()).toHaveLength(20);
+    expect(sent()).toHaveLength(20);
+    expect(diagData(dump(m), 'ordens.paginadas')).toEqual([expect.objectContaining({ paginas: 20, ordens: 20 })]);
+  });
+
+  it('a strange page gives no rows; a failed page fails the read', async () => {
+    const m = await load();
+    await arm(m);
+    peers.queue('clob', 'GET', '/data/orders', { body: { orders: [row(1)] } });
+    expect(await m.rest.openOrdersRead()).toEqual([]);
+    expect(diagData(dump(m), 'ordens.vazia')).toEqual([{ paginas: 1, formaEstranha: 1 }]);
+    peers.queue('clob', 'GET', '/data/orders', { body: { data: [row(1)], next_cursor: 'MQ==' } }, { status: 500, body: 'down' });
+    await expect(m.rest.openOrdersRead()).rejects.toMatchObject({ status: 500 });
+  });
+
+  it('sharedOpenOrders reads for itself', async () => {
+    const m = await load();
+    const creds = await arm(m);
+    peers.state.account.openOrders.set(creds.key, [row(1)]);
+    expect(await m.rest.sharedOpenOrders()).toEqual({ ordens: [row(1)], fonte: 'propria' });
+  });
+});
