@@ -399,3 +399,173 @@ describe('open orders paging', () => {
     expect(await m.rest.sharedOpenOrders()).toEqual({ ordens: [row(1)], fonte: 'propria' });
   });
 });
+
+describe('marketPnl', () => {
+  const OTHER = '99';
+  const trade = (side: 'BUY' | 'SELL', size: number, price: number, t: number, hash: string) => ({
+    type: 'TRADE',
+    conditionId: CID,
+    asset: TOKEN,
+    side,
+    size,
+    price,
+    timestamp: t,
+    transaction_hash: hash,
+  });
+  const buy = trade('BUY', 10, 0.4, 100, '0xb');
+  const sell = trade('SELL', 4, 0.6, 200, '0xs');
+
+  function seed(activity: unknown[]) {
+    const user = FUNDER;
+    peers.state.account.activity.set(user, [...activity, { ...buy, conditionId: `0x${'ee'.repeat(32)}`, asset: OTHER }]);
+    peers.state.data.trades.set(user, [
+      { ...buy, taker: true },
+      { ...sell, taker: false },
+    ]);
+    peers.state.data.positions.set(user, [{ asset: TOKEN, conditionId: CID, current_size: '6', avgPrice: '0.45', current_price: '0.5' }]);
+  }
+
+  it('a complete read: positions averaged from the activity, realized profit, fills tagged taker and maker', async () => {
+    seed([buy, sell]);
+    const m = await load();
+    const r = await m.rest.marketPnl(CID, FUNDER);
+    expect(r).toEqual({
+      positions: [{ token_id: TOKEN, size: 6, avg_price: expect.closeTo(0.4, 9) }],
+      realized: expect.closeTo(0.8, 9),
+      fills: [
+        { time: 100, asset: TOKEN, side: 'BUY', size: 10, price: 0.4, hash: '0xb', taker: true },
+        { time: 200, asset: TOKEN, side: 'SELL', size: 4, price: 0.6, hash: '0xs', taker: false },
+      ],
+      approx: false,
+      taxaConhecida: true,
+    });
+    const q = (path: string) => sent().filter((x) => x.path === path).map((x) => x.query);
+    const market = { user: FUNDER, condition: CID };
+    expect(q('/v2/positions')).toEqual([{ ...market, limit: '1000' }]);
+    expect(q('/v2/activity')).toEqual([
+      { ...market, type: 'TRADE,SPLIT,MERGE,REDEEM,CONVERSION', sort_direction: 'ASC', start: '1', limit: '1000' },
+    ]);
+    expect(q('/v2/trades')).toEqual([
+      { ...market, start: '1', limit: '1000', taker_only: 'false' },
+      { ...market, start: '1', limit: '1000', taker_only: 'true' },
+    ]);
+  });
+
+  it.each([
+    ['other activity is dropped and makes it approximate', () => seed([buy, { type: 'REDEEM', conditionId: CID, size: 6 }, sell]), { approx: true, taxaConhecida: true }],
+    ['failed trades count as none', () => (seed([buy, sell]), peers.queue('data', 'GET', '/v2/trades', { status: 500, body: 'x' })), { approx: false, taxaConhecida: false }],
+    [
+      'truncated activity',
+      () => {
+        seed([]);
+        peers.override('data', 'GET', '/v2/activity', () => ({ body: { data: [buy], pagination: { next_cursor: 'more' } } }));
+      },
+      { approx: true, taxaConhecida: false },
+    ],
+  ])('%s', async (_case, arrange, want) => {
+    arrange();
+    const m = await load();
+    const r = await m.rest.marketPnl(CID, FUNDER);
+    expect(r).toMatchObject(want);
+    if (!want.taxaConhecida) expect(r.fills.every((f) => f.taker === undefined)).toBe(true);
+    if (_case.startsWith('other')) expect(r.fills.map((f) => f.side)).toEqual(['BUY', 'SELL']);
+    if (_case === 'truncated activity') expect(sent().filter((x) => x.path === '/v2/activity')).toHaveLength(50);
+  });
+
+  it('fails when positions or activity fail', async () => {
+    seed([buy]);
+    const m = await load();
+    peers.queue('data', 'GET', '/v2/positions', { status: 502, body: 'x' });
+    await expect(m.rest.marketPnl(CID, FUNDER)).rejects.toMatchObject({ status: 502 });
+    peers.queue('data', 'GET', '/v2/activity', { status: 500, body: 'x' });
+    await expect(m.rest.marketPnl(CID, FUNDER)).rejects.toMatchObject({ status: 500 });
+  });
+
+  it('positionsOf reads version-2 rows with the version-1 names beside them', async () => {
+    seed([]);
+    const m = await load();
+    expect(await m.rest.positionsOf(FUNDER)).toEqual([
+      { asset: TOKEN, conditionId: CID, current_size: '6', avgPrice: '0.45', current_price: '0.5', size: 6, cur_price: '0.5', initial_value: undefined, cash_pnl: undefined },
+    ]);
+  });
+});
+
+describe('fee descriptors', () => {
+  const KEY_OF = `velatrix_marketfee_${CID}`;
+  const feeRequests = () => sent().filter((r) => r.path.startsWith('/clob-markets/'));
+  const DAY7 = 604_800_000;
+
+  it('one request per market while it succeeds, shared by calls at once, and stored with its time', async () => {
+    const m = await load();
+    const [a, b] = await Promise.all([m.rest.marketFee(CID), m.rest.marketFee(CID)]);
+    expect(a).toEqual({ r: 0.02, e: 1, to: true });
+    expect(b).toEqual(a);
+    expect(await m.rest.marketFee(CID)).toEqual(a);
+    expect(feeRequests()).toHaveLength(1);
+    expect(JSON.parse(localStorage.getItem(KEY_OF)!)).toEqual({ at: expect.any(Number), fd: a });
+    expect(m.rest.cachedMarketFee(CID)).toEqual(a);
+  });
+
+  it('a market without fees is held as null in memory and on disk', async () => {
+    peers.state.account.markets.get(TOKEN)!.fd = undefined;
+    const m = await load();
+    expect(await m.rest.marketFee(CID)).toBeNull();
+    expect(await m.rest.marketFee(CID)).toBeNull();
+    expect(feeRequests()).toHaveLength(1);
+    const fresh = await load();
+    expect(fresh.rest.cachedMarketFee(CID)).toBeNull();
+  });
+
+  it('a failed lookup gives null, stores nothing and is asked again', async () => {
+    const m = await load();
+    peers.queue('clob', 'GET', '/clob-markets/:c', { status: 500, body: 'x' });
+    expect(await m.rest.marketFee(CID)).toBeNull();
+    expect(localStorage.getItem(KEY_OF)).toBeNull();
+    expect(m.rest.cachedMarketFee(CID)).toBeUndefined();
+    expect(await m.rest.marketFee(CID)).toEqual({ r: 0.02, e: 1, to: true });
+    expect(feeRequests()).toHaveLength(2);
+  });
+
+  it.each([
+    ['a second short of 7 days old', { at: -DAY7 + 1000, fd: { r: 0.1, e: 2, to: false } }, { r: 0.1, e: 2, to: false }],
+    ['7 days and 1 ms old', { at: -DAY7 - 1, fd: { r: 0.1 } }, undefined],
+    ['without a time', { fd: { r: 0.1 } }, undefined],
+    ['not JSON', 'x', undefined],
+  ])('a stored entry %s', async (_case, entry, want) => {
+    const text = typeof entry === 'string' ? entry : JSON.stringify({ ...entry, ...('at' in entry ? { at: Date.now() + entry.at } : {}) });
+    localStorage.setItem(KEY_OF, text);
+    const m = await load();
+    expect(m.rest.cachedMarketFee(CID)).toEqual(want);
+    if (want === undefined && typeof entry !== 'string') expect(localStorage.getItem(KEY_OF)).toBeNull();
+    expect(m.rest.cachedMarketFee(null)).toBeUndefined();
+    expect(await m.rest.marketFee('')).toBeNull();
+    expect(sent()).toEqual([]);
+  });
+});
+
+describe('nicknames', () => {
+  it.each([
+    ['a 40-character nickname is signed and sent cut to 32', `${'n'.repeat(40)}`, 'n'.repeat(32)],
+    ['an empty nickname is signed as empty and sent as null', '   ', null],
+  ])('%s, to the default server', async (_case, given, bound) => {
+    chooseServer();
+    const m = await load();
+    await arm(m);
+    peers.state.central.nicknames.set(FUNDER.toLowerCase(), 'old');
+    peers.requests.length = 0;
+    expect(await m.rest.bindNickname(given)).toEqual({ address: FUNDER.toLowerCase(), nickname: bound });
+    const [r] = sent();
+    expect(r).toMatchObject({ service: 'central', server: '', method: 'POST', path: '/nickname' });
+    expect(JSON.parse(r.body)).toEqual({ address: FUNDER, nickname: bound, signature: expect.stringMatching(/^0x[0-9a-f]{130}$/) });
+    expect(peers.state.central.lastRefusal).toBeNull();
+    expect(await m.rest.nicknameOf(FUNDER)).toBe(bound);
+  });
+
+  it('a binding signed by another key is refused; a failed lookup reads as null', async () => {
+    const m = await load();
+    await arm(m, { funder: funderCandidates(privateKeyToAccount(`0x${'11'.repeat(32)}`).address)[1].address });
+    await expect(m.rest.bindNickname('x')).rejects.toThrow('signature does not own the wallet');
+    peers.queue('central', 'GET', '/nickname/:a', { status: 500, body: 'x' });
+    expect(await m.rest.nicknameOf(FUNDER)).toBeNull();
+  });
+});
