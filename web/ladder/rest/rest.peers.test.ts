@@ -532,9 +532,9 @@ describe('fee descriptors', () => {
     ['without a time', { fd: { r: 0.1 } }, undefined],
     ['not JSON', 'x', undefined],
   ])('a stored entry %s', async (_case, entry, want) => {
+    const m = await load();
     const text = typeof entry === 'string' ? entry : JSON.stringify({ ...entry, ...('at' in entry ? { at: Date.now() + entry.at } : {}) });
     localStorage.setItem(KEY_OF, text);
-    const m = await load();
     expect(m.rest.cachedMarketFee(CID)).toEqual(want);
     if (want === undefined && typeof entry !== 'string') expect(localStorage.getItem(KEY_OF)).toBeNull();
     expect(m.rest.cachedMarketFee(null)).toBeUndefined();
