@@ -17,30 +17,30 @@ import {
   type OrderAnswer,
 } from './records';
 
-const post = (path: string, body: unknown) => fetchApi<unknown>(path, { method: 'POST', body: JSON.stringify(body) });
+const postOrder = (path: string, body: unknown) => fetchApi(path, { method: 'POST', body: JSON.stringify(body) }, parseOrderAnswer);
 
-export async function centralBuy(tokenId: string, price: number, size: number): Promise<OrderAnswer> {
-  return parseOrderAnswer(await post(centralPaths.orderBuy(), { token_id: tokenId, price, size, side: 'buy' }));
+export function centralBuy(tokenId: string, price: number, size: number): Promise<OrderAnswer> {
+  return postOrder(centralPaths.orderBuy(), { token_id: tokenId, price, size, side: 'buy' });
 }
 
-export async function centralBuySigned(order: CentralSignedOrder): Promise<OrderAnswer> {
-  return parseOrderAnswer(await post(centralPaths.orderBuySigned(), order));
+export function centralBuySigned(order: CentralSignedOrder): Promise<OrderAnswer> {
+  return postOrder(centralPaths.orderBuySigned(), order);
 }
 
-export async function centralSell(tokenId: string, price: number, size: number): Promise<OrderAnswer> {
-  return parseOrderAnswer(await post(centralPaths.orderSell(), { token_id: tokenId, price, size, side: 'sell' }));
+export function centralSell(tokenId: string, price: number, size: number): Promise<OrderAnswer> {
+  return postOrder(centralPaths.orderSell(), { token_id: tokenId, price, size, side: 'sell' });
 }
 
-export async function centralCancel(orderId: string): Promise<CancelAnswer> {
-  return parseCancelAnswer(await fetchApi<unknown>(centralPaths.orderCancel(orderId), { method: 'DELETE' }));
+export function centralCancel(orderId: string): Promise<CancelAnswer> {
+  return fetchApi(centralPaths.orderCancel(orderId), { method: 'DELETE' }, parseCancelAnswer);
 }
 
-export async function centralOpenOrders(): Promise<OpenOrderRow[]> {
-  const answer = await fetchApi<unknown>(centralPaths.orderOpen());
-  return Array.isArray(answer) ? parseOpenOrderRows(answer) : [];
+/** Anything but a list counts as no open orders. */
+export function centralOpenOrders(): Promise<OpenOrderRow[]> {
+  return fetchApi(centralPaths.orderOpen(), {}, (v) => (Array.isArray(v) ? parseOpenOrderRows(v) : []));
 }
 
 /** Anything but a list counts as no positions. */
-export async function centralPositions(wallet: string): Promise<CentralPosition[]> {
-  return parseCentralPositions(await fetchApi<unknown>(centralPaths.orderPositions(wallet)));
+export function centralPositions(wallet: string): Promise<CentralPosition[]> {
+  return fetchApi(centralPaths.orderPositions(wallet), {}, parseCentralPositions);
 }

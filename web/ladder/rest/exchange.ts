@@ -5,7 +5,9 @@
  */
 import { logDiag } from '@app/diag';
 import { CLOB_REST_URL, DATA_API_URL } from '@app/endpoints';
+import { isRecord, toNumber } from '@app/guards';
 import { HttpError } from '@app/httpError';
+import { requestJson, type Parser, type RequestFailure } from '@app/requestJson';
 import { clobPaths } from '@app/apiPaths';
 import { l2Headers } from '@account/authHeaders';
 import { serverNow } from '@account/clock';
@@ -15,15 +17,10 @@ import { getL2Creds, type L2Creds } from '@account/vault';
 import type { OrderRequest } from '@account/signingTypes';
 import '../diagTags';
 import type { OpenOrderRow } from '../math/records';
-import { toNumber } from '../math/numbers';
-import { isRecord, parseOpenOrderRows, parseOrderById, type OrderById } from './records';
+import { parseOpenOrderRows, parseOrderById, type OrderById } from './records';
 
 const DIRECT_NETWORK_FAILURE = 'Falha de rede no modo direto (VPN?)';
 const DATA_NETWORK_FAILURE = 'Falha de rede na data-api (VPN?)';
-
-function failureMessage(e: unknown, fallback: string): string {
-  return (e instanceof Error && e.message) || fallback;
-}
 
 /** The first non-empty of the answer's own message fields. */
 function messageOf(body: unknown): string | null {
@@ -36,28 +33,23 @@ function messageOf(body: unknown): string | null {
   return null;
 }
 
-function parseJson(text: string): { ok: true; value: unknown } | { ok: false } {
-  try {
-    return { ok: true, value: JSON.parse(text) };
-  } catch {
-    return { ok: false };
-  }
+const anyJson: Parser<unknown> = (v) => v;
+
+function clobFailure(f: RequestFailure): HttpError {
+  if (f.kind === 'network') return new HttpError(0, f.message || DIRECT_NETWORK_FAILURE);
+  return new HttpError(f.status, messageOf(f.body) ?? f.statusText);
 }
 
-/** HTTP/2 answers carry no status text; the status number keeps the message readable. */
-const statusText = (res: Response) => res.statusText || `HTTP ${res.status}`;
+function dataFailure(f: RequestFailure): HttpError {
+  if (f.kind === 'network') return new HttpError(0, f.message || DATA_NETWORK_FAILURE);
+  return new HttpError(f.status, f.statusText);
+}
 
 async function clobSend(method: string, path: string, headers: Record<string, string>, body?: string): Promise<unknown> {
   const sendsBody = method !== 'GET' && method !== 'HEAD' && body !== undefined && body !== '';
-  let res: Response;
-  try {
-    res = await fetch(`${CLOB_REST_URL}${path}`, { method, headers, ...(sendsBody ? { body } : {}) });
-  } catch (e) {
-    throw new HttpError(0, failureMessage(e, DIRECT_NETWORK_FAILURE));
-  }
-  const parsed = parseJson(await res.text().catch(() => ''));
-  if (!res.ok) throw new HttpError(res.status, (parsed.ok && messageOf(parsed.value)) || statusText(res));
-  return parsed.ok ? parsed.value : {};
+  const init: RequestInit = { method, headers, ...(sendsBody ? { body } : {}) };
+  const { data } = await requestJson(`${CLOB_REST_URL}${path}`, init, { parse: anyJson, fail: clobFailure, notJson: () => ({}) });
+  return data;
 }
 
 /**
@@ -70,15 +62,8 @@ export function relayRequest(request: OrderRequest): Promise<unknown> {
 
 /** An unauthenticated GET on the data API; a body that is not JSON reads as an empty list. */
 export async function dataApiGet(path: string): Promise<unknown> {
-  let res: Response;
-  try {
-    res = await fetch(`${DATA_API_URL}${path}`);
-  } catch (e) {
-    throw new HttpError(0, failureMessage(e, DATA_NETWORK_FAILURE));
-  }
-  if (!res.ok) throw new HttpError(res.status, statusText(res));
-  const parsed = parseJson(await res.text().catch(() => ''));
-  return parsed.ok ? parsed.value : [];
+  const { data } = await requestJson(`${DATA_API_URL}${path}`, {}, { parse: anyJson, fail: dataFailure, notJson: () => [] });
+  return data;
 }
 
 /** A GET with level-2 headers over `signed` (the path without its query) at the exchange's clock. */

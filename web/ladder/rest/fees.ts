@@ -8,7 +8,7 @@ import { setItemWithSweep } from '@app/prefs';
 import { clobGet } from '@account/signingContext';
 import { parseFeeDescriptor } from '../math/fees';
 import type { FeeDescriptor } from '../math/records';
-import { isRecord } from './records';
+import { isRecord } from '@app/guards';
 
 export const FEE_CACHE_PREFIX = 'velatrix_marketfee_';
 export const FEE_CACHE_MS = 604_800_000;

@@ -4,7 +4,8 @@ import { fetchCentral } from '@app/central';
 import { signingClients } from '@account/signingModules';
 import { signingTexts } from '@account/texts';
 import { getL2Creds } from '@account/vault';
-import { bindMessage, bindNicknameText, isRecord } from './records';
+import { isRecord } from '@app/guards';
+import { bindMessage, bindNicknameText } from './records';
 
 /** Binds (or, with an empty text, clears) the nickname; the answer is returned as it came. */
 export async function bindNickname(nickname: string): Promise<unknown> {
@@ -22,8 +23,7 @@ export async function bindNickname(nickname: string): Promise<unknown> {
 /** The nickname bound to an address; null when none is, or on any failure. */
 export async function nicknameOf(address: string): Promise<string | null> {
   try {
-    const answer: unknown = await fetchCentral(centralPaths.nicknameOf(address));
-    return isRecord(answer) && typeof answer.nickname === 'string' ? answer.nickname : null;
+    return await fetchCentral(centralPaths.nicknameOf(address), {}, (v) => (isRecord(v) && typeof v.nickname === 'string' ? v.nickname : null));
   } catch {
     return null;
   }

@@ -3,15 +3,11 @@
  * does I/O; a field of the wrong type is left out rather than trusted.
  */
 import { adaptCentralPosition } from '@app/dataApi';
+import { isRecord, toNumber } from '@app/guards';
 import type { Decimal } from '../math/numbers';
-import { toNumber } from '../math/numbers';
 import type { DataApiTrade, Fill, OpenOrderRow } from '../math/records';
 
 export type JsonRecord = Record<string, unknown>;
-
-export function isRecord(v: unknown): v is JsonRecord {
-  return typeof v === 'object' && v !== null && !Array.isArray(v);
-}
 
 const text = (v: unknown): string | undefined => (typeof v === 'string' ? v : undefined);
 const decimal = (v: unknown): Decimal | undefined => (typeof v === 'number' || typeof v === 'string' ? v : undefined);

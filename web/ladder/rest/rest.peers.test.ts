@@ -308,6 +308,17 @@ describe('failures', () => {
     expect(await m.rest.dataApiGet('/v2/trades')).toEqual([]);
   });
 
+  it('vendor calls fail with CentralError: 0 and the platform text without an answer, the 2xx status for a body that is not JSON', async () => {
+    chooseServer();
+    peers.queue('central', 'POST', '/order/buy', { status: 200, body: 'ok' });
+    peers.queue('central', 'DELETE', '/order/:id', { status: 404, body: { detail: 'no such order' } });
+    const m = await load();
+    await expect(m.rest.centralBuy(TOKEN, 0.3, 1)).rejects.toMatchObject({ name: 'CentralError', status: 200 });
+    await expect(m.rest.centralCancel('0x1')).rejects.toMatchObject({ name: 'CentralError', status: 404, message: 'no such order' });
+    localStorage.setItem('velatrix_servidor', JSON.stringify({ nome: 'x', api: 'https://127.0.0.1:9/api', fixo: true, em: 0 }));
+    await expect(m.rest.centralOpenOrders()).rejects.toMatchObject({ name: 'CentralError', status: 0, message: 'fetch failed' });
+  });
+
   const texts = {
     semL2Ordens: 'Sem L2 no cofre pra ler as ordens abertas',
     semL2Saldo: 'Sem L2 no cofre pra ler o saldo',
