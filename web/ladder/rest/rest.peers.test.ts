@@ -580,3 +580,85 @@ describe('nicknames', () => {
     expect(await m.rest.nicknameOf(FUNDER)).toBeNull();
   });
 });
+
+describe('an order refused after its market moved to another exchange version', () => {
+  type Arrange = (m: Loaded) => void | (() => void);
+  const toV2 = () => {
+    peers.state.account.markets.get(TOKEN)!.v = 'v2';
+  };
+  const cases: [string, string | undefined, Arrange, { de: string; para: string } | null][] = [
+    ['refused with a status', 'v1', toV2, { de: 'v1', para: 'v2' }],
+    [
+      'refused with success false',
+      'v1',
+      () => {
+        toV2();
+        peers.queue('clob', 'POST', '/order', { body: { success: false, errorMsg: 'invalid signature' } });
+      },
+      { de: 'v1', para: 'v2' },
+    ],
+    ['a context without a version counts as "v1"', undefined, toV2, { de: 'v1', para: 'v2' }],
+    ['the version unchanged', 'v1', () => peers.queue('clob', 'POST', '/order', { status: 400, body: { error: 'not enough balance' } }), null],
+    [
+      'a lookup that finds nothing',
+      'v1',
+      () => {
+        toV2();
+        peers.queue('clob', 'GET', '/markets-by-token/:t', { status: 404, body: { error: 'market not found' } });
+      },
+      null,
+    ],
+    [
+      'no answer',
+      'v1',
+      () => {
+        toV2();
+        const spy = vi.spyOn(globalThis, 'fetch').mockRejectedValueOnce(new TypeError('fetch failed'));
+        return () => spy.mockRestore();
+      },
+      null,
+    ],
+  ];
+
+  it.each(cases)('%s', async (_case, v, arrange, change) => {
+    peers.state.account.markets.get(TOKEN)!.v = v;
+    const m = await load();
+    await arm(m);
+    const versao = await m.ctx.versionOf(TOKEN);
+    const request = await m.orders.buyRequest(TICKET);
+    const restore = arrange(m);
+    const answer = await m.rest.sendSignedOrder(TOKEN, versao, request).then(
+      (a) => a,
+      (e: unknown) => e,
+    );
+    restore?.();
+    expect(answer instanceof Error || (answer as { success: boolean }).success === false).toBe(true);
+    await m.signed.versionChecksSettled();
+    const logged = diagData(m.diag.buildDiagnosticsDump(), 'assinatura.versaoMudou');
+    expect(logged).toEqual(change ? [{ token: TOKEN.slice(-6), ...change }] : []);
+
+    // Nothing is sent again; the next order is built from what is now known.
+    peers.requests.length = 0;
+    const next = await m.orders.buyRequest(TICKET);
+    expect(sent().filter((r) => r.path === '/order')).toEqual([]);
+    expect(sent().some((r) => r.path === '/neg-risk')).toBe(change !== null);
+    if (change) {
+      expect(m.rest.parseOrderAnswer(await m.rest.sendSignedOrder(TOKEN, await m.ctx.versionOf(TOKEN), next))).toMatchObject({ success: true });
+    }
+  });
+
+  it('on the key-only path the next buy waits for the account once the context is forgotten', async () => {
+    const m = await load();
+    await arm(m);
+    const versao = await m.ctx.versionOf(TOKEN);
+    vault.l2Creds = null;
+    const order = await m.orders.signedOrderForCentral(TICKET); // signed from the context the window holds
+    toV2();
+    chooseServer();
+    await expect(m.rest.sendSignedOrder(TOKEN, versao, order)).rejects.toMatchObject({ name: 'CentralError', status: 400 });
+    expect(peers.state.central.lastRefusal).toBe('signature is not the signer’s');
+    await m.signed.versionChecksSettled();
+    expect(diagData(m.diag.buildDiagnosticsDump(), 'assinatura.versaoMudou')).toEqual([{ token: TOKEN.slice(-6), de: 'v1', para: 'v2' }]);
+    await expect(m.orders.signedOrderForCentral(TICKET)).rejects.toThrow('Conta não configurada');
+  });
+});
