@@ -63,11 +63,18 @@ function summary(r: RecordedRequest): string {
 describe('trading REST requests from a page', () => {
   const cases: [string, (p: Page) => Promise<unknown>, string[]][] = [
     ['an order', (p) => p.evaluate((t) => window.restFixture.place(t), TICKET), ['OPTIONS clob /order', 'POST clob /order']],
-    ['open orders', (p) => p.evaluate(() => window.restFixture.rest.openOrdersRead()), ['OPTIONS clob /data/orders', 'GET clob /data/orders']],
+    [
+      'open orders',
+      (p) => p.evaluate(() => window.restFixture.rest.openOrdersRead()),
+      ['OPTIONS clob /data/orders', 'GET clob /data/orders'],
+    ],
     [
       'the balance',
       (p) => p.evaluate(() => window.restFixture.rest.collateralBalance()),
-      ['OPTIONS clob /balance-allowance?asset_type=COLLATERAL&signature_type=1', 'GET clob /balance-allowance?asset_type=COLLATERAL&signature_type=1'],
+      [
+        'OPTIONS clob /balance-allowance?asset_type=COLLATERAL&signature_type=1',
+        'GET clob /balance-allowance?asset_type=COLLATERAL&signature_type=1',
+      ],
     ],
     [
       'an order by id',
@@ -85,13 +92,41 @@ describe('trading REST requests from a page', () => {
       (p) => p.evaluate((w) => window.restFixture.rest.positionsOf(w), FUNDER),
       [`GET data /v2/positions?user=${FUNDER}&limit=1000`],
     ],
-    ['a nickname binding', (p) => p.evaluate(() => window.restFixture.rest.bindNickname('trader')), ['OPTIONS central /nickname', 'POST central /nickname']],
-    ['a nickname lookup', (p) => p.evaluate((w) => window.restFixture.rest.nicknameOf(w), FUNDER), [`OPTIONS central /nickname/${FUNDER}`, `GET central /nickname/${FUNDER}`]],
-    ['a vendor buy', (p) => p.evaluate((t) => window.restFixture.rest.centralBuy(t, 0.3, 2), TOKEN), ['OPTIONS central /order/buy', 'POST central /order/buy']],
-    ['a signed vendor buy', (p) => p.evaluate((t) => window.restFixture.buySigned(t), TICKET), ['OPTIONS central /order/buy-signed', 'POST central /order/buy-signed']],
-    ['a vendor sell', (p) => p.evaluate((t) => window.restFixture.rest.centralSell(t, 0.6, 2), TOKEN), ['OPTIONS central /order/sell', 'POST central /order/sell']],
-    ['a vendor cancel', (p) => p.evaluate(() => window.restFixture.rest.centralCancel('a/b?c')), ['OPTIONS central /order/a%2Fb%3Fc', 'DELETE central /order/a%2Fb%3Fc']],
-    ['vendor open orders', (p) => p.evaluate(() => window.restFixture.rest.centralOpenOrders()), ['OPTIONS central /order/open', 'GET central /order/open']],
+    [
+      'a nickname binding',
+      (p) => p.evaluate(() => window.restFixture.rest.bindNickname('trader')),
+      ['OPTIONS central /nickname', 'POST central /nickname'],
+    ],
+    [
+      'a nickname lookup',
+      (p) => p.evaluate((w) => window.restFixture.rest.nicknameOf(w), FUNDER),
+      [`OPTIONS central /nickname/${FUNDER}`, `GET central /nickname/${FUNDER}`],
+    ],
+    [
+      'a vendor buy',
+      (p) => p.evaluate((t) => window.restFixture.rest.centralBuy(t, 0.3, 2), TOKEN),
+      ['OPTIONS central /order/buy', 'POST central /order/buy'],
+    ],
+    [
+      'a signed vendor buy',
+      (p) => p.evaluate((t) => window.restFixture.buySigned(t), TICKET),
+      ['OPTIONS central /order/buy-signed', 'POST central /order/buy-signed'],
+    ],
+    [
+      'a vendor sell',
+      (p) => p.evaluate((t) => window.restFixture.rest.centralSell(t, 0.6, 2), TOKEN),
+      ['OPTIONS central /order/sell', 'POST central /order/sell'],
+    ],
+    [
+      'a vendor cancel',
+      (p) => p.evaluate(() => window.restFixture.rest.centralCancel('a/b?c')),
+      ['OPTIONS central /order/a%2Fb%3Fc', 'DELETE central /order/a%2Fb%3Fc'],
+    ],
+    [
+      'vendor open orders',
+      (p) => p.evaluate(() => window.restFixture.rest.centralOpenOrders()),
+      ['OPTIONS central /order/open', 'GET central /order/open'],
+    ],
     [
       'vendor positions',
       (p) => p.evaluate((w) => window.restFixture.rest.centralPositions(w), FUNDER),
@@ -108,5 +143,4 @@ describe('trading REST requests from a page', () => {
     expect(peers.state.central.lastRefusal).toBeNull();
     expect(made().map(summary)).toEqual(want);
   });
-
 });
