@@ -376,6 +376,12 @@ describe('failures', () => {
     expect(sent()).toEqual([]);
   });
 
+  it('a balance answer without `balance` reads as null', async () => {
+    const m = await load();
+    await arm(m);
+    expect(await m.rest.collateralBalance()).toBeNull();
+  });
+
   it('orderById answers null without a request for a local id or without credentials, and on a failed read', async () => {
     const m = await load();
     expect(await m.rest.orderById(ORDER_ID)).toBeNull();
