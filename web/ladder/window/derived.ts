@@ -2,7 +2,7 @@
 import { roundToTick } from '@market/bookStore/bookMath';
 import type { ValueMode } from '@ladder/math/projection';
 import { SIZE_EPSILON } from '@ladder/math/constants';
-import { cents, round6 } from '@ladder/math/numbers';
+import { cents, round6, within } from '@ladder/math/numbers';
 import { ladderOrderRow } from '@ladder/math/orderRows';
 import type { LadderPosition, OpenOrderRow } from '@ladder/math/records';
 import type { GhostClick, InFlightBuy, SellReservation } from './records';
@@ -189,9 +189,9 @@ const SHOWN_AVERAGE_STEP = 0.0005;
 export function shownPositionChanged(before: ShownPosition | null, after: ShownPosition | null): boolean {
   if (!before || !after) return before !== after;
   return (
-    Math.abs(before.back - after.back) > SHOWN_SIZE_STEP ||
-    Math.abs(before.lay - after.lay) > SHOWN_SIZE_STEP ||
-    Math.abs(before.backMed - after.backMed) > SHOWN_AVERAGE_STEP ||
-    Math.abs(before.layMed - after.layMed) > SHOWN_AVERAGE_STEP
+    !within(before.back, after.back, SHOWN_SIZE_STEP) ||
+    !within(before.lay, after.lay, SHOWN_SIZE_STEP) ||
+    !within(before.backMed, after.backMed, SHOWN_AVERAGE_STEP) ||
+    !within(before.layMed, after.layMed, SHOWN_AVERAGE_STEP)
   );
 }
