@@ -1,3 +1,4 @@
+import type { Mock } from 'vitest';
 import { flushPromises } from './testing';
 import { createLadderController } from './controller';
 import { fakeLadderDeps } from './fakeLadderDeps';
@@ -19,8 +20,8 @@ function setup(search = POPUP, overrides: Partial<LadderDeps> = {}, layout = {})
 }
 
 /** Wraps a spy so each call records its time. */
-function stamped(spy: ReturnType<typeof vi.fn>, t0: number, label: (args: unknown[]) => string, into: string[]) {
-  const inner = spy.getMockImplementation();
+function stamped(spy: Mock, t0: number, label: (args: unknown[]) => string, into: string[]) {
+  const inner = spy.getMockImplementation() as ((...a: unknown[]) => unknown) | undefined;
   spy.mockImplementation((...args: unknown[]) => {
     into.push(`${Date.now() - t0} ${label(args)}`);
     return inner?.(...args);
@@ -39,9 +40,9 @@ describe('timers over simulated minutes', () => {
     const { controller, deps, trading, bookCalls } = setup();
     const t0 = Date.now();
     const seen: string[] = [];
-    stamped(trading.refreshPositions as ReturnType<typeof vi.fn>, t0, () => 'positions', seen);
-    stamped(trading.fetchOpenOrders as ReturnType<typeof vi.fn>, t0, (a) => `orders ${a.join(' ')}`, seen);
-    stamped(deps.warmUpSigning, t0, (a) => `warmUp ${(a[0] as string[]).join(',')}`, seen);
+    stamped(trading.refreshPositions as Mock, t0, () => 'positions', seen);
+    stamped(trading.fetchOpenOrders as Mock, t0, (a) => `orders ${a.join(' ')}`, seen);
+    stamped(vi.mocked(deps.warmUpSigning) as unknown as Mock, t0, (a) => `warmUp ${(a[0] as string[]).join(',')}`, seen);
     controller.start();
     await vi.advanceTimersByTimeAsync(299);
     expect(bookCalls).toEqual([]);
@@ -69,8 +70,8 @@ describe('timers over simulated minutes', () => {
       '60300 orders true 9000',
     ]);
     expect(trading.startUserChannel).toHaveBeenCalledTimes(1);
-    expect(deps.oppositeVolumeSocket).toHaveBeenCalledTimes(1);
-    expect(deps.oppositeVolumeSocket.mock.calls[0][0]).toBe('OPP');
+    expect(vi.mocked(deps.oppositeVolumeSocket)).toHaveBeenCalledTimes(1);
+    expect(vi.mocked(deps.oppositeVolumeSocket).mock.calls[0][0]).toBe('OPP');
   });
 
   it.each([
@@ -103,8 +104,8 @@ describe('timers over simulated minutes', () => {
     const { controller, deps, bookCalls } = setup('?token=TOK&cond=COND&popup=true');
     controller.start();
     await vi.advanceTimersByTimeAsync(10_000);
-    expect(deps.oppositeVolumeSocket).not.toHaveBeenCalled();
-    expect(deps.warmUpSigning).toHaveBeenCalledWith(['TOK']);
+    expect(vi.mocked(deps.oppositeVolumeSocket)).not.toHaveBeenCalled();
+    expect(vi.mocked(deps.warmUpSigning)).toHaveBeenCalledWith(['TOK']);
     expect(bookCalls).toEqual([['connect', 'TOK']]);
   });
 
@@ -112,15 +113,15 @@ describe('timers over simulated minutes', () => {
     const closeUser = vi.fn();
     const closeOpp = vi.fn();
     const { controller, trading, bookCalls } = setup(POPUP, { oppositeVolumeSocket: vi.fn(() => closeOpp) });
-    (trading.startUserChannel as ReturnType<typeof vi.fn>).mockReturnValue(closeUser);
+    (trading.startUserChannel as Mock).mockReturnValue(closeUser);
     controller.start();
     await vi.advanceTimersByTimeAsync(4_000);
     controller.toggleConnection();
     expect([closeUser, closeOpp].map((f) => f.mock.calls.length)).toEqual([1, 1]);
     expect(vi.getTimerCount()).toBe(0);
-    const calls = (trading.fetchOpenOrders as ReturnType<typeof vi.fn>).mock.calls.length;
+    const calls = (trading.fetchOpenOrders as Mock).mock.calls.length;
     await vi.advanceTimersByTimeAsync(60_000);
-    expect((trading.fetchOpenOrders as ReturnType<typeof vi.fn>).mock.calls.length).toBe(calls);
+    expect((trading.fetchOpenOrders as Mock).mock.calls.length).toBe(calls);
 
     controller.toggleConnection();
     await vi.advanceTimersByTimeAsync(1_000);
@@ -138,9 +139,9 @@ describe('timers over simulated minutes', () => {
     controller.stop();
     controller.start();
     await vi.advanceTimersByTimeAsync(10_000);
-    expect(deps.warmUpSigning).toHaveBeenCalledTimes(1);
+    expect(vi.mocked(deps.warmUpSigning)).toHaveBeenCalledTimes(1);
     expect(bookCalls.filter((c) => c[0] === 'carregarVolumeHistorico')).toHaveLength(1);
-    expect(deps.setWindowTitle).toHaveBeenCalledWith('Ev — M · Sim');
+    expect(vi.mocked(deps.setWindowTitle)).toHaveBeenCalledWith('Ev — M · Sim');
   });
 });
 
@@ -154,8 +155,8 @@ describe('account discovery', () => {
     controller.start();
     await flushPromises();
     expect(store.getState().funder).toBe('0x1234567890abcdef1234567890abcdef12345678');
-    expect(deps.setDiagLabel.mock.calls).toEqual([['0x1234…5678'], ['0x1234…5678 trader']]);
-    expect((trading.refreshPositions as ReturnType<typeof vi.fn>).mock.calls.length).toBe(2);
+    expect(vi.mocked(deps.setDiagLabel).mock.calls).toEqual([['0x1234…5678'], ['0x1234…5678 trader']]);
+    expect((trading.refreshPositions as Mock).mock.calls.length).toBe(2);
   });
 
   it.each([
@@ -168,7 +169,7 @@ describe('account discovery', () => {
     });
     controller.start();
     await flushPromises();
-    expect(deps.funderOf).not.toHaveBeenCalled();
+    expect(vi.mocked(deps.funderOf)).not.toHaveBeenCalled();
     expect(store.getState().funder).toBeNull();
   });
 
@@ -180,8 +181,8 @@ describe('account discovery', () => {
     store.getState().setTokenId('OTHER');
     expect(store.getState().deadIds.size).toBe(0);
     expect(store.getState().counted.size).toBe(0);
-    expect(deps.readPnlCache.mock.calls).toEqual([['COND'], ['COND']]);
-    expect(deps.rememberLadderToken.mock.calls).toEqual([['TOK'], ['OTHER']]);
+    expect(vi.mocked(deps.readPnlCache).mock.calls).toEqual([['COND'], ['COND']]);
+    expect(vi.mocked(deps.rememberLadderToken).mock.calls).toEqual([['TOK'], ['OTHER']]);
   });
 
   it('reads the fee descriptor from the cache, then the market, and logs it', async () => {
@@ -189,9 +190,9 @@ describe('account discovery', () => {
     const { controller, deps, store } = setup(POPUP, { marketFee: vi.fn(async () => fd) });
     controller.start();
     await flushPromises();
-    expect(deps.cachedMarketFee).toHaveBeenCalledWith('COND');
+    expect(vi.mocked(deps.cachedMarketFee)).toHaveBeenCalledWith('COND');
     expect(store.getState().feeDescriptor).toEqual(fd);
-    expect(deps.logDiag).toHaveBeenCalledWith('taxa.mercado', { fd, transporte: 'direct' });
+    expect(vi.mocked(deps.logDiag)).toHaveBeenCalledWith('taxa.mercado', { fd, transporte: 'direct' });
   });
 });
 
@@ -207,16 +208,16 @@ describe('resting-order alert', () => {
     await vi.advanceTimersByTimeAsync(1_000);
     expect(store.getState().plantadaVelha).toBe(true);
     await vi.advanceTimersByTimeAsync(5_000);
-    expect(deps.playAlertSound).toHaveBeenCalledTimes(1);
-    expect(deps.logDiag).toHaveBeenCalledWith('plantada.velha', { quantas: 1, apos: 3 });
+    expect(vi.mocked(deps.playAlertSound)).toHaveBeenCalledTimes(1);
+    expect(vi.mocked(deps.logDiag)).toHaveBeenCalledWith('plantada.velha', { quantas: 1, apos: 3 });
     controller.onReconhecerPlantada();
     expect(store.getState().plantadaVelha).toBe(false);
-    expect(deps.logDiag).toHaveBeenCalledWith('plantada.vista', { apos: 3 });
+    expect(vi.mocked(deps.logDiag)).toHaveBeenCalledWith('plantada.vista', { apos: 3 });
     await vi.advanceTimersByTimeAsync(2_000);
     expect(store.getState().plantadaVelha).toBe(false);
     await vi.advanceTimersByTimeAsync(1_000);
     expect(store.getState().plantadaVelha).toBe(true);
-    expect(deps.playAlertSound).toHaveBeenCalledTimes(2);
+    expect(vi.mocked(deps.playAlertSound)).toHaveBeenCalledTimes(2);
   });
 
   it('a threshold of 0 stops the blink at once and the ticker', async () => {
@@ -242,7 +243,7 @@ describe('diagnostics copy', () => {
     });
     store.getState().setPosition({ size: 5, avgPrice: 0.4, oppSize: 0, oppAvg: 0 });
     await controller.copyDiagnostics({ tick: 0.01, linhas: 99, agrupado: false });
-    expect(deps.copyDiagnostics.mock.calls[0][0]).toEqual({
+    expect(vi.mocked(deps.copyDiagnostics).mock.calls[0][0]).toEqual({
       build: 'build-test',
       versao: '0.1.26',
       armazenamentoKB: 12,
@@ -259,7 +260,7 @@ describe('diagnostics copy', () => {
       fillsSemLado: 0,
       taxaCobertura: 'undecided',
     });
-    expect(deps.toast.mock.calls[0][0].title).toBe(title);
+    expect(vi.mocked(deps.toast).mock.calls[0][0].title).toBe(title);
   });
 });
 
@@ -267,7 +268,7 @@ it('toggleConnection without a token shows the invalid-token notice', () => {
   const { controller, deps, bookCalls } = setup('?popup=true');
   controller.toggleConnection();
   expect(bookCalls).toEqual([]);
-  expect(deps.toast).toHaveBeenCalledWith({ title: 'Erro', description: 'Insira um Token ID válido.', variant: 'destructive' });
+  expect(vi.mocked(deps.toast)).toHaveBeenCalledWith({ title: 'Erro', description: 'Insira um Token ID válido.', variant: 'destructive' });
 });
 
 it.each([
