@@ -282,11 +282,14 @@ export class Peers {
     if (answer.hang) return;
     const isText = typeof answer.body === 'string';
     const payload = answer.body === undefined ? '' : isText ? (answer.body as string) : JSON.stringify(answer.body);
-    res.writeHead(answer.status ?? 200, {
+    const headers = {
       ...cors,
       'Content-Type': isText ? 'text/plain; charset=utf-8' : 'application/json',
       ...answer.headers,
-    });
+    };
+    // An empty status text stands for an HTTP/2 answer, which carries none.
+    if (answer.statusText === undefined) res.writeHead(answer.status ?? 200, headers);
+    else res.writeHead(answer.status ?? 200, answer.statusText, headers);
     res.end(payload);
   }
 

@@ -23,6 +23,8 @@ export interface RecordedRequest {
 
 export interface PeerAnswer {
   status?: number;
+  /** The reason phrase; "" sends none, as an HTTP/2 answer would. */
+  statusText?: string;
   /** An object is sent as JSON; a text as it stands. */
   body?: unknown;
   headers?: Record<string, string>;

@@ -8,7 +8,7 @@ import { SIGNATURE_TYPES, type FunderCandidate, type SignatureType } from './acc
 import { logDiag } from '@app/diag';
 import { fetchPaged } from '@app/dataApi';
 import { DATA_API_URL, GAMMA_API_URL } from '@app/endpoints';
-import { errorText } from './scrub';
+import { errorText } from '@app/guards';
 import { accountOfKey, loadSigningModules } from './signingModules';
 import { signingTexts } from './texts';
 import { getL2Creds, getSigningKey, hasL2Creds, patchL2Creds } from './vault';

@@ -9,7 +9,8 @@ import { l1Headers, type L1Headers } from './authHeaders';
 import { fetchServerTime } from './clock';
 import { CLOB_REST_URL } from '@app/endpoints';
 import { accountOfKey, loadSigningModules } from './signingModules';
-import { errorText, scrubText } from './scrub';
+import { errorText } from '@app/guards';
+import { scrubText } from './scrub';
 import { signingTexts } from './texts';
 import { armL2Creds, getSigningKey, type L2Creds } from './vault';
 

@@ -3,7 +3,8 @@ import type { TypedDataDefinition } from 'viem';
 import { getSigningKey } from './vault';
 import { signingTexts } from './texts';
 import { accountOfKey, loadSigningModules } from './signingModules';
-import { errorText, scrubText } from './scrub';
+import { errorText } from '@app/guards';
+import { scrubText } from './scrub';
 
 /** The EIP-55 address of the armed key, or null when none is armed. */
 export async function signerAddress(): Promise<string | null> {

@@ -10,8 +10,3 @@ export function scrubText(text: string, secrets: readonly (string | undefined)[]
   for (const s of secrets) if (s && s.length >= 4) out = out.split(s).join('…');
   return out.replace(LONG_HEX, '…');
 }
-
-export function errorText(e: unknown): string {
-  if (e instanceof Error) return e.message;
-  return typeof e === 'string' ? e : String(e);
-}

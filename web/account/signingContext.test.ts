@@ -80,6 +80,26 @@ describe('fetchSigningContext', () => {
   });
 });
 
+describe('clobGet', () => {
+  it.each<[string, () => Promise<Response>, { status: number; message: string }]>([
+    ['a refusal with its status text', async () => new Response('{}', { status: 502, statusText: 'Bad Gateway' }), { status: 502, message: 'Bad Gateway' }],
+    ['an answer without a status text', async () => new Response('', { status: 503, statusText: '' }), { status: 503, message: 'HTTP 503' }],
+    ['no answer', async () => Promise.reject(new TypeError('fetch failed')), { status: 0, message: 'fetch failed' }],
+    ['no answer and no text', async () => Promise.reject(new Error('')), { status: 0, message: 'Falha de rede no modo direto (VPN?)' }],
+  ])('fails with HttpError on %s', async (_case, answer, expected) => {
+    fetchMock.mockImplementationOnce(answer);
+    await expect(sc.clobGet('/tick-size')).rejects.toMatchObject({ name: 'HttpError', ...expected });
+  });
+
+  it.each([
+    ['a body that is not JSON', 'oops'],
+    ['JSON that is not an object', '[1]'],
+  ])('reads %s as an empty object', async (_case, body) => {
+    fetchMock.mockImplementationOnce(async () => new Response(body, { status: 200 }));
+    expect(await sc.clobGet('/tick-size')).toEqual({});
+  });
+});
+
 describe('disk cache', () => {
   const entry = (e: object) => localStorage.setItem(META_CACHE_KEY, JSON.stringify({ [TOKEN]: e }));
 

@@ -8,28 +8,27 @@ import { accountOf, type TradingAccount } from './account';
 import { clockOffset, syncClock } from './clock';
 import { CLOB_REST_URL } from '@app/endpoints';
 import { HttpError } from '@app/httpError';
+import { errorText, isRecord } from '@app/guards';
+import { requestJson, type RequestFailure } from '@app/requestJson';
 import { dropMarketMeta, readMarketMeta, writeMarketMeta, type MarketMeta } from './marketMetaCache';
-import { errorText, scrubText } from './scrub';
+import { scrubText } from './scrub';
 import { loadSigningModules } from './signingModules';
 import type { SigningContext } from './signingTypes';
 
 const signingContextCache = new Map<string, SigningContext>();
 const marketMetaPromises = new Map<string, Promise<MarketMeta>>();
 
+/** Any JSON answer of the CLOB host as a record: what is not an object reads as an empty one. */
+const asRecord = (v: unknown): Record<string, unknown> => (isRecord(v) ? v : {});
+
+function clobFailure(f: RequestFailure): HttpError {
+  if (f.kind === 'network') return new HttpError(0, f.message || 'Falha de rede no modo direto (VPN?)');
+  return new HttpError(f.status, f.statusText);
+}
+
 export async function clobGet(path: string): Promise<Record<string, unknown>> {
-  let res: Response;
-  try {
-    res = await fetch(`${CLOB_REST_URL}${path}`);
-  } catch (e) {
-    throw new HttpError(0, (e instanceof Error && e.message) || 'Falha de rede no modo direto (VPN?)');
-  }
-  if (!res.ok) throw new HttpError(res.status, res.statusText);
-  try {
-    const body: unknown = await res.json();
-    return body !== null && typeof body === 'object' ? (body as Record<string, unknown>) : {};
-  } catch {
-    return {};
-  }
+  const { data } = await requestJson(`${CLOB_REST_URL}${path}`, {}, { parse: asRecord, fail: clobFailure, notJson: () => ({}) });
+  return data;
 }
 
 const CONDITION_ID = /^0x[0-9a-fA-F]{64}$/;

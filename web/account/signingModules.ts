@@ -1,7 +1,8 @@
 import type { LocalAccount } from 'viem/accounts';
 import { getSigningKey } from './vault';
 import { signingTexts } from './texts';
-import { scrubText, errorText } from './scrub';
+import { errorText } from '@app/guards';
+import { scrubText } from './scrub';
 
 export type SigningKit = typeof import('./signingKit');
 

@@ -62,13 +62,40 @@ describe('requests to central', () => {
   ])('fail with %s', async (_, answer, text) => {
     peers.queue('central', 'GET', '/order/open', answer);
     const m = await load();
-    await expect(m.fetchApi('/order/open')).rejects.toThrow(new Error(text));
+    await expect(m.fetchApi('/order/open')).rejects.toMatchObject({ name: 'CentralError', message: text });
   });
 
-  it('fail with the parser\'s error on a 2xx answer that is not JSON', async () => {
+  it('fail with the parser\'s error and the 2xx status on an answer that is not JSON', async () => {
     peers.queue('central', 'GET', '/order/open', { body: 'oops' });
     const m = await load();
-    await expect(m.fetchApi('/order/open')).rejects.toThrow(SyntaxError);
+    let parserText = '';
+    try {
+      JSON.parse('oops');
+    } catch (e) {
+      parserText = (e as Error).message;
+    }
+    const err: unknown = await m.fetchApi('/order/open').catch((e: unknown) => e);
+    expect(err).toBeInstanceOf(m.CentralError);
+    expect(err).toMatchObject({ status: 200, message: parserText });
+  });
+
+  it.each([
+    ['a refusal', { status: 409, body: { detail: 'já existe' } }, 409, 'já existe'],
+    ['an answer without a status text', { status: 502, statusText: '', body: '' }, 502, 'HTTP 502'],
+  ])('carry the status of %s', async (_, answer, status, text) => {
+    peers.queue('central', 'GET', '/order/open', answer);
+    const m = await load();
+    const err: unknown = await m.fetchApi('/order/open').catch((e: unknown) => e);
+    expect(err).toBeInstanceOf(m.CentralError);
+    expect(err).toMatchObject({ status, message: text });
+  });
+
+  it('carry status 0 when no answer arrives', async () => {
+    localStorage.setItem('velatrix_servidor', JSON.stringify({ nome: 'x', api: 'https://127.0.0.1:1/api', fixo: true, em: 1 }));
+    const m = await load();
+    const err: unknown = await m.fetchApi('/order/open').catch((e: unknown) => e);
+    expect(err).toBeInstanceOf(m.CentralError);
+    expect(err).toMatchObject({ status: 0 });
   });
 
   it('fetchCentral asks the default server whatever server is in force', async () => {

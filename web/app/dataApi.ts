@@ -1,3 +1,5 @@
+import { isRecord } from './guards';
+
 /** One page of a data-API list. */
 export interface DataApiPage {
   data?: unknown;
@@ -7,10 +9,6 @@ export interface DataApiPage {
 export interface PagedRows {
   linhas: Record<string, unknown>[];
   cortado: boolean;
-}
-
-function isRecord(v: unknown): v is Record<string, unknown> {
-  return typeof v === 'object' && v !== null && !Array.isArray(v);
 }
 
 /**

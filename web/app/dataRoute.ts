@@ -1,5 +1,6 @@
 import { fetchCentral } from './central';
 import { centralPaths } from './apiPaths';
+import { isRecord } from './guards';
 
 export type Route = 'direct' | 'indirect';
 
@@ -19,11 +20,15 @@ export function dataRoute(): Route {
   }
 }
 
+/** Central's answer to "/servidor/dados"; anything but an object names no route. */
+function parseServerData(answer: unknown): { dados?: unknown } {
+  return isRecord(answer) ? { dados: answer.dados } : {};
+}
+
 /** Asks the default server which route market data takes. Never fails. */
 export async function refreshDataRoute(): Promise<void> {
   try {
-    const answer = await fetchCentral<{ dados?: unknown } | null>(centralPaths.serverData());
-    const dados = answer && typeof answer === 'object' ? answer.dados : undefined;
+    const { dados } = await fetchCentral(centralPaths.serverData(), undefined, parseServerData);
     if (dados === 'direto' || dados === 'servidor') localStorage.setItem(DATA_ROUTE_KEY, dados);
   } catch {
     // any failure leaves the stored route as it was

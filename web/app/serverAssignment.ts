@@ -1,5 +1,6 @@
 import { logDiag } from '@app/diag';
 import { API_URL } from './endpoints';
+import { errorText } from './guards';
 import { TimeoutError, fetchWithTimeout, withTimeout } from './fetchWithTimeout';
 import { centralPaths } from './apiPaths';
 import {
@@ -81,7 +82,7 @@ export async function assignServer(wallet?: string | null): Promise<ServerChoice
   try {
     answer = await askDistributor(wallet);
   } catch (err) {
-    const message = (err instanceof Error ? err.message : String(err)).slice(0, 60);
+    const message = errorText(err).slice(0, 60);
     const nome = currentServerName();
     saveReason(`${nome}: distribuidor sem resposta (${message}), ficou o último conhecido`);
     logDiag('servidor.escolhido', { nome, motivo: `sem resposta: ${message}` });

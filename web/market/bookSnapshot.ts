@@ -3,6 +3,7 @@ import { currentApiBase } from '@app/serverChoice';
 import { dataRoute } from '@app/dataRoute';
 import { centralPaths } from '@app/apiPaths';
 import { HttpError } from '@app/httpError';
+import { errorText, isRecord } from '@app/guards';
 
 /** One price level as the exchange gives it: decimal texts. */
 export interface PriceLevel {
@@ -50,10 +51,6 @@ export async function bookFoto(token: string): Promise<unknown> {
   }
 }
 
-function isRecord(v: unknown): v is Record<string, unknown> {
-  return typeof v === 'object' && v !== null && !Array.isArray(v);
-}
-
 export function normalizeBookSnapshot(answer: unknown, withTimestamp: boolean): BookSnapshot {
   const v = isRecord(answer) ? answer : {};
   const snap: BookSnapshot = {
@@ -89,14 +86,14 @@ export async function bookSnapshot(token: string, fresh = false): Promise<BookSn
   try {
     res = await fetch(currentApiBase() + centralPaths.orderBook(token, fresh));
   } catch (err) {
-    throw new HttpError(0, err instanceof Error ? err.message : String(err));
+    throw new HttpError(0, errorText(err));
   }
   if (!res.ok) throw new HttpError(res.status, `book snapshot ${res.status}`);
   let answer: unknown;
   try {
     answer = JSON.parse(await res.text());
   } catch (err) {
-    throw new HttpError(0, err instanceof Error ? err.message : String(err));
+    throw new HttpError(0, errorText(err));
   }
   return normalizeBookSnapshot(answer, false);
 }

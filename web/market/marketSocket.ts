@@ -1,4 +1,5 @@
 import { CLOB_MARKET_WS_URL } from '@app/endpoints';
+import { isRecord } from '@app/guards';
 import { currentWsBase } from '@app/serverChoice';
 import { centralPaths } from '@app/apiPaths';
 import type { Route } from '@app/dataRoute';
@@ -41,7 +42,6 @@ export function subscriptionFrame(tokens: string[]): string {
 }
 
 type Obj = Record<string, unknown>;
-const isObj = (v: unknown): v is Obj => typeof v === 'object' && v !== null && !Array.isArray(v);
 const present = (v: unknown) => v !== undefined && v !== null;
 const idOf = (o: Obj) => (present(o.asset_id) ? o.asset_id : o.asset);
 const otherToken = (o: Obj, tokenId: string) => {
@@ -59,7 +59,7 @@ function withTimestamp<T extends object>(record: T, el: Obj): T & { timestamp?: 
 export function normalizeMarketMessage(message: unknown, tokenId: string): MarketDataMessage[] {
   const out: MarketDataMessage[] = [];
   for (const el of Array.isArray(message) ? message : [message]) {
-    if (!isObj(el) || otherToken(el, tokenId)) continue;
+    if (!isRecord(el) || otherToken(el, tokenId)) continue;
     switch (el.event_type) {
       case 'book': {
         const rec: MarketDataMessage = { type: 'orderbook_update', snapshot: true };
@@ -75,7 +75,7 @@ export function normalizeMarketMessage(message: unknown, tokenId: string): Marke
         const bids: PriceLevel[] = [];
         const asks: PriceLevel[] = [];
         for (const item of Array.isArray(items) ? items : []) {
-          if (!isObj(item) || otherToken(item, tokenId)) continue;
+          if (!isRecord(item) || otherToken(item, tokenId)) continue;
           if (!present(item.side) || item.side === '' || !present(item.price) || !present(item.size)) continue;
           const level = { price: String(item.price), size: String(item.size) };
           if (item.side === 'BUY') bids.push(level);
@@ -113,6 +113,6 @@ export function readMarketFrame(text: string, route: Route, tokenId: string): Ma
     return [];
   }
   if (route === 'direct') return normalizeMarketMessage(parsed, tokenId);
-  const events = isObj(parsed) ? parsed.events : undefined;
+  const events = isRecord(parsed) ? parsed.events : undefined;
   return Array.isArray(events) ? (events as MarketDataMessage[]) : [];
 }

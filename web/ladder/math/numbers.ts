@@ -1,17 +1,10 @@
+import { toNumber } from '@app/guards';
 import { WITHIN_SLACK } from './constants';
 
 /** A decimal amount as the exchange writes it: a number or its decimal text. */
 export type Decimal = number | string;
 
-/**
- * Reads a number or a decimal text; anything else (absent, blank, garbage)
- * is NaN, so a later finiteness check rejects it.
- */
-export function toNumber(v: unknown): number {
-  if (typeof v === 'number') return v;
-  if (typeof v === 'string' && v.trim() !== '') return Number(v);
-  return NaN;
-}
+export { toNumber };
 
 /** Floors a positive finite amount to whole cents; 0 for anything else. */
 export function cents(x: number): number {

@@ -3,6 +3,7 @@
  * the crossed test, the last-price rule and the application of a batch of
  * normalised messages. No React and no I/O here.
  */
+import { toNumber } from '@app/guards';
 import type { MarketDataMessage, PriceLevel } from '@market/marketSocket';
 
 /** Price → size (or shares), numbers. */
@@ -45,20 +46,13 @@ export function emptyBook(): BookData {
   };
 }
 
-/** A decimal text or number as a number; anything else (the empty text too) is NaN. */
-export function num(v: unknown): number {
-  if (typeof v === 'number') return v;
-  if (typeof v === 'string' && v.trim() !== '') return Number(v);
-  return Number.NaN;
-}
-
 /** A side from the exchange's levels: those whose price parses and whose size is > 0. */
 export function sideFromLevels(levels: readonly PriceLevel[] | undefined): Map<number, number> {
   const m = new Map<number, number>();
   for (const l of levels ?? []) {
     if (!l || typeof l !== 'object') continue;
-    const price = num(l.price);
-    const size = num(l.size);
+    const price = toNumber(l.price);
+    const size = toNumber(l.size);
     if (Number.isFinite(price) && size > 0) m.set(price, size);
   }
   return m;
@@ -120,7 +114,7 @@ export function lastPriceAfterSnapshot(
   current: number | null,
   reason: 'inicial' | 'ressync',
 ): number {
-  const p = num(snapshotPrice);
+  const p = toNumber(snapshotPrice);
   const both = bids.size > 0 && asks.size > 0;
   const bb = bestBidOf(bids);
   const ba = bestAskOf(asks);
@@ -175,8 +169,8 @@ export function applyMarketBatch(book: BookData, messages: readonly MarketDataMe
   let rescanBids = false;
   let rescanAsks = false;
   const setLevel = (side: 'b' | 'a', l: PriceLevel) => {
-    const price = num(l?.price);
-    const size = num(l?.size);
+    const price = toNumber(l?.price);
+    const size = toNumber(l?.size);
     if (!Number.isFinite(price) || !Number.isFinite(size)) return;
     if (side === 'b') {
       if (!ownBids) (bids = new Map(bids)), (ownBids = true);
@@ -204,10 +198,10 @@ export function applyMarketBatch(book: BookData, messages: readonly MarketDataMe
           hadSnapshot = true;
           if (Array.isArray(m.bids)) (bids = sideFromLevels(m.bids)), (ownBids = true), replaced('b');
           if (Array.isArray(m.asks)) (asks = sideFromLevels(m.asks)), (ownAsks = true), replaced('a');
-          const t = num(m.tick_size);
+          const t = toNumber(m.tick_size);
           if (t > 0 && t !== tick) tick = t;
           if (last === null) {
-            const p = num(m.last_trade_price);
+            const p = toNumber(m.last_trade_price);
             if (p > 0) last = p;
           }
         } else {
@@ -217,9 +211,9 @@ export function applyMarketBatch(book: BookData, messages: readonly MarketDataMe
         break;
       case 'trade':
       case 'price_update': {
-        const price = num(m.price);
+        const price = toNumber(m.price);
         if (!Number.isFinite(price)) break;
-        const size = num(m.size);
+        const size = toNumber(m.size);
         const dir: 1 | -1 | 0 = last === null ? 0 : price > last ? 1 : price < last ? -1 : 0;
         if (size > 0) {
           if (!ownVolume) (volume = new Map(volume)), (ownVolume = true);
@@ -236,7 +230,7 @@ export function applyMarketBatch(book: BookData, messages: readonly MarketDataMe
         break;
       }
       case 'tick_size_change': {
-        const t = num(m.tick_size);
+        const t = toNumber(m.tick_size);
         if (t > 0 && t !== tick) {
           tick = t;
           bids = new Map();

@@ -5,6 +5,7 @@
  * window-wide epoch (advanced by every connect and disconnect) and, for
  * snapshots, the snapshot generation, so late answers never reach the state.
  */
+import { errorText, toNumber } from '@app/guards';
 import { create, type StoreApi, type UseBoundStore } from 'zustand';
 import type { DiagTag } from '@app/diag';
 import type { Route } from '@app/dataRoute';
@@ -25,7 +26,6 @@ import {
   emptyBook,
   lastPriceAfterSnapshot,
   levelsOf,
-  num,
   sideFromLevels,
   topOfBook,
   type BookData,
@@ -104,7 +104,7 @@ export interface BookStore {
 const OPEN = 1;
 const CONNECTING = 0;
 
-const errText = (e: unknown, max: number) => (e instanceof Error ? e.message : String(e)).slice(0, max);
+const errText = (e: unknown, max: number) => errorText(e).slice(0, max);
 
 interface Watchdog {
   mudoDesde: number | null;
@@ -255,7 +255,7 @@ export function createBookStore(deps: BookStoreDeps): BookStore {
         if (!current()) return;
         const bids = sideFromLevels(snap.bids);
         const asks = sideFromLevels(snap.asks);
-        const t = num(snap.tick_size);
+        const t = toNumber(snap.tick_size);
         const tickSize = t > 0 ? t : DEFAULT_TICK;
         const lastTradePrice = lastPriceAfterSnapshot(snap.last_trade_price, bids, asks, tickSize, get().lastTradePrice, motivo);
         foto = topOfBook(bids, asks);
