@@ -1,11 +1,14 @@
 import { BrowserRouter } from 'react-router';
 import { AppRoutes } from './AppRoutes';
+import { ThemeProvider } from './theme';
 
-/** What every window mounts. The theme provider goes around the router, here. */
+/** What every window mounts. */
 export function AppRoot() {
   return (
-    <BrowserRouter>
-      <AppRoutes />
-    </BrowserRouter>
+    <ThemeProvider>
+      <BrowserRouter>
+        <AppRoutes />
+      </BrowserRouter>
+    </ThemeProvider>
   );
 }
