@@ -314,7 +314,10 @@ export function createLadderController({
 
   // ---- subscriptions -----------------------------------------------------------
 
+  let lastVisible: unknown = null;
+
   function followStore() {
+    lastVisible = selectors.visibleOrders(store.getState());
     return store.subscribe((s, prev) => {
       const p = s.params;
       const q = prev.params;
@@ -330,12 +333,10 @@ export function createLadderController({
         syncPollers();
       }
       if (s.fillsSeen !== prev.fillsSeen && p.cond) deps.fillsSeen.saveSoon(p.cond, s.fillsSeen);
-      if (
-        p.token !== q.token ||
-        p.opp !== q.opp ||
-        selectors.visibleOrders(s) !== selectors.visibleOrders(prev)
-      )
-        syncStaleAlert();
+      const visible = selectors.visibleOrders(s);
+      const visibleChanged = visible !== lastVisible;
+      lastVisible = visible;
+      if (p.token !== q.token || p.opp !== q.opp || visibleChanged) syncStaleAlert();
     });
   }
 
