@@ -280,3 +280,16 @@ it.each([
   expect(deps.readLayout().valueMode).toBe(expectLayout);
   expect(store.getState().windowValueMode).toBe(expectWindow);
 });
+
+it('turning the per-window value mode off clears the window mode; the sound toggle plays the test sound only when it turns on', () => {
+  const { controller, deps, store, setLayout } = setup(POPUP, {}, { valorPorJanela: true });
+  controller.start();
+  controller.onSetValueMode('stake');
+  expect(store.getState().windowValueMode).toBe('stake');
+  setLayout({ valorPorJanela: false });
+  expect(store.getState().windowValueMode).toBeNull();
+  controller.onToggleSound();
+  controller.onToggleSound();
+  expect([deps.readLayout().sound, vi.mocked(deps.playTestSound).mock.calls.length]).toEqual([true, 1]);
+  controller.stop();
+});
