@@ -44,7 +44,13 @@ function refused(state: CentralState, e: unknown): PeerAnswer {
 
 function takeOrder(state: CentralState, body: Record<string, unknown> | null, side: 'buy' | 'sell'): PeerAnswer {
   try {
-    if (!body || typeof body.token_id !== 'string' || typeof body.price !== 'number' || typeof body.size !== 'number' || body.side !== side) {
+    if (
+      !body ||
+      typeof body.token_id !== 'string' ||
+      typeof body.price !== 'number' ||
+      typeof body.size !== 'number' ||
+      body.side !== side
+    ) {
       throw new Refusal('invalid order');
     }
     const orderID = `0x${(state.orders.size + 1).toString(16).padStart(64, '0')}`;
@@ -181,9 +187,10 @@ export default definePeerModule({
           if (nickname !== null && (typeof nickname !== 'string' || nickname === '' || nickname.length > NICKNAME_MAX)) {
             throw new Refusal('invalid nickname');
           }
-          const signer = await recoverMessageAddress({ message: bindMessage(address, nickname ?? ''), signature: String(b?.signature) as Hex }).catch(
-            () => null,
-          );
+          const signer = await recoverMessageAddress({
+            message: bindMessage(address, nickname ?? ''),
+            signature: String(b?.signature) as Hex,
+          }).catch(() => null);
           // The signing key must own the wallet: the wallet is one of its derivations.
           const owns = signer != null && funderCandidates(signer).some((w) => w.address === getAddress(address));
           if (!owns) throw new Refusal('signature does not own the wallet');
@@ -201,7 +208,9 @@ export default definePeerModule({
       path: '/nickname/:address',
       handle: ({ params, peers }) => {
         const nickname = peers.state.central.nicknames.get(params.address.toLowerCase());
-        return nickname !== undefined ? { body: { address: params.address.toLowerCase(), nickname } } : { status: 404, body: { detail: 'nickname not found' } };
+        return nickname !== undefined
+          ? { body: { address: params.address.toLowerCase(), nickname } }
+          : { status: 404, body: { detail: 'nickname not found' } };
       },
     },
   ],

@@ -66,7 +66,12 @@ export default definePeerModule({
         const takerOnly = req.query.taker_only === 'true';
         const rows = ofCondition(peers.state.data.trades.get(user) ?? [], req).filter((t) => !takerOnly || t.taker);
         // The data API does not say who took: the row carries no `taker` field.
-        return { body: dataApiPage(rows.map(({ taker: _taker, ...t }) => t), req) };
+        return {
+          body: dataApiPage(
+            rows.map(({ taker: _taker, ...t }) => t),
+            req,
+          ),
+        };
       },
     },
   ],

@@ -14,12 +14,24 @@ describe('parseCancelResponse', () => {
     ['refused with a number', { not_canceled: { [ID]: 404 } }, false, '404', 'explicita'],
     ['a refusal wins over a listing', { canceled: [ID], not_canceled: { [ID]: 'no' } }, false, 'no', 'explicita'],
     ['empty lists', { canceled: [], not_canceled: {} }, false, 'a corretora não confirmou o cancelamento', 'silencio'],
-    ['other ids only', { canceled: ['0xother'], not_canceled: { '0xelse': 'x' } }, false, 'a corretora não confirmou o cancelamento', 'silencio'],
+    [
+      'other ids only',
+      { canceled: ['0xother'], not_canceled: { '0xelse': 'x' } },
+      false,
+      'a corretora não confirmou o cancelamento',
+      'silencio',
+    ],
     ['an empty object', {}, true, '', 'desconhecida'],
     ['no object at all', null, true, '', 'desconhecida'],
     ['canceled as a text', { canceled: ID }, true, '', 'desconhecida'],
     ['not_canceled as a list', { not_canceled: [ID] }, true, '', 'desconhecida'],
-    ['not_canceled as a list beside an empty canceled', { canceled: [], not_canceled: [ID] }, false, 'a corretora não confirmou o cancelamento', 'silencio'],
+    [
+      'not_canceled as a list beside an empty canceled',
+      { canceled: [], not_canceled: [ID] },
+      false,
+      'a corretora não confirmou o cancelamento',
+      'silencio',
+    ],
   ])('%s', (_case, answer, ok, motivo, forma) => {
     expect(parseCancelResponse(ID, answer)).toEqual({ id: ID, ok, motivo, forma });
   });

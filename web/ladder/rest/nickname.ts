@@ -23,7 +23,9 @@ export async function bindNickname(nickname: string): Promise<unknown> {
 /** The nickname bound to an address; null when none is, or on any failure. */
 export async function nicknameOf(address: string): Promise<string | null> {
   try {
-    return await fetchCentral(centralPaths.nicknameOf(address), {}, (v) => (isRecord(v) && typeof v.nickname === 'string' ? v.nickname : null));
+    return await fetchCentral(centralPaths.nicknameOf(address), {}, (v) =>
+      isRecord(v) && typeof v.nickname === 'string' ? v.nickname : null,
+    );
   } catch {
     return null;
   }

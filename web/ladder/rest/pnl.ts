@@ -26,9 +26,12 @@ export interface MarketPnl {
 export async function marketPnl(condition: string, wallet: string): Promise<MarketPnl> {
   const market = { user: wallet, condition };
   const trades = (takerOnly: boolean): Promise<PagedRows | null> =>
-    fetchPaged(dataApiGet, dataApiPaths.trades(), { ...market, start: 1, limit: PAGE_LIMIT, taker_only: String(takerOnly) }, TRADE_PAGES).catch(
-      () => null,
-    );
+    fetchPaged(
+      dataApiGet,
+      dataApiPaths.trades(),
+      { ...market, start: 1, limit: PAGE_LIMIT, taker_only: String(takerOnly) },
+      TRADE_PAGES,
+    ).catch(() => null);
   const [positions, activity, allTrades, takerTrades] = await Promise.all([
     fetchPaged(dataApiGet, dataApiPaths.positions(), { ...market, limit: PAGE_LIMIT }, POSITION_PAGES),
     fetchPaged(

@@ -18,14 +18,25 @@ describe('order answers', () => {
 
   it('keeps the amounts, status and trade ids, and drops fields of the wrong type', () => {
     expect(
-      parseOrderAnswer({ status: 'MATCHED', making_amount: '1.5', takingAmount: 3, tradeIDs: ['t1', 't2'], errorMsg: 5, orderID: { x: 1 } }),
+      parseOrderAnswer({
+        status: 'MATCHED',
+        making_amount: '1.5',
+        takingAmount: 3,
+        tradeIDs: ['t1', 't2'],
+        errorMsg: 5,
+        orderID: { x: 1 },
+      }),
     ).toEqual({ success: true, status: 'MATCHED', making_amount: '1.5', takingAmount: 3, tradeIDs: ['t1', 't2'] });
   });
 });
 
 describe('parseOrderById', () => {
   it.each([
-    ['the record itself', { status: 'LIVE', size_matched: '3', original_size: '10' }, { status: 'LIVE', size_matched: '3', original_size: '10' }],
+    [
+      'the record itself',
+      { status: 'LIVE', size_matched: '3', original_size: '10' },
+      { status: 'LIVE', size_matched: '3', original_size: '10' },
+    ],
     ['held under order', { order: { status: 'MATCHED', size: 4 } }, { status: 'MATCHED', size: '4' }],
     ['null', null, null],
   ])('%s', (_case, raw, expected) => {

@@ -29,7 +29,8 @@ beforeEach(() => {
   localStorage.clear();
   peers.reset();
   const s = peers.state.account;
-  for (const m of [s.apiKeys, s.orders, s.openOrders, s.balances, s.activity, peers.state.data.positions, peers.state.data.trades]) m.clear();
+  for (const m of [s.apiKeys, s.orders, s.openOrders, s.balances, s.activity, peers.state.data.positions, peers.state.data.trades])
+    m.clear();
   for (const m of [peers.state.central.orders, peers.state.central.nicknames, peers.state.central.positions]) m.clear();
   s.ordersPageSize = 500;
   s.lastRefusal = null;
@@ -126,7 +127,14 @@ describe('each request as the exchange and the vendor take it', () => {
         return () => m.rest.collateralBalance();
       },
       (a) => expect(a).toBe(12.345678),
-      { service: 'clob', method: 'GET', path: '/balance-allowance', query: { asset_type: 'COLLATERAL', signature_type: '1' }, body: '', l2: true },
+      {
+        service: 'clob',
+        method: 'GET',
+        path: '/balance-allowance',
+        query: { asset_type: 'COLLATERAL', signature_type: '1' },
+        body: '',
+        l2: true,
+      },
     ],
     [
       'marketFee',
@@ -166,7 +174,13 @@ describe('each request as the exchange and the vendor take it', () => {
         return () => m.rest.centralBuy(TOKEN, 0.35, 12.5);
       },
       (a) => expect(a).toMatchObject({ success: true }),
-      { service: 'central', server: 'srv1', method: 'POST', path: '/order/buy', body: JSON.stringify({ token_id: TOKEN, price: 0.35, size: 12.5, side: 'buy' }) },
+      {
+        service: 'central',
+        server: 'srv1',
+        method: 'POST',
+        path: '/order/buy',
+        body: JSON.stringify({ token_id: TOKEN, price: 0.35, size: 12.5, side: 'buy' }),
+      },
     ],
     [
       'centralBuySigned',
@@ -185,7 +199,13 @@ describe('each request as the exchange and the vendor take it', () => {
         return () => m.rest.centralSell(TOKEN, 0.6, 3);
       },
       (a) => expect(a).toMatchObject({ success: true }),
-      { service: 'central', server: 'srv1', method: 'POST', path: '/order/sell', body: JSON.stringify({ token_id: TOKEN, price: 0.6, size: 3, side: 'sell' }) },
+      {
+        service: 'central',
+        server: 'srv1',
+        method: 'POST',
+        path: '/order/sell',
+        body: JSON.stringify({ token_id: TOKEN, price: 0.6, size: 3, side: 'sell' }),
+      },
     ],
     [
       'centralCancel of an id holding "/" and "?"',
@@ -273,14 +293,20 @@ describe('failures', () => {
   ])('a refusal with %s', async (_case, answer, status, message) => {
     const m = await load();
     peers.queue('clob', 'DELETE', '/order', answer);
-    await expect(m.rest.relayRequest({ method: 'DELETE', path: '/order', headers: {}, body: '{}' })).rejects.toMatchObject({ status, message });
+    await expect(m.rest.relayRequest({ method: 'DELETE', path: '/order', headers: {}, body: '{}' })).rejects.toMatchObject({
+      status,
+      message,
+    });
   });
 
   it('an answer without a status text reads "HTTP <status>"', async () => {
     const m = await load();
     const spy = vi.spyOn(globalThis, 'fetch').mockImplementation(async () => new Response('<html/>', { status: 502, statusText: '' }));
     try {
-      await expect(m.rest.relayRequest({ method: 'DELETE', path: '/order', headers: {}, body: '{}' })).rejects.toMatchObject({ status: 502, message: 'HTTP 502' });
+      await expect(m.rest.relayRequest({ method: 'DELETE', path: '/order', headers: {}, body: '{}' })).rejects.toMatchObject({
+        status: 502,
+        message: 'HTTP 502',
+      });
       await expect(m.rest.dataApiGet('/v2/trades')).rejects.toMatchObject({ status: 502, message: 'HTTP 502' });
     } finally {
       spy.mockRestore();
@@ -330,7 +356,13 @@ describe('failures', () => {
   it.each([
     ['open orders without credentials', null, KEY, (m: Loaded) => m.rest.openOrdersRead(), texts.semL2Ordens],
     ['balance without credentials', null, KEY, (m: Loaded) => m.rest.collateralBalance(), texts.semL2Saldo],
-    ['balance without a signature type', { ...CREDS, funder: FUNDER }, KEY, (m: Loaded) => m.rest.collateralBalance(), texts.semSignatureType],
+    [
+      'balance without a signature type',
+      { ...CREDS, funder: FUNDER },
+      KEY,
+      (m: Loaded) => m.rest.collateralBalance(),
+      texts.semSignatureType,
+    ],
     ['nickname without a funder', CREDS, KEY, (m: Loaded) => m.rest.bindNickname('x'), texts.configureAntesDoNickname],
     ['open orders without a key', CREDS, null, (m: Loaded) => m.rest.openOrdersRead(), texts.naoArmada],
     ['balance without a key', { ...CREDS, signatureType: 1 }, null, (m: Loaded) => m.rest.collateralBalance(), texts.naoArmada],
@@ -342,6 +374,12 @@ describe('failures', () => {
     const m = await load();
     await expect(call(m)).rejects.toThrow(text);
     expect(sent()).toEqual([]);
+  });
+
+  it('a balance answer without `balance` reads as null', async () => {
+    const m = await load();
+    await arm(m);
+    expect(await m.rest.collateralBalance()).toBeNull();
   });
 
   it('orderById answers null without a request for a local id or without credentials, and on a failed read', async () => {
@@ -357,7 +395,15 @@ describe('failures', () => {
 });
 
 describe('open orders paging', () => {
-  const row = (i: number) => ({ id: `0x${i}`, asset_id: TOKEN, side: 'BUY', price: '0.3', original_size: '5', size_matched: '0', status: 'LIVE' });
+  const row = (i: number) => ({
+    id: `0x${i}`,
+    asset_id: TOKEN,
+    side: 'BUY',
+    price: '0.3',
+    original_size: '5',
+    size_matched: '0',
+    status: 'LIVE',
+  });
   const dump = (m: Loaded) => m.diag.buildDiagnosticsDump();
 
   it('"LTE=" on the first page makes one request', async () => {
@@ -375,7 +421,13 @@ describe('open orders paging', () => {
     await arm(m);
     peers.queue('clob', 'GET', '/data/orders', { body: { data: [row(1)], next_cursor: 'MQ==' } }, { body: [row(2)] });
     expect(await m.rest.openOrdersRead()).toEqual([row(1), row(2)]);
-    peers.queue('clob', 'GET', '/data/orders', { body: { data: [row(1)], next_cursor: 'a/b=' } }, { body: { data: [row(2)], next_cursor: 'a/b=' } });
+    peers.queue(
+      'clob',
+      'GET',
+      '/data/orders',
+      { body: { data: [row(1)], next_cursor: 'a/b=' } },
+      { body: { data: [row(2)], next_cursor: 'a/b=' } },
+    );
     peers.requests.length = 0;
     expect(await m.rest.openOrdersRead()).toEqual([row(1), row(2)]);
     expect(sent().map((r) => r.url)).toEqual(['/data/orders', '/data/orders?next_cursor=a%2Fb%3D']);
@@ -386,7 +438,10 @@ describe('open orders paging', () => {
     const m = await load();
     const creds = await arm(m);
     peers.state.account.ordersPageSize = 1;
-    peers.state.account.openOrders.set(creds.key, Array.from({ length: 25 }, (_, i) => row(i)));
+    peers.state.account.openOrders.set(
+      creds.key,
+      Array.from({ length: 25 }, (_, i) => row(i)),
+    );
     peers.requests.length = 0;
     expect(await m.rest.openOrdersRead()).toHaveLength(20);
     expect(sent()).toHaveLength(20);
@@ -450,7 +505,10 @@ describe('marketPnl', () => {
       approx: false,
       taxaConhecida: true,
     });
-    const q = (path: string) => sent().filter((x) => x.path === path).map((x) => x.query);
+    const q = (path: string) =>
+      sent()
+        .filter((x) => x.path === path)
+        .map((x) => x.query);
     const market = { user: FUNDER, condition: CID };
     expect(q('/v2/positions')).toEqual([{ ...market, limit: '1000' }]);
     expect(q('/v2/activity')).toEqual([
@@ -463,8 +521,16 @@ describe('marketPnl', () => {
   });
 
   it.each([
-    ['other activity is dropped and makes it approximate', () => seed([buy, { type: 'REDEEM', conditionId: CID, size: 6 }, sell]), { approx: true, taxaConhecida: true }],
-    ['failed trades count as none', () => (seed([buy, sell]), peers.queue('data', 'GET', '/v2/trades', { status: 500, body: 'x' })), { approx: false, taxaConhecida: false }],
+    [
+      'other activity is dropped and makes it approximate',
+      () => seed([buy, { type: 'REDEEM', conditionId: CID, size: 6 }, sell]),
+      { approx: true, taxaConhecida: true },
+    ],
+    [
+      'failed trades count as none',
+      () => (seed([buy, sell]), peers.queue('data', 'GET', '/v2/trades', { status: 500, body: 'x' })),
+      { approx: false, taxaConhecida: false },
+    ],
     [
       'truncated activity',
       () => {
@@ -496,7 +562,17 @@ describe('marketPnl', () => {
     seed([]);
     const m = await load();
     expect(await m.rest.positionsOf(FUNDER)).toEqual([
-      { asset: TOKEN, conditionId: CID, current_size: '6', avgPrice: '0.45', current_price: '0.5', size: 6, cur_price: '0.5', initial_value: undefined, cash_pnl: undefined },
+      {
+        asset: TOKEN,
+        conditionId: CID,
+        current_size: '6',
+        avgPrice: '0.45',
+        current_price: '0.5',
+        size: 6,
+        cur_price: '0.5',
+        initial_value: undefined,
+        cash_pnl: undefined,
+      },
     ]);
   });
 });
@@ -578,5 +654,94 @@ describe('nicknames', () => {
     await expect(m.rest.bindNickname('x')).rejects.toThrow('signature does not own the wallet');
     peers.queue('central', 'GET', '/nickname/:a', { status: 500, body: 'x' });
     expect(await m.rest.nicknameOf(FUNDER)).toBeNull();
+  });
+});
+
+describe('an order refused after its market moved to another exchange version', () => {
+  type Arrange = (m: Loaded) => void | (() => void);
+  const toV2 = () => {
+    peers.state.account.markets.get(TOKEN)!.v = 'v2';
+  };
+  const cases: [string, string | undefined, Arrange, { de: string; para: string } | null][] = [
+    ['refused with a status', 'v1', toV2, { de: 'v1', para: 'v2' }],
+    [
+      'refused with success false',
+      'v1',
+      () => {
+        toV2();
+        peers.queue('clob', 'POST', '/order', { body: { success: false, errorMsg: 'invalid signature' } });
+      },
+      { de: 'v1', para: 'v2' },
+    ],
+    ['a context without a version counts as "v1"', undefined, toV2, { de: 'v1', para: 'v2' }],
+    [
+      'the version unchanged',
+      'v1',
+      () => peers.queue('clob', 'POST', '/order', { status: 400, body: { error: 'not enough balance' } }),
+      null,
+    ],
+    [
+      'a lookup that finds nothing',
+      'v1',
+      () => {
+        toV2();
+        peers.queue('clob', 'GET', '/markets-by-token/:t', { status: 404, body: { error: 'market not found' } });
+      },
+      null,
+    ],
+    [
+      'no answer',
+      'v1',
+      () => {
+        toV2();
+        const spy = vi.spyOn(globalThis, 'fetch').mockRejectedValueOnce(new TypeError('fetch failed'));
+        return () => spy.mockRestore();
+      },
+      null,
+    ],
+  ];
+
+  it.each(cases)('%s', async (_case, v, arrange, change) => {
+    peers.state.account.markets.get(TOKEN)!.v = v;
+    const m = await load();
+    await arm(m);
+    const versao = await m.ctx.versionOf(TOKEN);
+    const request = await m.orders.buyRequest(TICKET);
+    const restore = arrange(m);
+    const answer = await m.rest.sendSignedOrder(TOKEN, versao, request).then(
+      (a) => a,
+      (e: unknown) => e,
+    );
+    restore?.();
+    expect(answer instanceof Error || (answer as { success: boolean }).success === false).toBe(true);
+    await m.signed.versionChecksSettled();
+    const logged = diagData(m.diag.buildDiagnosticsDump(), 'assinatura.versaoMudou');
+    expect(logged).toEqual(change ? [{ token: TOKEN.slice(-6), ...change }] : []);
+
+    // Nothing is sent again; the next order is built from what is now known.
+    peers.requests.length = 0;
+    const next = await m.orders.buyRequest(TICKET);
+    expect(sent().filter((r) => r.path === '/order')).toEqual([]);
+    expect(sent().some((r) => r.path === '/neg-risk')).toBe(change !== null);
+    if (change) {
+      expect(m.rest.parseOrderAnswer(await m.rest.sendSignedOrder(TOKEN, await m.ctx.versionOf(TOKEN), next))).toMatchObject({
+        success: true,
+      });
+    }
+  });
+
+  it('on the key-only path the next buy waits for the account once the context is forgotten', async () => {
+    const m = await load();
+    await arm(m);
+    const versao = await m.ctx.versionOf(TOKEN);
+    vault.l2Creds = null;
+    const order = await m.orders.signedOrderForCentral(TICKET); // signed from the context the window holds
+    toV2();
+    chooseServer();
+    await expect(m.rest.sendSignedOrder(TOKEN, versao, order)).rejects.toMatchObject({ name: 'CentralError', status: 400 });
+    expect(peers.state.central.lastRefusal).toBe('signature is not the signer’s');
+    await m.signed.versionChecksSettled();
+    expect(diagData(m.diag.buildDiagnosticsDump(), 'assinatura.versaoMudou')).toEqual([{ token: TOKEN.slice(-6), de: 'v1', para: 'v2' }]);
+    await expect(m.orders.signedOrderForCentral(TICKET)).rejects.toThrow('Conta não configurada');
   });
 });

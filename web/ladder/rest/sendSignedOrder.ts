@@ -40,7 +40,11 @@ const isOrderRequest = (r: OrderRequest | CentralSignedOrder): r is OrderRequest
  * `versao` is the token's exchange version read just before the request was
  * built. The answer, or the failure, reaches the caller unchanged and at once.
  */
-export async function sendSignedOrder(token: string, versao: string | null, request: OrderRequest | CentralSignedOrder): Promise<OrderAnswer> {
+export async function sendSignedOrder(
+  token: string,
+  versao: string | null,
+  request: OrderRequest | CentralSignedOrder,
+): Promise<OrderAnswer> {
   try {
     const answer = isOrderRequest(request) ? parseOrderAnswer(await relayRequest(request)) : await centralBuySigned(request);
     if (!answer.success) checkVersion(token, versao);
