@@ -4,8 +4,12 @@
  * and every call lands here, in the test process, where one double serves all
  * windows of a context as the one native process does. The vault's commands
  * keep their state in memory and answer with the native texts; the shell's
- * window services act on the context's pages. Tests add or replace commands
- * with `handle` (for example `book_foto`) and send events with `emit`.
+ * window services act on the context's pages: geometry comes from a page's
+ * viewport in physical pixels (logical × `scaleFactor`), a size set resizes
+ * the viewport and sends `shell:window.resized`, and what a page asks of its
+ * window (title, minimum size, on top, minimised, drags) is kept per label.
+ * Tests add or replace commands with `handle` (for example `book_foto`) and
+ * send events with `emit`.
  */
 import type { BrowserContext, Page } from 'playwright-core';
 import { bookFotoDouble } from '../../peers/bookFotoDouble';
@@ -39,6 +43,18 @@ export interface ShellDoubleOptions {
 }
 
 type Reply = { ok: true; value: unknown } | { ok: false; error: string };
+
+/** What a window was asked to be, per label. */
+export interface WindowRecord {
+  title?: string;
+  minSize?: { width: number; height: number };
+  alwaysOnTop: boolean;
+  minimized: boolean;
+  /** Calls of `start_dragging`. */
+  drags: number;
+  /** Outer position, logical pixels. */
+  position: { x: number; y: number };
+}
 
 const BINDING = '__velatrixShellDoubleCall';
 
@@ -98,6 +114,12 @@ export class ShellDouble {
   /** URLs handed to the system browser. */
   readonly openedUrls: string[] = [];
   readonly version: string;
+  /** Physical pixels per logical pixel of every window. */
+  scaleFactor = 1;
+  /** When set, `shell:window.create` fails with this text, as the native shell does for a web view that cannot be made. */
+  createFailure: string | null = null;
+  /** Per label: what the window was asked to be. */
+  readonly windows = new Map<string, WindowRecord>();
 
   private readonly handlers = new Map<string, CommandHandler>();
   private readonly labels = new Map<Page, string>();
@@ -148,6 +170,12 @@ export class ShellDouble {
 
   /** Opens a window: a new page of the context under a label, on a path of the interface. */
   async openWindow(label: string, path = '/'): Promise<Page> {
+    const page = await this.newWindowPage(label);
+    await page.goto(new URL(path, this.origin).href);
+    return page;
+  }
+
+  private async newWindowPage(label: string): Promise<Page> {
     if (!this.context) throw new Error('install the double first');
     const blank = this.context.pages().find((p) => p.url() === 'about:blank' && !this.labels.has(p));
     const page = blank ?? (await this.context.newPage());
@@ -156,8 +184,27 @@ export class ShellDouble {
     await page.addInitScript((l: string) => {
       (window as unknown as { __velatrixShellDoubleLabel?: string }).__velatrixShellDoubleLabel = l;
     }, label);
-    await page.goto(new URL(path, this.origin).href);
     return page;
+  }
+
+  /** The window record of a label, made on first use. */
+  windowOf(label: string): WindowRecord {
+    let w = this.windows.get(label);
+    if (!w) this.windows.set(label, (w = { alwaysOnTop: false, minimized: false, drags: 0, position: { x: 0, y: 0 } }));
+    return w;
+  }
+
+  /** The options of every window created, in order. */
+  createdWindows(): Record<string, unknown>[] {
+    return this.calls.filter((c) => c.name === 'shell:window.create').map((c) => c.args);
+  }
+
+  /** Resizes a window as the trader would (logical pixels) and tells it, in physical pixels. */
+  async resizeWindow(label: string, width: number, height: number): Promise<void> {
+    const page = this.pageOf(label);
+    if (!page) return;
+    await page.setViewportSize({ width, height });
+    await this.emit(label, 'shell:window.resized', { width: width * this.scaleFactor, height: height * this.scaleFactor });
   }
 
   labelOf(page: Page): string {
@@ -256,7 +303,80 @@ export class ShellDouble {
       const url = String(c.args.url ?? '/');
       if (!label) throw new Refusal('window label missing');
       if (this.pageOf(label)) throw new Refusal(`a window with label \`${label}\` already exists`);
-      await this.openWindow(label, url);
+      if (this.createFailure !== null) {
+        // The native shell refuses the call and tells the caller by event too.
+        const error = this.createFailure;
+        await this.emit(c.label, 'shell:window.create_failed', { label, error });
+        throw new Refusal(error);
+      }
+      const w = this.windowOf(label);
+      if (typeof c.args.title === 'string') w.title = c.args.title;
+      if (typeof c.args.x === 'number' && typeof c.args.y === 'number') w.position = { x: c.args.x, y: c.args.y };
+      const page = await this.newWindowPage(label);
+      const width = typeof c.args.width === 'number' ? c.args.width : undefined;
+      const height = typeof c.args.height === 'number' ? c.args.height : undefined;
+      if (width !== undefined && height !== undefined) await page.setViewportSize({ width, height });
+      await page.goto(new URL(url, this.origin).href);
+      return null;
+    });
+    const target = (c: Call) => (c.args.label === undefined ? c.label : String(c.args.label));
+    const pageFor = (c: Call) => {
+      const page = this.pageOf(target(c));
+      if (!page) throw new Refusal(`window \`${target(c)}\` not found`);
+      return page;
+    };
+    const num = (c: Call, key: string) => {
+      const v = c.args[key];
+      if (typeof v !== 'number' || !Number.isFinite(v)) throw new Refusal(`invalid args \`${key}\` for command \`${c.name}\``);
+      return v;
+    };
+    const viewport = (c: Call) => {
+      const size = pageFor(c).viewportSize() ?? { width: 0, height: 0 };
+      return { width: Math.round(size.width * this.scaleFactor), height: Math.round(size.height * this.scaleFactor) };
+    };
+    this.handle('shell:window.minimize', (c) => {
+      pageFor(c);
+      this.windowOf(target(c)).minimized = true;
+      return null;
+    });
+    this.handle('shell:window.set_title', (c) => {
+      pageFor(c);
+      this.windowOf(target(c)).title = String(c.args.title ?? '');
+      return null;
+    });
+    this.handle('shell:window.set_min_size', (c) => {
+      pageFor(c);
+      this.windowOf(target(c)).minSize = { width: num(c, 'width'), height: num(c, 'height') };
+      return null;
+    });
+    this.handle('shell:window.set_always_on_top', (c) => {
+      pageFor(c);
+      this.windowOf(target(c)).alwaysOnTop = c.args.onTop === true;
+      return null;
+    });
+    this.handle('shell:window.set_size', async (c) => {
+      const page = pageFor(c);
+      const width = num(c, 'width');
+      const height = num(c, 'height');
+      await page.setViewportSize({ width, height });
+      // The native shell reports a size change of its own accord, to the window itself.
+      void this.emit(target(c), 'shell:window.resized', { width: width * this.scaleFactor, height: height * this.scaleFactor }).catch(() => {});
+      return null;
+    });
+    this.handle('shell:window.inner_size', (c) => viewport(c));
+    this.handle('shell:window.outer_size', (c) => viewport(c));
+    this.handle('shell:window.outer_position', (c) => {
+      pageFor(c);
+      const p = this.windowOf(target(c)).position;
+      return { x: Math.round(p.x * this.scaleFactor), y: Math.round(p.y * this.scaleFactor) };
+    });
+    this.handle('shell:window.scale_factor', (c) => {
+      pageFor(c);
+      return this.scaleFactor;
+    });
+    this.handle('shell:window.start_dragging', (c) => {
+      pageFor(c);
+      this.windowOf(c.label).drags += 1;
       return null;
     });
     this.handle('shell:window.set_focus', async (c) => {
