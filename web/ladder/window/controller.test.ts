@@ -100,6 +100,17 @@ describe('timers over simulated minutes', () => {
     expect(bookCalls).toEqual([['connect', 'TOK'], ['carregarVolumeHistorico', 'COND', 'OPP']]);
   });
 
+  it('a token changed during a pending warm-up warms the new one under its own cap', async () => {
+    const { controller, deps, store, bookCalls } = setup();
+    controller.start();
+    await vi.advanceTimersByTimeAsync(1_000);
+    store.getState().setTokenId('NEW');
+    await vi.advanceTimersByTimeAsync(LADDER_TIMERS.warmUpCap);
+    expect(vi.mocked(deps.warmUpSigning).mock.calls).toEqual([[['TOK', 'OPP']], [['NEW', 'OPP']]]);
+    // The old token's cap passed while the window showed the new one: only the new one's history loads.
+    expect(bookCalls.filter((c) => c[0] === 'carregarVolumeHistorico')).toHaveLength(1);
+  });
+
   it('without opp: no opposite-volume socket and no volume load', async () => {
     const { controller, deps, bookCalls } = setup('?token=TOK&cond=COND&popup=true');
     controller.start();

@@ -71,7 +71,7 @@ export function createLadderController({
   // Kept across a stop and a start: a warm-up is one per token for the window's life.
   const warmUps = new Map<string, WarmUp>();
   const volumeLoaded = new Set<string>();
-  let warmUpCap: TimerHandle | null = null;
+  const warmUpCaps = new Map<string, TimerHandle>();
   let pollers: { token: string; stop: () => void } | null = null;
   let opposite: { key: string; close: () => void } | null = null;
   let staleTicker: (() => void) | null = null;
@@ -170,13 +170,16 @@ export function createLadderController({
         .catch(() => {})
         .then(() => warmUpDone(token, entry));
     }
-    if (!w.done && warmUpCap == null) {
+    if (!w.done && !warmUpCaps.has(token)) {
       const entry = w;
       const left = Math.max(0, timers.warmUpCap - (clock.now() - w.startedAt));
-      warmUpCap = after(left, () => {
-        warmUpCap = null;
-        warmUpDone(token, entry);
-      });
+      warmUpCaps.set(
+        token,
+        after(left, () => {
+          warmUpCaps.delete(token);
+          warmUpDone(token, entry);
+        }),
+      );
     }
     loadVolumeIfReady();
   }
@@ -184,10 +187,8 @@ export function createLadderController({
   function warmUpDone(token: string, entry: WarmUp) {
     if (entry.done) return;
     entry.done = true;
-    if (params().token === token) {
-      cancel(warmUpCap);
-      warmUpCap = null;
-    }
+    cancel(warmUpCaps.get(token) ?? null);
+    warmUpCaps.delete(token);
     if (running) loadVolumeIfReady();
   }
 
@@ -401,7 +402,7 @@ export function createLadderController({
       stops = [];
       for (const h of pending) clock.clear(h);
       pending.clear();
-      warmUpCap = null;
+      warmUpCaps.clear();
       staleTicker = null;
       pollers?.stop();
       pollers = null;
