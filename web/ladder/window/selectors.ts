@@ -21,7 +21,14 @@ export function createLadderSelectors(now: () => number) {
   let visible: OpenOrderRow[] = [];
   const visibleOrders = (s: VisibleInputs): OpenOrderRow[] => {
     if (last && sameInputs(last, s)) return visible;
-    last = { ...s };
+    last = {
+      serverOrders: s.serverOrders,
+      pending: s.pending,
+      cancelling: s.cancelling,
+      deadIds: s.deadIds,
+      push: s.push,
+      revision: s.revision,
+    };
     const listed = new Set(s.serverOrders.map((o) => String(o.id)));
     const pushLive = pushOnlyOrders(s.push, listed, s.deadIds, now());
     visible = mergeVisibleOrders({
