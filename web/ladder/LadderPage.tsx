@@ -1,12 +1,272 @@
-import { useEffect } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useSearchParams } from 'react-router';
+import { useVirtualizer } from '@tanstack/react-virtual';
+import { useStore } from 'zustand';
 import { ClassicWindow } from '@app/ClassicWindow';
-import { persistWindowSize } from '@app/windows';
+import { cn } from '@app/ui/cn';
+import { useLadderSkin } from '@app/theme';
+import { useBookStore } from '@market/bookStore';
+import { columnTemplate, columnsMinWidth, layModeOf, useLadderHotkeys, useLadderLayout, visibleColumns } from './layout';
+import { feeFor } from './math/fees';
+import { buildPriceGrid } from './math/priceGrid';
+import type { Fill } from './math/records';
+import { parseLadderTitle, selectionLabelFor, shortSelectionLabel } from './math/titleLabels';
+import { trendTicks } from './math/trend';
+import {
+  centrePrice,
+  clicksByPrice,
+  currentPrice,
+  effectiveValueMode,
+  ladderWindow,
+  ordersByPrice,
+  readLadderParams,
+  type LadderController,
+} from './window';
+import { isDiagnosticsCombo, ladderHotkeyHandlers, selectStake } from './window/hotkeyActions';
 import './bookStoreSetup';
 
-/** One ladder window ("/ladder" with its query); for now the bare frame. */
+/** The widest a scroll bar is taken to be when the window's minimum width is worked out. */
+const MAX_SCROLLBAR_PX = 60;
+const OVERSCAN_ROWS = 10;
+
+/** The values and handlers a ladder view is drawn from. */
+function useLadderView(c: LadderController) {
+  const { store, deps, selectors } = c;
+  const s = useStore(store);
+  const book = useBookStore();
+  const { layout } = useLadderLayout();
+  const { skin } = useLadderSkin();
+  const { params } = s;
+
+  const pgrid = useMemo(() => buildPriceGrid(book.tickSize || 0.01, layout.groupTicks), [book.tickSize, layout.groupTicks]);
+  const ladderPrices = useMemo(
+    () => (layout.invertOdds ? [...pgrid.prices].reverse() : pgrid.prices),
+    [pgrid, layout.invertOdds],
+  );
+  const cols = useMemo(() => visibleColumns(layout), [layout]);
+  const grid = useMemo(() => columnTemplate(cols), [cols]);
+
+  const parentRef = useRef<HTMLDivElement | null>(null);
+  const rowVirtualizer = useVirtualizer({
+    count: ladderPrices.length,
+    getScrollElement: () => parentRef.current,
+    estimateSize: () => skin.rowHeight,
+    overscan: OVERSCAN_ROWS,
+  });
+
+  const visible = selectors.visibleOrders(s);
+  const ordersMap = useMemo(
+    () => ordersByPrice(visible, params.token, params.opp, pgrid.snap),
+    [visible, params.token, params.opp, pgrid],
+  );
+  const vooByPrice = useMemo(() => clicksByPrice(s.ghostClicks, pgrid.snap), [s.ghostClicks, pgrid]);
+  const trendByPrice = useMemo(() => trendTicks(book.tradeHistory, pgrid.snap), [book.tradeHistory, pgrid]);
+
+  const scrollToCenter = useCallback(() => {
+    const b = useBookStore.getState();
+    const prices = layoutPrices.current;
+    if (prices.length === 0) return;
+    const centre = centrePrice(b);
+    let index = Math.floor(prices.length / 2);
+    if (centre != null) {
+      let best = Infinity;
+      prices.forEach((p, i) => {
+        const d = Math.abs(p - centre);
+        if (d < best) {
+          best = d;
+          index = i;
+        }
+      });
+    }
+    virtualizerRef.current.scrollToIndex(index, { align: 'center' });
+  }, []);
+  const layoutPrices = useRef(ladderPrices);
+  layoutPrices.current = ladderPrices;
+  const virtualizerRef = useRef(rowVirtualizer);
+  virtualizerRef.current = rowVirtualizer;
+
+  // A flipped ladder centres on the next turn; a new row height re-measures first.
+  const firstInvert = useRef(true);
+  useEffect(() => {
+    if (firstInvert.current) {
+      firstInvert.current = false;
+      return;
+    }
+    const t = setTimeout(scrollToCenter, 0);
+    return () => clearTimeout(t);
+  }, [layout.invertOdds, scrollToCenter]);
+  const firstRowHeight = useRef(true);
+  useEffect(() => {
+    if (firstRowHeight.current) {
+      firstRowHeight.current = false;
+      return;
+    }
+    virtualizerRef.current.measure();
+    scrollToCenter();
+  }, [skin.rowHeight, scrollToCenter]);
+
+  const valueMode = effectiveValueMode(layout, s.windowValueMode);
+  const market = parseLadderTitle(params.title).market;
+  const fd = s.feeDescriptor;
+  const fillValue = useCallback(
+    (f: Fill) => {
+      const gross = f.size * f.price;
+      if (!layout.showFees) return gross;
+      const fee = feeFor(f.size, f.price, fd, true);
+      return f.side === 'SELL' ? gross - fee : gross + fee;
+    },
+    [fd, layout.showFees],
+  );
+
+  return {
+    isPopup: params.popup,
+    marketTitle: params.title,
+    selectionLabel: shortSelectionLabel(params.title),
+    oppositeLabel: selectionLabelFor(params.oppLabel, market),
+    eventId: params.ev,
+    tokenId: params.token,
+    oppTokenId: params.opp,
+    setTokenId: s.setTokenId,
+    ladderPrices,
+    pgrid,
+    cols,
+    grid,
+    parentRef,
+    rowVirtualizer,
+    bestBid: book.bestBid,
+    bestAsk: book.bestAsk,
+    currentPrice: currentPrice(book),
+    position: s.position,
+    hasPosition: selectors.hasPosition(s),
+    realizedPnl: s.realized,
+    pnlConhecido: s.pnlKnown,
+    pnlApprox: s.approx,
+    myFills: s.fills,
+    fillValue,
+    showFees: layout.showFees,
+    feeSchedule: fd,
+    ordersByPrice: ordersMap,
+    vooByPrice,
+    trendByPrice,
+    openOrders: visible,
+    entradaNovaIds: s.newEntryIds,
+    handleTrade: deps.trading.handleTrade,
+    cancelOrdersAt: deps.trading.cancelOrdersAt,
+    cancelOrder: deps.trading.cancelOrder,
+    closeAtPrice: deps.trading.closeAtPrice,
+    closeMarket: deps.trading.closeMarket,
+    scrollToCenter,
+    copyDiagnostics: () =>
+      c.copyDiagnostics({ tick: book.tickSize, linhas: ladderPrices.length, agrupado: pgrid.prices.some((p) => pgrid.span(p) > 1) }),
+    stakeMode: valueMode !== 'cotas',
+    layMode: layModeOf(valueMode),
+    onSetValueMode: c.onSetValueMode,
+    stakeSizes: layout.stakes,
+    selectedSize: book.selectedSize,
+    setSelectedSize: book.setSelectedSize,
+    swapDepth: layout.swapDepth,
+    soundOn: layout.sound,
+    onToggleSound: c.onToggleSound,
+    isConnected: book.isConnected,
+    toggleConnection: c.toggleConnection,
+    userWsStatus: s.userWsStatus,
+    plantadaVelha: s.plantadaVelha,
+    onReconhecerPlantada: c.onReconhecerPlantada,
+    // Merges and approvals come with their own work.
+    paresLivres: 0,
+    juntando: false,
+    onJuntarPares: deps.trading.onJuntarPares,
+    onLiberarV2: deps.trading.onLiberarV2,
+    liberandoV2: false,
+    hoveredCell: s.hoveredCell,
+    onHoverCell: s.setHoveredCell,
+    onLeaveCell: () => s.setHoveredCell(null),
+    collapsed: s.collapsed,
+    setCollapsed: s.setCollapsed,
+    pinned: s.pinned,
+    onTogglePinned: () => {
+      const on = !store.getState().pinned;
+      store.getState().setPinned(on);
+      deps.pinWindow(on);
+      deps.savePinned(on);
+    },
+    settingsOpen: s.settingsOpen,
+    setSettingsOpen: s.setSettingsOpen,
+    titulos: {
+      ultimaOdd: layout.tituloUltimaOdd,
+      volumeTotal: layout.tituloVolumeTotal,
+      pesoDinheiro: layout.tituloPesoDinheiro,
+    },
+    grafico: params.token && params.cond ? { token: params.token, oposto: params.opp, cond: params.cond } : null,
+  };
+}
+
+export type LadderViewProps = ReturnType<typeof useLadderView>;
+
+/** One ladder window ("/ladder" with its query). */
 export function LadderPage() {
-  const [params] = useSearchParams();
-  useEffect(() => persistWindowSize(), []);
-  return <ClassicWindow className="h-screen" title={params.get('title') ?? ''} isPopup={params.get('popup') === 'true'} />;
+  const [search] = useSearchParams();
+  const params = useMemo(() => readLadderParams(search), [search]);
+  const [c] = useState(() => ladderWindow(params));
+
+  // The address is the window's pair; a change of it (or of the token in place) resets the market.
+  useEffect(() => {
+    c.store.getState().setParams(params);
+  }, [c, params]);
+
+  useEffect(() => {
+    c.start();
+    return () => c.stop();
+  }, [c]);
+
+  const view = useLadderView(c);
+
+  // Popup window: the minimum width follows the columns, the size is kept, a stored pin applies.
+  const { isPopup, cols, parentRef } = view;
+  useEffect(() => {
+    if (!isPopup) return;
+    const el = parentRef.current;
+    const bar = el ? Math.min(MAX_SCROLLBAR_PX, Math.max(0, window.innerWidth - el.clientWidth)) : 0;
+    c.deps.setWindowMinWidth(columnsMinWidth(cols) + bar);
+  }, [c, isPopup, cols, parentRef]);
+  useEffect(() => (isPopup ? c.deps.persistWindowSize() : undefined), [c, isPopup]);
+  useEffect(() => {
+    if (!isPopup || !c.deps.readPinned()) return;
+    c.store.getState().setPinned(true);
+    c.deps.pinWindow(true);
+  }, [c, isPopup]);
+
+  const handlers = useMemo(() => ladderHotkeyHandlers(c, { scrollToCenter: view.scrollToCenter }), [c, view.scrollToCenter]);
+  useLadderHotkeys(handlers, { suspended: view.settingsOpen, onSelectStake: (i) => selectStake(c, i) });
+
+  // The diagnostics copy works with the settings open and the shortcuts off.
+  const copy = useRef(view.copyDiagnostics);
+  copy.current = view.copyDiagnostics;
+  useEffect(() => {
+    const onKeyDown = (e: KeyboardEvent) => {
+      if (!isDiagnosticsCombo(e)) return;
+      e.preventDefault();
+      void copy.current();
+    };
+    window.addEventListener('keydown', onKeyDown);
+    return () => window.removeEventListener('keydown', onKeyDown);
+  }, []);
+
+  return <LadderFrame view={view} />;
+}
+
+/** The window frame around the ladder's scroll area; the rows and the status strip are the ladder view's. */
+function LadderFrame({ view }: { view: LadderViewProps }) {
+  return (
+    <ClassicWindow
+      className={cn('h-screen', view.plantadaVelha && 'gt-alerta-plantada')}
+      title={view.marketTitle}
+      isPopup={view.isPopup}
+      collapsed={view.collapsed}
+    >
+      <div ref={view.parentRef} className="min-h-0 flex-1 overflow-auto" data-ladder-scroll="">
+        <div style={{ height: view.rowVirtualizer.getTotalSize(), position: 'relative' }} />
+      </div>
+    </ClassicWindow>
+  );
 }

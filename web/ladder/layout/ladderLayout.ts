@@ -159,6 +159,11 @@ export function readLadderLayout(): LadderLayout {
   return layoutStore.read();
 }
 
+/** Changes part of the layout outside components; every window follows. */
+export function updateLadderLayout(partial: Partial<LadderLayout>): void {
+  layoutStore.save({ ...layoutStore.read(), ...partial });
+}
+
 /** The layout, following every change made in any window. */
 export function useLadderLayout(): {
   layout: LadderLayout;

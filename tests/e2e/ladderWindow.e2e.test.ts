@@ -1,0 +1,118 @@
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import type { Page } from 'playwright-core';
+import { privateKeyToAccount } from '@account/testing/evm';
+import { funderCandidates } from '@account/funders';
+import { startPeers, type Peers } from '@peers/peers';
+import { startApp, type App } from './harness';
+
+// A popup ladder window of the built interface against the loopback peers,
+// with a key and credentials (a Safe funder) remembered in the vault.
+const KEY = '0x8b3a350cf5c34c9194ca85829a2df0ec3153be0318b5e2d3348e872092edffba';
+const FUNDER = funderCandidates(privateKeyToAccount(KEY).address)[2].address;
+const TOKEN = '55555555555555555551';
+const OPP = '55555555555555555552';
+const COND = `0x${'55'.repeat(32)}`;
+const TITLE = 'Copa — Vencedor · Brasil';
+const CREDS = JSON.stringify({ key: 'k', secret: 'c2VjcmV0', passphrase: 'p', funder: FUNDER, signatureType: 2 });
+
+let peers: Peers;
+let app: App;
+let page: Page;
+
+beforeAll(async () => {
+  peers = await startPeers();
+  for (const t of [TOKEN, OPP]) {
+    peers.state.account.markets.set(t, { neg_risk: false, tick: '0.01', condition_id: COND, v: 'v2', fd: { r: 0.02, e: 1, to: true } });
+    peers.state.market.setBook(t, {
+      bids: [{ price: '0.40', size: '100' }],
+      asks: [{ price: '0.45', size: '100' }],
+      tick_size: '0.01',
+      last_trade_price: '0.42',
+    });
+  }
+  peers.state.central.nicknames.set(FUNDER.toLowerCase(), 'trader');
+  app = await startApp({
+    args: peers.chromiumArgs(),
+    clobRestUrl: peers.url('clob'),
+    remembered: { 'signing-key': KEY, 'l2-creds': CREDS },
+  });
+  await app.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: app.url });
+  const main = await app.openWindow('main', '/settings');
+  await main.evaluate(() => localStorage.setItem('velatrix_ladder_session', JSON.stringify({ pinned: true })));
+  const q = new URLSearchParams({ token: TOKEN, opp: OPP, cond: COND, popup: 'true', title: TITLE });
+  page = await app.openWindow('ladder-e2e', `/ladder?${q}`);
+}, 120_000);
+
+afterAll(async () => {
+  await app?.close();
+  await peers?.stop();
+});
+
+const clobGets = (path: string) => peers.find('clob', 'GET', path).length;
+
+describe('a popup ladder window', () => {
+  it('connects its book and warms up signing once per token, reading the fee and the versions', async () => {
+    await peers.waitForSocket((s) => s.path === '/ws/market' && s.tokens.has(TOKEN));
+    await expect.poll(() => app.shell.calls.some((c) => c.name === 'book_foto' && c.args.token === TOKEN), { timeout: 10_000 }).toBe(true);
+    await expect.poll(() => clobGets(`/markets-by-token/${OPP}`), { timeout: 10_000 }).toBe(1);
+    await expect.poll(() => clobGets(`/clob-markets/${COND}`), { timeout: 10_000 }).toBe(3);
+    expect([clobGets(`/markets-by-token/${TOKEN}`), clobGets(`/markets-by-token/${OPP}`)]).toEqual([1, 1]);
+    expect(clobGets('/time')).toBeGreaterThanOrEqual(1);
+    // The fee read comes before the version lookups, each of which follows its token's market lookup.
+    const order = peers.requests.filter((r) => r.service === 'clob' && !r.preflight).map((r) => r.path);
+    const firstFee = order.indexOf(`/clob-markets/${COND}`);
+    const lookups = order.map((p, i) => (p.startsWith('/markets-by-token/') ? i : -1)).filter((i) => i >= 0);
+    expect(firstFee).toBeLessThan(Math.min(...lookups));
+    const versionReads = order.map((p, i) => (p === `/clob-markets/${COND}` ? i : -1)).filter((i) => i >= 0).slice(1);
+    versionReads.forEach((at, k) => expect(at).toBeGreaterThan(lookups[k]));
+  });
+
+  it('reads the account from the vault (no discovery) and the nickname from the vendor', async () => {
+    await expect.poll(() => peers.requests.some((r) => r.service === 'central' && r.path.endsWith(`/nickname/${FUNDER}`)), { timeout: 10_000 }).toBe(true);
+    expect(peers.find('gamma', 'GET', '/public-profile')).toEqual([]);
+    expect(peers.find('data', 'GET', '/v2/activity')).toEqual([]);
+  });
+
+  it('sets its title, minimum width and the stored pin through the shell', async () => {
+    const names = () => app.shell.calls.filter((c) => c.label === 'ladder-e2e').map((c) => c.name);
+    await expect.poll(() => names().includes('shell:window.set_always_on_top'), { timeout: 10_000 }).toBe(true);
+    const calls = app.shell.calls.filter((c) => c.label === 'ladder-e2e');
+    expect(calls.find((c) => c.name === 'shell:window.set_title')?.args).toMatchObject({ title: TITLE });
+    expect(calls.find((c) => c.name === 'shell:window.set_min_size')?.args.width).toBeGreaterThanOrEqual(150);
+    expect(calls.find((c) => c.name === 'shell:window.set_always_on_top')?.args).toMatchObject({ onTop: true });
+  });
+
+  it('hiding a column in another window lowers the minimum width', async () => {
+    const widths = () =>
+      app.shell.calls.filter((c) => c.label === 'ladder-e2e' && c.name === 'shell:window.set_min_size').map((c) => Number(c.args.width));
+    const before = widths().at(-1)!;
+    const main = app.context.pages().find((p) => p !== page)!;
+    await main.evaluate(() => localStorage.setItem('velatrix_ladder_layout', JSON.stringify({ hidden: ['trend', 'pnl'] })));
+    expect(before).toBeGreaterThan(150);
+    // The shell's own floor for a ladder window is 150.
+    await expect.poll(() => widths().at(-1), { timeout: 10_000 }).toBe(Math.max(150, before - 18 - 24));
+  });
+
+  it('Ctrl+Shift+D copies the dump with the label, the warm-up and the context record', async () => {
+    await expect
+      .poll(() => page.evaluate(() => document.title), { timeout: 5_000 })
+      .toBe(TITLE);
+    await page.keyboard.press('Control+Shift+D');
+    let dump = '';
+    await expect
+      .poll(async () => (dump = await page.evaluate(() => navigator.clipboard.readText())), { timeout: 10_000 })
+      .toContain('# diagnóstico da ladder');
+    const [header, , context] = dump.split('\n');
+    expect(header).toContain(`${FUNDER.slice(0, 6)}…${FUNDER.slice(-4)} trader`);
+    expect(dump).toMatch(/assinatura\.aquecida .*"tokens":2.*"contextos":2/);
+    expect(JSON.parse(context.slice(2))).toMatchObject({
+      carteira: 'metamask-safe',
+      mercado: COND.slice(-6),
+      transporte: 'direct',
+      ws: 'offline',
+      grade: { tick: 0.01, linhas: 99, agrupado: false },
+    });
+    await page.screenshot({ path: join(process.env.VELATRIX_SHOTS ?? tmpdir(), 'ladder-window.png') });
+  });
+});

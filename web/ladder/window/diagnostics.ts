@@ -1,0 +1,72 @@
+/** The context record copied with the window's diagnostics dump. */
+import type { Route } from '@app/dataRoute';
+import type { ShownPosition } from './derived';
+import { shownPosition, walletKindLabel } from './derived';
+import type { LadderWindowState } from './store';
+
+export interface DiagGrid {
+  tick: number;
+  linhas: number;
+  agrupado: boolean;
+}
+
+export type DiagContext = {
+  build: string;
+  versao: string | undefined;
+  armazenamentoKB: number | null;
+  carteira: string;
+  mercado: string;
+  transporte: Route;
+  ws: LadderWindowState['userWsStatus'];
+  book: unknown;
+  grade: DiagGrid;
+  posicao: ShownPosition | null;
+  realizado: number;
+  realizadoExibido: number;
+  taxaSessao: number;
+  fillsSemLado: number;
+  taxaCobertura: LadderWindowState['feeCoverage'];
+};
+
+/** What the wallet kind reads as when the credentials cannot be read at all. */
+export const UNREADABLE_WALLET = '?';
+
+export async function walletKindOf(signatureType: () => Promise<number | null>): Promise<string> {
+  try {
+    return walletKindLabel(await signatureType());
+  } catch {
+    return UNREADABLE_WALLET;
+  }
+}
+
+export function diagContext(
+  state: LadderWindowState,
+  env: {
+    build: string;
+    versao: string | null;
+    armazenamentoKB: number | null;
+    carteira: string;
+    transporte: Route;
+    book: unknown;
+    grade: DiagGrid;
+  },
+): DiagContext {
+  return {
+    build: env.build,
+    versao: env.versao ?? undefined,
+    armazenamentoKB: env.armazenamentoKB,
+    carteira: env.carteira,
+    mercado: state.params.cond.slice(-6),
+    transporte: env.transporte,
+    ws: state.userWsStatus,
+    book: env.book,
+    grade: env.grade,
+    posicao: shownPosition(state.position),
+    realizado: state.realized,
+    // Fees and the shown figure come with the positions reading; until then the figure is the realized one.
+    realizadoExibido: state.realized,
+    taxaSessao: 0,
+    fillsSemLado: state.fills.filter((f) => f.side !== 'BUY' && f.side !== 'SELL').length,
+    taxaCobertura: state.feeCoverage,
+  };
+}

@@ -1,0 +1,11 @@
+export * from './records';
+export * from './params';
+export * from './registries';
+export * from './derived';
+export * from './timers';
+export * from './store';
+export * from './selectors';
+export * from './diagnostics';
+export * from './deps';
+export * from './controller';
+export { ladderWindow, resetLadderWindow } from './instance';

@@ -1,0 +1,29 @@
+/**
+ * The window's one ladder store and controller, made on first use. A second
+ * call returns the same pair, so React's strict mode and a remount share them.
+ */
+import { logDiag } from '@app/diag';
+import { createLadderController, type LadderController } from './controller';
+import { defaultLadderDeps } from './defaultDeps';
+import type { LadderDeps } from './deps';
+import type { LadderParams } from './records';
+import { createLadderWindowStore } from './store';
+
+let instance: LadderController | null = null;
+
+// Failed trades are taken off what an order matched once the user channel keeps its ledger.
+const matchedAsGiven = (_ledger: unknown, _orderId: string, matched: number) => matched;
+
+export function ladderWindow(params: LadderParams, deps?: () => LadderDeps): LadderController {
+  if (!instance) {
+    const store = createLadderWindowStore({ logDiag, matchedNetOfFailed: matchedAsGiven }, params);
+    instance = createLadderController({ store, deps: (deps ?? defaultLadderDeps)() });
+  }
+  return instance;
+}
+
+/** Forgets the window's pair (tests that mount several pages in one window). */
+export function resetLadderWindow(): void {
+  instance?.stop();
+  instance = null;
+}

@@ -1,0 +1,66 @@
+/** Derived values of the window's state as selectors, each recomputed only when its inputs change. */
+import { ladderOrderRow } from '@ladder/math/orderRows';
+import type { OpenOrderRow } from '@ladder/math/records';
+import { hasPosition } from './derived';
+import { mergeVisibleOrders, pushOnlyOrders } from './registries';
+import type { LadderWindowState } from './store';
+
+type VisibleInputs = Pick<LadderWindowState, 'serverOrders' | 'pending' | 'cancelling' | 'deadIds' | 'push' | 'revision'>;
+
+const sameInputs = (a: VisibleInputs, b: VisibleInputs) =>
+  a.serverOrders === b.serverOrders &&
+  a.pending === b.pending &&
+  a.cancelling === b.cancelling &&
+  a.deadIds === b.deadIds &&
+  a.push === b.push &&
+  a.revision === b.revision;
+
+/** One selector set per window store (the memo is per window). */
+export function createLadderSelectors(now: () => number) {
+  let last: VisibleInputs | null = null;
+  let visible: OpenOrderRow[] = [];
+  const visibleOrders = (s: VisibleInputs): OpenOrderRow[] => {
+    if (last && sameInputs(last, s)) return visible;
+    last = {
+      serverOrders: s.serverOrders,
+      pending: s.pending,
+      cancelling: s.cancelling,
+      deadIds: s.deadIds,
+      push: s.push,
+      revision: s.revision,
+    };
+    const listed = new Set(s.serverOrders.map((o) => String(o.id)));
+    const pushLive = pushOnlyOrders(s.push, listed, s.deadIds, now());
+    visible = mergeVisibleOrders({
+      openOrders: s.serverOrders,
+      pushLive,
+      pending: s.pending,
+      cancelling: s.cancelling,
+      dead: s.deadIds,
+    });
+    return visible;
+  };
+  return {
+    visibleOrders: (s: LadderWindowState): OpenOrderRow[] => visibleOrders(s),
+    hasPosition: (s: LadderWindowState) => hasPosition(s.position),
+  };
+}
+
+export type LadderSelectors = ReturnType<typeof createLadderSelectors>;
+
+/** Ids of the visible orders that sit on this window's rows (on the pair, at least 5 shares left). */
+export function ladderRowIds(visible: readonly OpenOrderRow[], token: string, opp: string): string[] {
+  const ids: string[] = [];
+  for (const o of visible) if (token && ladderOrderRow(o, token, opp)) ids.push(String(o.id));
+  return ids;
+}
+
+/** Ids of the visible rows on one side. */
+export function sideRowIds(visible: readonly OpenOrderRow[], token: string, opp: string, lay: boolean): string[] {
+  const ids: string[] = [];
+  for (const o of visible) {
+    const row = token ? ladderOrderRow(o, token, opp) : null;
+    if (row && row.isLay === lay) ids.push(row.id);
+  }
+  return ids;
+}

@@ -1,0 +1,267 @@
+/**
+ * One window's state: everything it knows about the trader's orders, fills
+ * and position in its market pair. A vanilla zustand store, so timers and
+ * socket callbacks read and change it without React. The registries inside
+ * are the window's own mutable records; a change to them bumps `revision`
+ * so selectors recompute.
+ */
+import { createStore, type StoreApi } from 'zustand/vanilla';
+import type { DiagTag } from '@app/diag';
+import { cutId } from '@app/diag';
+import type { ValueMode } from '@ladder/math/projection';
+import type { FeeDescriptor, Fill, FillSeenEntry, LadderPosition, OpenOrderRow, PositionHold } from '@ladder/math/records';
+import { toNumber } from '@ladder/math/numbers';
+import { shownPosition, shownPositionChanged } from './derived';
+import type {
+  CancellingEntry,
+  GhostClick,
+  InFlightBuy,
+  LadderParams,
+  OptimisticFill,
+  PendingOrderRow,
+  PriceCorrection,
+  PushConfirmedRegistry,
+  SellReservation,
+  StaleOrderTracker,
+  UserChannelStatus,
+} from './records';
+import { emptyPushRegistry, emptyStaleTracker, forgetPushConfirmed } from './registries';
+import './diagTags';
+
+/** Failed trade quantities per order, and the trade and order pairs already recorded. */
+export interface FailedTradeLedger {
+  porOrdem: Map<string, number>;
+  vistos: Set<string>;
+}
+
+/** A market's last known position and realized figure, as the window's cache gives it. */
+export interface PnlCacheEntry {
+  position: LadderPosition | null;
+  realized: number;
+  approx: boolean;
+}
+
+export interface HoveredCell {
+  side: 'back' | 'lay';
+  price: number;
+}
+
+export interface LadderWindowState {
+  params: LadderParams;
+  collapsed: boolean;
+  pinned: boolean;
+  settingsOpen: boolean;
+  hoveredCell: HoveredCell | null;
+  windowValueMode: ValueMode | null;
+
+  funder: string | null;
+  feeDescriptor: FeeDescriptor | null;
+
+  serverOrders: OpenOrderRow[];
+  serverOrdersSeq: number;
+  pending: PendingOrderRow[];
+  cancelling: CancellingEntry[];
+  deadIds: Set<string>;
+  cancelledByMe: Set<string>;
+  push: PushConfirmedRegistry;
+  probeTimes: Map<string, number>;
+  myOrderIds: Set<string>;
+  cancelRetries: Map<string, number>;
+  remainderChecks: Set<string>;
+  newEntryIds: Set<string>;
+  ghostClicks: GhostClick[];
+  sellReservations: SellReservation[];
+  inFlightBuys: Map<string, InFlightBuy>;
+
+  position: LadderPosition | null;
+  realized: number;
+  approx: boolean;
+  pnlKnown: boolean;
+  fills: Fill[];
+  localFills: { id: string; fill: Fill }[];
+  fillsSeen: Map<string, FillSeenEntry>;
+  counted: Map<string, number>;
+  optimistic: Map<string, OptimisticFill>;
+  matchedByTrades: Map<string, number>;
+  perTradeOrder: Map<string, number>;
+  failedTrades: FailedTradeLedger;
+  averageBeforeSale: Map<string, number>;
+  priceCorrections: Map<string, PriceCorrection>;
+  hold: PositionHold | null;
+  lastServerApplication: number;
+  localAverage: { prim: boolean; opp: boolean };
+  lastLocalFill: number;
+  serverTakerFills: Fill[] | null;
+  feeCoverage: 'undecided' | boolean;
+
+  userWsStatus: UserChannelStatus;
+  stale: StaleOrderTracker;
+  plantadaVelha: boolean;
+  closeArmedAt: number | null;
+
+  /** Bumped whenever a registry held by reference changes. */
+  revision: number;
+}
+
+export interface LadderWindowActions {
+  /** The window's address changed (or the token was replaced in place). */
+  setParams(params: LadderParams): void;
+  setTokenId(token: string): void;
+  /** A new market pair: forget every order, fill and registry of the old one; seed from the P&L cache. */
+  resetForMarket(cache: PnlCacheEntry | null): void;
+  markDead(id: string): void;
+  /**
+   * Books an order this window did not place at what it had already matched,
+   * so later events of it count only new shares. Decided before the id joins
+   * the window's order ids, which it then does; counted never goes down.
+   */
+  seedUnplacedOrder(order: Pick<OpenOrderRow, 'id' | 'size_matched'>): void;
+  isMyOrder(id: string): boolean;
+  setPosition(position: LadderPosition | null): void;
+  setFunder(funder: string | null): void;
+  setFeeDescriptor(fd: FeeDescriptor | null): void;
+  setSettingsOpen(open: boolean): void;
+  setCollapsed(collapsed: boolean): void;
+  setPinned(pinned: boolean): void;
+  setHoveredCell(cell: HoveredCell | null): void;
+  setWindowValueMode(mode: ValueMode | null): void;
+  setPlantadaVelha(on: boolean): void;
+  setFillsSeen(map: Map<string, FillSeenEntry>): void;
+  /** A registry held by reference was changed in place. */
+  touch(): void;
+}
+
+export type LadderWindowStore = StoreApi<LadderWindowState & LadderWindowActions>;
+
+export interface LadderStoreDeps {
+  logDiag(tag: DiagTag, data?: unknown): void;
+  /** What an order matched less the failed trades recorded for it. */
+  matchedNetOfFailed(ledger: FailedTradeLedger, orderId: string, matched: number): number;
+}
+
+const EMPTY_PARAMS: LadderParams = { token: '', title: '', popup: false, opp: '', oppLabel: '', cond: '', ev: '' };
+
+function marketRecords() {
+  return {
+    funder: null,
+    counted: new Map<string, number>(),
+    optimistic: new Map<string, OptimisticFill>(),
+    myOrderIds: new Set<string>(),
+    matchedByTrades: new Map<string, number>(),
+    perTradeOrder: new Map<string, number>(),
+    failedTrades: { porOrdem: new Map<string, number>(), vistos: new Set<string>() },
+    push: emptyPushRegistry(),
+    stale: emptyStaleTracker(),
+    deadIds: new Set<string>(),
+    priceCorrections: new Map<string, PriceCorrection>(),
+    hold: null,
+    serverTakerFills: null,
+    plantadaVelha: false,
+  };
+}
+
+export function createLadderWindowStore(
+  deps: LadderStoreDeps,
+  params: LadderParams = EMPTY_PARAMS,
+): LadderWindowStore {
+  return createStore<LadderWindowState & LadderWindowActions>()((set, get) => ({
+    params,
+    collapsed: false,
+    pinned: false,
+    settingsOpen: false,
+    hoveredCell: null,
+    windowValueMode: null,
+    feeDescriptor: null,
+    serverOrders: [],
+    serverOrdersSeq: 0,
+    pending: [],
+    cancelling: [],
+    cancelledByMe: new Set(),
+    probeTimes: new Map(),
+    cancelRetries: new Map(),
+    remainderChecks: new Set(),
+    newEntryIds: new Set(),
+    ghostClicks: [],
+    sellReservations: [],
+    inFlightBuys: new Map(),
+    position: null,
+    realized: 0,
+    approx: false,
+    pnlKnown: false,
+    fills: [],
+    localFills: [],
+    fillsSeen: new Map(),
+    averageBeforeSale: new Map(),
+    lastServerApplication: 0,
+    localAverage: { prim: false, opp: false },
+    lastLocalFill: 0,
+    feeCoverage: 'undecided',
+    userWsStatus: 'offline',
+    closeArmedAt: null,
+    revision: 0,
+    ...marketRecords(),
+
+    setParams: (next) => {
+      const cur = get().params;
+      const same = (Object.keys(next) as (keyof LadderParams)[]).every((k) => cur[k] === next[k]);
+      if (!same) set({ params: { ...next } });
+    },
+    setTokenId: (token) => get().setParams({ ...get().params, token: token.trim() }),
+    resetForMarket: (cache) => {
+      set({
+        ...marketRecords(),
+        position: cache?.position ?? null,
+        realized: cache?.realized ?? 0,
+        approx: cache?.approx ?? false,
+        pnlKnown: cache != null,
+        revision: get().revision + 1,
+      });
+    },
+    markDead: (id) => {
+      const s = get();
+      if (s.deadIds.has(id)) return;
+      const deadIds = new Set(s.deadIds).add(id);
+      forgetPushConfirmed(s.push, id);
+      set({ deadIds, revision: s.revision + 1 });
+      deps.logDiag('ordem.morta', { id: cutId(id) });
+    },
+    isMyOrder: (id) => {
+      const s = get();
+      return s.counted.has(id) || s.optimistic.has(id) || s.myOrderIds.has(id);
+    },
+    seedUnplacedOrder: (order) => {
+      const id = String(order.id ?? '');
+      if (id === '') return;
+      const s = get();
+      const mine = s.isMyOrder(id);
+      const myOrderIds = s.myOrderIds.has(id) ? s.myOrderIds : new Set(s.myOrderIds).add(id);
+      if (mine) {
+        if (myOrderIds !== s.myOrderIds) set({ myOrderIds });
+        return;
+      }
+      const matched = toNumber(order.size_matched ?? 0);
+      const net = Number.isFinite(matched) ? Math.max(0, deps.matchedNetOfFailed(s.failedTrades, id, matched)) : 0;
+      const counted = new Map(s.counted).set(id, Math.max(s.counted.get(id) ?? 0, net));
+      const matchedByTrades = new Map(s.matchedByTrades).set(id, Math.max(s.matchedByTrades.get(id) ?? 0, net));
+      set({ counted, matchedByTrades, myOrderIds });
+    },
+    setPosition: (position) => {
+      const before = shownPosition(get().position);
+      const after = shownPosition(position);
+      set({ position });
+      if (shownPositionChanged(before, after)) deps.logDiag('posicao.exibida', { de: before, para: after });
+    },
+    setFunder: (funder) => set({ funder }),
+    setFeeDescriptor: (feeDescriptor) => set({ feeDescriptor }),
+    setSettingsOpen: (settingsOpen) => set({ settingsOpen }),
+    setCollapsed: (collapsed) => set({ collapsed }),
+    setPinned: (pinned) => set({ pinned }),
+    setHoveredCell: (hoveredCell) => set({ hoveredCell }),
+    setWindowValueMode: (windowValueMode) => set({ windowValueMode }),
+    setPlantadaVelha: (on) => {
+      if (get().plantadaVelha !== on) set({ plantadaVelha: on });
+    },
+    setFillsSeen: (fillsSeen) => set({ fillsSeen }),
+    touch: () => set({ revision: get().revision + 1 }),
+  }));
+}
