@@ -8,4 +8,6 @@ interface ImportMetaEnv {
   readonly VITE_DATA_API_URL?: string;
   readonly VITE_GAMMA_API_URL?: string;
   readonly VITE_BUILDER_CODE?: string;
+  /** '1' in a test build: the shell may inject endpoints. */
+  readonly VITE_TEST_BUILD?: string;
 }
