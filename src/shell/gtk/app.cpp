@@ -19,6 +19,8 @@
 #include "shell/assets.h"
 #include "shell/gtk/driver.h"
 #include "shell/gtk/page_scripts.h"
+#include "shell/gtk/resize_edges.h"
+#include "shell/gtk/test_endpoints.h"
 #include "shell/opener_scope.h"
 #include "shell/permissions.h"
 #include "shell/shell.h"
@@ -209,6 +211,7 @@ class Shell final : public App, public DriverHost {
     web_context_ = webkit_web_context_new_with_website_data_manager(manager);
     g_object_unref(manager);
     webkit_web_context_set_cache_model(web_context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    trust_test_ca_for_loopback(web_context_);
 
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_);
     webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
@@ -297,6 +300,7 @@ class Shell final : public App, public DriverHost {
     webkit_user_content_manager_register_script_message_handler_with_reply(ucm, kHandler, nullptr);
     add_script(ucm, "{const __velatrixLabel = " + json(c.label).dump() + ";\n" + kBridgeScript + "}");
     if (opener_) add_script(ucm, kOpenerScript);
+    if (std::string endpoints = endpoints_script(); !endpoints.empty()) add_script(ucm, endpoints);
     if (driver_) driver_->prepare(ucm, w->label);
 
     w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "user-content-manager",
@@ -305,7 +309,7 @@ class Shell final : public App, public DriverHost {
     g_signal_connect(w->view, "decide-policy", G_CALLBACK(on_decide_policy), w);
     g_signal_connect(w->view, "create", G_CALLBACK(on_create), w);
     if (driver_) driver_->watch(w->view, w->label);
-    gtk_container_add(GTK_CONTAINER(w->gtk), GTK_WIDGET(w->view));
+    add_with_resize_edges(w->gtk, GTK_WIDGET(w->view));
 
     g_signal_connect(w->gtk, "delete-event", G_CALLBACK(on_delete), w);
     g_signal_connect(w->gtk, "destroy", G_CALLBACK(on_destroy), w);
@@ -502,6 +506,9 @@ class Shell final : public App, public DriverHost {
       case Service::window_scale_factor:
         return Answer::reply(scale);
       case Service::window_start_dragging: {
+        // A press already released would leave the window manager moving
+        // the window with the bare pointer until the next click.
+        if (!primary_button_held(GTK_WIDGET(g))) return Answer::reply(nullptr);
         GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(g));
         GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
         int x = 0, y = 0;
