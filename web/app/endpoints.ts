@@ -9,8 +9,9 @@ import { INJECTED_ENDPOINTS_KEY, parseEndpointOverrides } from './endpointOverri
  * (the loopback peers); the shipped bundle compiles that reading out.
  */
 const env = import.meta.env;
+// Written out in full so that the build replaces it and drops the dead branch.
 const injected =
-  env.VITE_TEST_BUILD === '1'
+  import.meta.env.VITE_TEST_BUILD === '1'
     ? parseEndpointOverrides((globalThis as Record<string, unknown>)[INJECTED_ENDPOINTS_KEY])
     : {};
 
