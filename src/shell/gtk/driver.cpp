@@ -238,14 +238,20 @@ void Driver::handle(const std::string& line) {
     // the view's coordinates (CSS pixels at zoom 1 are the widget's).
     std::string find = "const el = document.querySelector(" + json(req.value("selector", "")).dump() +
                        ");\n"
-                       "if (!el) return null;\n"
-                       "if (" + std::string(op == "type" ? "true" : "false") + ") el.focus();\n"
+                       "if (!el) return null;\n" +
+                       std::string(op == "type" ? "el.focus();\n" : "") +
                        "const r = el.getBoundingClientRect();\n"
                        "return { x: r.left + r.width / 2, y: r.top + r.height / 2 };";
     std::string text = req.value("text", "");
-    run_in_page(view, find, [this, id, op, view, text](const json& at, const char* error) {
+    run_in_page(view, find, [this, id, op, label, text](const json& at, const char* error) {
       if (error || !at.is_object()) {
         send({{"id", id}, {"error", error ? error : "no element matches the selector"}});
+        return;
+      }
+      // The window may have gone while the page answered.
+      WebKitWebView* view = host_.view_of(label);
+      if (!view) {
+        send({{"id", id}, {"error", "no window " + label}});
         return;
       }
       if (op == "click") click_at(view, at["x"].get<double>(), at["y"].get<double>());
