@@ -6,5 +6,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${BUILD_DIR:-build}
-bash scripts/build >/dev/null
+bash scripts/build -DVELATRIX_TEST_BUILD=ON >/dev/null
 exec "$build_dir/bench/startup_probe" "$build_dir/bench/bare_view" "$build_dir/web-dist" "${1:-10}"

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "config/endpoints.h"
 #include "manifest/opener_scope.h"
 #include "manifest/updater_settings.h"
 
@@ -73,6 +74,7 @@ shell::AppContext build_app_context(shell::EmbeddedAssetSet assets) {
   });
   m.opener = opener_scope();
   m.updater = updater_settings();
+  for (auto& endpoint : m.updater.endpoints) endpoint = config::update_feed_url(endpoint);
   m.window_icon_rgba = kIcon;
 
   return shell::AppContext{std::move(m), std::move(assets)};

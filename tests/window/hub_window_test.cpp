@@ -46,7 +46,7 @@ TEST(HubWindows, DestroyedLadderLosesItsChannelsTheMainWindowKeepsItsOwn) {
       co_await s.esperar(100ms);
     }
   });
-  ::setenv("VELATRIX_CLOB_MARKET_WS_URL", mercado.url().c_str(), 1);
+  ::setenv("VELATRIX_ENDPOINT_CLOB_MARKET_WS_URL", mercado.url().c_str(), 1);
 
   Program program;
   program.wait_event("first-frame", "main");

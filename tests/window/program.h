@@ -16,6 +16,8 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -60,10 +62,13 @@ class VirtualDisplay {
   pid_t pid_ = -1;
 };
 
+// Variables added to (or replacing those of) the program's environment.
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
 class Program {
  public:
   // `quiet` sends the program's standard error to /dev/null.
-  explicit Program(const std::filesystem::path& data_home = {}, bool quiet = false) {
+  explicit Program(const std::filesystem::path& data_home = {}, bool quiet = false, const Environment& env = {}) {
     owns_home_ = data_home.empty();
     home_ = owns_home_ ? make_temp_dir() : data_home;
     int sv[2];
@@ -77,8 +82,11 @@ class Program {
       if (v.rfind("XDG_DATA_HOME=", 0) == 0 || v.rfind("XDG_CACHE_HOME=", 0) == 0 ||
           v.rfind("VELATRIX_TEST_DRIVER_FD=", 0) == 0)
         continue;
-      env_store.push_back(v);
+      bool replaced = false;
+      for (const auto& [name, value] : env) replaced = replaced || v.rfind(name + "=", 0) == 0;
+      if (!replaced) env_store.push_back(v);
     }
+    for (const auto& [name, value] : env) env_store.push_back(name + "=" + value);
     env_store.push_back("XDG_DATA_HOME=" + (home_ / "data").string());
     env_store.push_back("XDG_CACHE_HOME=" + (home_ / "cache").string());
     env_store.push_back("VELATRIX_TEST_DRIVER_FD=3");
@@ -154,6 +162,40 @@ class Program {
   // Runs `body` as an async function in the window's page and returns its value.
   json eval(const std::string& label, const std::string& body) {
     return request({{"op", "eval"}, {"label", label}, {"script", body}});
+  }
+
+  // Real input through the window system's events: a click at the centre of
+  // the first element matching `selector` (returns that centre), or keys
+  // typed into it after focusing it.
+  json click(const std::string& label, const std::string& selector) {
+    return request({{"op", "click"}, {"label", label}, {"selector", selector}});
+  }
+  json type(const std::string& label, const std::string& selector, const std::string& text) {
+    return request({{"op", "type"}, {"label", label}, {"selector", selector}, {"text", text}});
+  }
+
+  // Writes a PNG of the window's view to `path`; returns its width and height.
+  json snapshot(const std::string& label, const std::filesystem::path& path) {
+    return request({{"op", "snapshot"}, {"label", label}, {"path", path.string()}});
+  }
+
+  json geometry(const std::string& label) { return request({{"op", "geometry"}, {"label", label}}); }
+
+  // Evaluates `body` in the window's page every `every` until it returns a
+  // value other than false, null or undefined, and returns that value; after
+  // `bound` it fails with the last value seen.
+  json wait_until(const std::string& label, const std::string& body, std::chrono::milliseconds bound = std::chrono::seconds(20),
+                  std::chrono::milliseconds every = std::chrono::milliseconds(50)) {
+    auto until = std::chrono::steady_clock::now() + bound;
+    json last;
+    while (true) {
+      last = eval(label, body);
+      if (!last.is_null() && last != json(false)) return last;
+      if (std::chrono::steady_clock::now() >= until) {
+        throw std::runtime_error("condition not met in time; last value: " + last.dump());
+      }
+      std::this_thread::sleep_for(every);
+    }
   }
 
  private:

@@ -10,4 +10,6 @@ interface ImportMetaEnv {
   readonly VITE_STATUS_URL?: string;
   readonly VITE_SITE_URL?: string;
   readonly VITE_BUILDER_CODE?: string;
+  /** '1' in a test build: the shell may inject endpoints. */
+  readonly VITE_TEST_BUILD?: string;
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/gobject_ptr.h"
+
 namespace velatrix::secret {
 
 namespace {
@@ -24,30 +26,12 @@ const SecretSchema* schema() {
   return &kSchema;
 }
 
-template <class T, void (*Free)(T*)>
-struct GPtr {
-  T* p = nullptr;
-  GPtr() = default;
-  explicit GPtr(T* ptr) : p(ptr) {}
-  GPtr(const GPtr&) = delete;
-  GPtr& operator=(const GPtr&) = delete;
-  ~GPtr() {
-    if (p) Free(p);
-  }
-  T* get() const { return p; }
-  explicit operator bool() const { return p != nullptr; }
-};
-
-void unref_object(GObject* o) { g_object_unref(o); }
-template <class T>
-void unref(T* o) {
-  unref_object(G_OBJECT(o));
-}
-using ServicePtr = GPtr<SecretService, unref<SecretService>>;
-using CollectionPtr = GPtr<SecretCollection, unref<SecretCollection>>;
-using ItemPtr = GPtr<SecretItem, unref<SecretItem>>;
-void unref_value(SecretValue* v) { secret_value_unref(v); }
-using ValuePtr = GPtr<SecretValue, unref_value>;
+using platform::GObjectPtr;
+using platform::GPtr;
+using ServicePtr = GObjectPtr<SecretService>;
+using CollectionPtr = GObjectPtr<SecretCollection>;
+using ItemPtr = GObjectPtr<SecretItem>;
+using ValuePtr = GPtr<SecretValue, secret_value_unref>;
 
 struct ErrorHolder {
   GError* e = nullptr;
@@ -183,7 +167,7 @@ class LibsecretEntry final : public CredentialEntry {
 
   Expected<Items> find_all(ServicePtr& service) const {
     ErrorHolder err;
-    service.p = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, err.out());
+    service.reset(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, err.out()));
     if (!service) return from_gerror(err.e);
     // SECRET_SEARCH_ALL without SECRET_SEARCH_UNLOCK: locked items are found
     // but never unlocked.

@@ -1,8 +1,11 @@
 #include "shell/gtk/driver.h"
 
+#include <gdk/gdkx.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 
 #include "shell/gtk/page_scripts.h"
 
@@ -88,6 +91,122 @@ void Driver::watch(WebKitWebView* view, const std::string& label) {
                         static_cast<GConnectFlags>(0));
 }
 
+namespace {
+
+// Runs `body` as an async function in the view and hands its JSON value (or
+// an error text) to `done`.
+void run_in_page(WebKitWebView* view, const std::string& body,
+                 std::function<void(const json& value, const char* error)> done) {
+  auto* job = new std::function<void(const json&, const char*)>(std::move(done));
+  webkit_web_view_call_async_javascript_function(
+      view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+      [](GObject* src, GAsyncResult* res, gpointer data) {
+        std::unique_ptr<std::function<void(const json&, const char*)>> job(
+            static_cast<std::function<void(const json&, const char*)>*>(data));
+        GError* err = nullptr;
+        JSCValue* v = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(src), res, &err);
+        if (!v) {
+          (*job)(json(), err ? err->message : "failed");
+          g_clear_error(&err);
+          return;
+        }
+        g_autofree char* text = jsc_value_to_json(v, 0);
+        g_object_unref(v);
+        (*job)(text ? json::parse(text, nullptr, false) : json(), nullptr);
+      },
+      job);
+}
+
+GdkDevice* pointer_of(GtkWidget* widget) {
+  return gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(widget)));
+}
+
+GdkDevice* keyboard_of(GtkWidget* widget) {
+  return gdk_seat_get_keyboard(gdk_display_get_default_seat(gtk_widget_get_display(widget)));
+}
+
+// A press and a release of button 1 at (x, y) of the view, as the window
+// system would deliver them: the page sees trusted events.
+void click_at(WebKitWebView* view, double x, double y) {
+  GtkWidget* widget = GTK_WIDGET(view);
+  GdkWindow* window = gtk_widget_get_window(widget);
+  GtkAllocation a;
+  gtk_widget_get_allocation(widget, &a);
+  if (!gtk_widget_get_has_window(widget)) {
+    x += a.x;
+    y += a.y;
+  }
+  int ox = 0, oy = 0;
+  gdk_window_get_origin(window, &ox, &oy);
+  guint32 time = gtk_get_current_event_time();
+  auto send = [&](GdkEventType type) {
+    GdkEvent* e = gdk_event_new(type);
+    if (type == GDK_MOTION_NOTIFY) {
+      e->motion.window = GDK_WINDOW(g_object_ref(window));
+      e->motion.time = time;
+      e->motion.x = x;
+      e->motion.y = y;
+      e->motion.x_root = ox + x;
+      e->motion.y_root = oy + y;
+      e->motion.state = 0;
+    } else {
+      e->button.window = GDK_WINDOW(g_object_ref(window));
+      e->button.time = time;
+      e->button.x = x;
+      e->button.y = y;
+      e->button.x_root = ox + x;
+      e->button.y_root = oy + y;
+      e->button.button = 1;
+      e->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
+    }
+    gdk_event_set_device(e, pointer_of(widget));
+    gtk_widget_event(widget, e);
+    gdk_event_free(e);
+  };
+  send(GDK_MOTION_NOTIFY);
+  send(GDK_BUTTON_PRESS);
+  send(GDK_BUTTON_RELEASE);
+}
+
+// A press and a release of each character's key, sent to the focused view.
+void type_into(WebKitWebView* view, const std::string& text) {
+  GtkWidget* widget = GTK_WIDGET(view);
+  GtkWidget* toplevel = gtk_widget_get_toplevel(widget);
+  gtk_widget_grab_focus(widget);
+  GdkWindow* window = gtk_widget_get_window(toplevel);
+  GdkKeymap* keymap = gdk_keymap_get_for_display(gtk_widget_get_display(widget));
+  g_autofree gunichar* chars = g_utf8_to_ucs4_fast(text.c_str(), -1, nullptr);
+  for (gunichar* c = chars; c && *c; ++c) {
+    guint keyval = gdk_unicode_to_keyval(*c);
+    GdkKeymapKey* keys = nullptr;
+    gint n = 0;
+    guint16 code = 0;
+    guint state = 0;
+    if (gdk_keymap_get_entries_for_keyval(keymap, keyval, &keys, &n) && n > 0) {
+      code = static_cast<guint16>(keys[0].keycode);
+      if (keys[0].level == 1) state = GDK_SHIFT_MASK;
+    }
+    g_free(keys);
+    char utf8[8] = {};
+    g_unichar_to_utf8(*c, utf8);
+    for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+      GdkEvent* e = gdk_event_new(type);
+      e->key.window = GDK_WINDOW(g_object_ref(window));
+      e->key.time = gtk_get_current_event_time();
+      e->key.keyval = keyval;
+      e->key.hardware_keycode = code;
+      e->key.state = state;
+      e->key.string = g_strdup(utf8);
+      e->key.length = static_cast<gint>(strlen(utf8));
+      gdk_event_set_device(e, keyboard_of(widget));
+      gtk_main_do_event(e);
+      gdk_event_free(e);
+    }
+  }
+}
+
+}  // namespace
+
 void Driver::handle(const std::string& line) {
   json req = json::parse(line, nullptr, false);
   if (!req.is_object()) return;
@@ -99,29 +218,71 @@ void Driver::handle(const std::string& line) {
     send({{"id", id}, {"value", host_.window_labels()}});
     return;
   }
-  if (op == "eval") {
-    WebKitWebView* view = host_.view_of(label);
+  WebKitWebView* view = host_.view_of(label);
+  auto reply = [this, id](const json& value, const char* error) {
+    if (error) send({{"id", id}, {"error", error}});
+    else send({{"id", id}, {"value", value}});
+  };
+  if (op == "eval" || op == "click" || op == "type" || op == "snapshot") {
     if (!view) {
       send({{"id", id}, {"error", "no window " + label}});
       return;
     }
-    std::string body = req.value("script", "");
-    auto* job = new std::pair<Driver*, json>(this, id);
-    webkit_web_view_call_async_javascript_function(
-        view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+  }
+  if (op == "eval") {
+    run_in_page(view, req.value("script", ""), reply);
+    return;
+  }
+  if (op == "click" || op == "type") {
+    // Finds the element, focuses it for typing, and reports its centre in
+    // the view's coordinates (CSS pixels at zoom 1 are the widget's).
+    std::string find = "const el = document.querySelector(" + json(req.value("selector", "")).dump() +
+                       ");\n"
+                       "if (!el) return null;\n" +
+                       std::string(op == "type" ? "el.focus();\n" : "") +
+                       "const r = el.getBoundingClientRect();\n"
+                       "return { x: r.left + r.width / 2, y: r.top + r.height / 2 };";
+    std::string text = req.value("text", "");
+    run_in_page(view, find, [this, id, op, label, text](const json& at, const char* error) {
+      if (error || !at.is_object()) {
+        send({{"id", id}, {"error", error ? error : "no element matches the selector"}});
+        return;
+      }
+      // The window may have gone while the page answered.
+      WebKitWebView* view = host_.view_of(label);
+      if (!view) {
+        send({{"id", id}, {"error", "no window " + label}});
+        return;
+      }
+      if (op == "click") click_at(view, at["x"].get<double>(), at["y"].get<double>());
+      else type_into(view, text);
+      send({{"id", id}, {"value", at}});
+    });
+    return;
+  }
+  if (op == "snapshot") {
+    auto* job = new std::pair<Driver*, json>(this, {{"id", id}, {"path", req.value("path", "")}});
+    webkit_web_view_get_snapshot(
+        view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
         [](GObject* src, GAsyncResult* res, gpointer data) {
           std::unique_ptr<std::pair<Driver*, json>> job(static_cast<std::pair<Driver*, json>*>(data));
           GError* err = nullptr;
-          JSCValue* v = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(src), res, &err);
-          if (!v) {
-            job->first->send({{"id", job->second}, {"error", err ? err->message : "failed"}});
+          cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(src), res, &err);
+          json id = job->second["id"];
+          if (!surface) {
+            job->first->send({{"id", id}, {"error", err ? err->message : "no snapshot"}});
             g_clear_error(&err);
             return;
           }
-          g_autofree char* text = jsc_value_to_json(v, 0);
-          g_object_unref(v);
-          json value = text ? json::parse(text, nullptr, false) : json();
-          job->first->send({{"id", job->second}, {"value", value}});
+          std::string path = job->second["path"];
+          cairo_status_t st = cairo_surface_write_to_png(surface, path.c_str());
+          int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+          cairo_surface_destroy(surface);
+          if (st != CAIRO_STATUS_SUCCESS) {
+            job->first->send({{"id", id}, {"error", cairo_status_to_string(st)}});
+            return;
+          }
+          job->first->send({{"id", id}, {"value", {{"width", width}, {"height", height}}}});
         },
         job);
     return;
@@ -135,6 +296,14 @@ void Driver::handle(const std::string& line) {
     int cw, ch;
     gtk_window_get_size(w, &cw, &ch);
     auto [mw, mh] = host_.min_size_of(label);
+    // The frame's origin on the screen and the X window, for tests that drive
+    // the pointer or ask the window manager.
+    int x = 0, y = 0;
+    unsigned long xid = 0;
+    if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w))) {
+      gdk_window_get_origin(gdk, &x, &y);
+      if (GDK_IS_X11_WINDOW(gdk)) xid = gdk_x11_window_get_xid(gdk);
+    }
     send({{"id", id},
           {"value",
            {{"width", cw},
@@ -142,6 +311,9 @@ void Driver::handle(const std::string& line) {
             {"min_width", mw},
             {"min_height", mh},
             {"decorated", static_cast<bool>(gtk_window_get_decorated(w))},
+            {"x", x},
+            {"y", y},
+            {"xid", xid},
             {"title", gtk_window_get_title(w) ? gtk_window_get_title(w) : ""}}}});
   } else if (op == "resize") {
     gtk_window_resize(w, req.value("width", 1), req.value("height", 1));

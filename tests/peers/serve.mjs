@@ -1,0 +1,24 @@
+// Starts the peers of serve.ts in a process of their own. The peers' modules
+// are TypeScript with the interface's aliases and Vite's module globs, so
+// they are first built for Node by the interface's own Vite (its packages
+// live in web/node_modules), into a folder of their own beside those
+// packages so that the built file finds them.
+import { mkdtempSync, rmSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { dirname, join } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const web = join(here, '../../web');
+const vite = await import(pathToFileURL(createRequire(join(web, 'package.json')).resolve('vite')).href);
+
+const outDir = mkdtempSync(join(web, 'node_modules', '.velatrix-peers-'));
+await vite.build({
+  root: web,
+  configFile: join(web, 'vite.config.ts'),
+  logLevel: 'error',
+  build: { ssr: join(here, 'serve.ts'), outDir, emptyOutDir: true, rollupOptions: { output: { entryFileNames: 'serve.mjs' } } },
+});
+const { serve } = await import(pathToFileURL(join(outDir, 'serve.mjs')).href);
+rmSync(outDir, { recursive: true, force: true });
+await serve();
