@@ -24,3 +24,6 @@ export {
   type MarketsColorSlot,
   type MarketsPalette,
 } from './tables';
+export { MarketsSkinEditor } from './MarketsSkinEditor';
+export { MarketsSkinPreview } from './MarketsSkinPreview';
+export { FavoriteScopePicker } from './FavoriteScopePicker';
