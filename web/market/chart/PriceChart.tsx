@@ -215,12 +215,13 @@ export function PriceChart({ token, oposto, cond, altura, emDinheiro, onIniciarA
   return (
     <div className="gt-chart flex flex-col" data-testid="price-chart">
       <div
-        className="gt-chart-header flex cursor-row-resize select-none items-center gap-1 px-1 text-[10px]"
+        className="gt-chart-header flex cursor-row-resize select-none items-center gap-1 overflow-hidden whitespace-nowrap px-1 text-[10px]"
         style={{ fontFamily: 'var(--gt-font)', color: 'var(--gt-ink)', background: 'var(--gt-face, #d4d0c8)' }}
         title={loadedAt !== null ? t.atualizado(localTime(loadedAt)) : undefined}
         onMouseDown={onHeaderDown}
         data-testid="price-chart-header"
       >
+        <span className="min-w-0 truncate">
         <span className="font-bold">{t.titulo}</span>
         {total > 0 && (
           <span title={t.volumeDoIntervalo}>
@@ -234,6 +235,7 @@ export function PriceChart({ token, oposto, cond, altura, emDinheiro, onIniciarA
             {t.porBarra(label)}
           </span>
         )}
+        </span>
         <span className="flex-1" />
         {CHART_RANGES.map((r) => (
           <button
