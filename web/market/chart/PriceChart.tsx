@@ -177,10 +177,12 @@ export function PriceChart({ token, oposto, cond, altura, emDinheiro, onIniciarA
 
   useEffect(() => {
     const canvas = canvasRef.current;
-    if (!canvas || size.width < MIN_WIDTH || altura < MIN_HEIGHT) return;
+    if (!canvas) return;
     const dpr = window.devicePixelRatio || 1;
+    // Sizing the bitmap clears it: a surface too small to read stays blank.
     canvas.width = Math.round(size.width * dpr);
     canvas.height = Math.round(altura * dpr);
+    if (size.width < MIN_WIDTH || altura < MIN_HEIGHT) return;
     const ctx = canvas.getContext('2d');
     if (!ctx) return;
     ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
