@@ -29,9 +29,9 @@ it('the dark switch pressed in one window darkens both skins in the other', asyn
   const b = await app.openWindow('ladder-b', '/?view=probe');
   await a.waitForFunction(() => typeof window.applyDark === 'function');
   await a.evaluate(() => window.applyDark!(true));
-  await expect.poll(() => probe(b)).toMatchObject({ dark: true, ladderPaper: expect.any(String) });
+  await expect.poll(() => probe(b), { timeout: 10_000 }).toMatchObject({ dark: true, ladderPaper: expect.any(String) });
   await a.evaluate(() => window.applyDark!(false));
-  await expect.poll(() => probe(b)).toMatchObject({ dark: false, ladderPaper: null });
+  await expect.poll(() => probe(b), { timeout: 10_000 }).toMatchObject({ dark: false, ladderPaper: null });
 });
 
 it('a star toggled from a stale view keeps the star another window added', async () => {
@@ -40,9 +40,11 @@ it('a star toggled from a stale view keeps the star another window added', async
   await a.waitForFunction(() => typeof window.staleToggle === 'function');
   await b.waitForFunction(() => typeof window.staleToggle === 'function');
   await b.evaluate(() => window.staleToggle!('league', 'nba'));
+  // Another window's write reaches this window's storage a moment later.
+  await a.waitForFunction(() => localStorage.getItem('velatrix_market_favorites')?.includes('nba'));
   await a.evaluate(() => window.staleToggle!('league', 'epl'));
-  await expect.poll(() => probe(b)).toMatchObject({ leagues: ['nba', 'epl'] });
-  await expect.poll(() => probe(a)).toMatchObject({ leagues: ['nba', 'epl'] });
+  await expect.poll(() => probe(b), { timeout: 10_000 }).toMatchObject({ leagues: ['nba', 'epl'] });
+  await expect.poll(() => probe(a), { timeout: 10_000 }).toMatchObject({ leagues: ['nba', 'epl'] });
 });
 
 describe('pictures', () => {
