@@ -136,6 +136,22 @@ describe('loading the volume from the history', () => {
     expect(k.history).toHaveBeenCalledTimes(2);
   });
 
+  it('keeps capturing for the current load when a load abandoned by a reconnect ends', async () => {
+    const k = keeperOn();
+    const answers: ((rows: TradeRow[] | null) => void)[] = [];
+    k.history.mockImplementation(() => new Promise((r) => answers.push(r)));
+    void k.keeper.loadHistory('C', O);
+    k.state.epoch += 2;
+    k.state.token = O;
+    void k.keeper.loadHistory('C', T);
+    answers[0]([]);
+    await vi.advanceTimersByTimeAsync(0);
+    k.keeper.capture(0.4, 1, NEWEST + 1);
+    answers[1]([row(O, 0.5, 1, NEWEST)]);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(k.state.volume).toEqual(new Map([[0.5, 1], [0.4, 1]]));
+  });
+
   it('does nothing without a condition id or a token, and captures nothing outside a load', async () => {
     const k = keeperOn();
     await k.keeper.loadHistory('', O);
