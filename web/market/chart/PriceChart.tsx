@@ -157,7 +157,6 @@ export function PriceChart({ token, oposto, cond, altura, emDinheiro, onIniciarA
   const { buckets, width: bucketW, total } = useMemo(
     () => chartBuckets(points, range, nowSeconds, { emDinheiro, lastTradePrice }),
     // The range's end moves with each load, not with every render.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
     [points, range, loadedAt, emDinheiro, lastTradePrice, offset],
   );
 

@@ -221,6 +221,37 @@ class Socket implements BookSocket {
   }
 }
 
+function storeWithKeeper(sockets: Socket[] = []) {
+  return createBookStore({
+    bookSnapshot: () => new Promise(() => {}),
+    openSocket: () => (sockets.push(new Socket()), sockets.at(-1)!),
+    socketUrl: () => 'wss://x',
+    dataRoute: () => 'direct',
+    logDiag: () => {},
+    texts: () => ({ conectado: '', conectadoAjuda: '', desconectado: '', desconectadoAjuda: '', avisoDoMercado: '' }),
+    initialSelectedSize: () => 1,
+    volume: createVolumeKeeper({ history: async () => [], clockOffset: () => null, log: () => {}, now: () => Date.now() }),
+  });
+}
+
+describe('the store\'s volume seam', () => {
+  it('passes an opposite trade to the trade listeners and the volume', () => {
+    const store = storeWithKeeper();
+    const heard: unknown[] = [];
+    store.onBookTrade((t) => heard.push(t));
+    const s = store.useBookStore.getState;
+    s().connect(T);
+    s().somarVolumeOposto(0.6, 2);
+    s().somarVolumeOposto(1, 2);
+    s().somarVolumeOposto(0.6, 1);
+    expect(heard).toEqual([
+      { preco: 0.6, size: 2, t: Date.now() / 1000 },
+      { preco: 0.6, size: 1, t: Date.now() / 1000 },
+    ]);
+    expect(s().volumeByPrice).toEqual(new Map([[0.6, 3]]));
+  });
+});
+
 describe('the store\'s cache schedule', () => {
   it('writes on the first trades, then at most every 2 s, and at disconnect; connect starts from the cache', async () => {
     const writes: string[] = [];
@@ -232,16 +263,7 @@ describe('the store\'s cache schedule', () => {
     localStorage.setItem(VOLUME_CACHE_PREFIX + T, JSON.stringify({ ts: Date.now() - 60_000, v: [[0.3, 4]] }));
     writes.length = 0;
     const sockets: Socket[] = [];
-    const store = createBookStore({
-      bookSnapshot: () => new Promise(() => {}),
-      openSocket: () => (sockets.push(new Socket()), sockets.at(-1)!),
-      socketUrl: () => 'wss://x',
-      dataRoute: () => 'direct',
-      logDiag: () => {},
-      texts: () => ({ conectado: '', conectadoAjuda: '', desconectado: '', desconectadoAjuda: '', avisoDoMercado: '' }),
-      initialSelectedSize: () => 1,
-      volume: createVolumeKeeper({ history: async () => [], clockOffset: () => null, log: () => {}, now: () => Date.now() }),
-    });
+    const store = storeWithKeeper(sockets);
     const s = store.useBookStore;
     s.getState().connect(T);
     expect(s.getState().volumeByPrice).toEqual(new Map([[0.3, 4]]));
