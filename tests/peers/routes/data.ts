@@ -1,3 +1,4 @@
+import { marketTradesRoute } from './trades';
 import { getAddress, isAddress } from '@account/testing/evm';
 import { dataApiPage, ofCondition } from '../paging';
 import { definePeerModule } from '../registry';
@@ -60,9 +61,11 @@ export default definePeerModule({
       service: 'data',
       method: 'GET',
       path: '/v2/trades',
-      handle: ({ req, peers }) => {
+      handle: (ctx) => {
+        const { req, peers } = ctx;
         const user = userOf(req.query);
-        if (!user) return { status: 400, body: { error: 'invalid user' } };
+        // Without a user the data API lists the market's trades.
+        if (!user) return marketTradesRoute.handle(ctx);
         const takerOnly = req.query.taker_only === 'true';
         const rows = ofCondition(peers.state.data.trades.get(user) ?? [], req).filter((t) => !takerOnly || t.taker);
         // The data API does not say who took: the row carries no `taker` field.

@@ -47,11 +47,7 @@ const positiveInt = (v: string | undefined, fallback: number, max: number) => {
   return Number.isInteger(n) && n > 0 ? Math.min(n, max) : fallback;
 };
 
-/**
- * The data API's market-wide list (no `user`): a module that serves the
- * account's own list on the same path comes first, so tests of the market
- * history lay this one over it with `peers.override`.
- */
+/** The data API's market-wide list (no `user`); the account's list answers the same path and hands over to it. */
 export const marketTradesRoute: PeerRoute = {
   service: 'data',
   method: 'GET',
@@ -76,7 +72,6 @@ export default definePeerModule({
     peers.state.trades = new PeerTrades();
   },
   routes: [
-    marketTradesRoute,
     {
       service: 'central',
       method: 'GET',
