@@ -49,5 +49,5 @@ export function adaptCentralPosition<T>(row: T): T {
     cur_price: row.current_price,
     initial_value: row.entry_cost_usdc,
     cash_pnl: row.unrealized_pnl,
-  } as T;
+  };
 }
