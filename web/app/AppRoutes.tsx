@@ -1,9 +1,12 @@
 import { Navigate, Route, Routes, useMatch } from 'react-router';
+import { hasL2Creds, hasSigningKey } from '@account/vault';
 import { LadderPage } from '@ladder/LadderPage';
 import { MarketsPage } from '@market/MarketsPage';
 import { HomeRedirect } from './HomeRedirect';
 import { SettingsPage } from './settings/SettingsPage';
 import { Toaster } from './toast';
+
+const homeVault = { hasSigningKey, hasL2Creds };
 
 /** The route table; a ladder window shows its toasts in its own status strip, not in the corner. */
 export function AppRoutes() {
@@ -11,7 +14,7 @@ export function AppRoutes() {
   return (
     <div className="min-h-screen bg-background text-foreground">
       <Routes>
-        <Route path="/" element={<HomeRedirect />} caseSensitive />
+        <Route path="/" element={<HomeRedirect vault={homeVault} />} caseSensitive />
         <Route path="/markets" element={<MarketsPage />} caseSensitive />
         <Route path="/settings" element={<SettingsPage />} caseSensitive />
         <Route path="/ladder" element={<LadderPage />} caseSensitive />
