@@ -14,6 +14,29 @@ namespace {
 
 using nlohmann::json;
 
+// Far deeper than any call the interface makes; a deeper one is refused
+// while it is read, before a value that deep exists (building, copying and
+// freeing one recurses once per level).
+constexpr int kMaxCallDepth = 256;
+
+struct TooDeep {};
+
+// The message's JSON, or a discarded value when it is not JSON or nests
+// deeper than kMaxCallDepth.
+json parse_call(const char* text) {
+  try {
+    return json::parse(
+        text,
+        [](int depth, json::parse_event_t, json&) {
+          if (depth > kMaxCallDepth) throw TooDeep{};
+          return true;
+        },
+        false);
+  } catch (const TooDeep&) {
+    return json(json::value_t::discarded);
+  }
+}
+
 // Holds the page's pending reply; released on the main loop whatever thread
 // drops it.
 struct PendingReply {
@@ -67,7 +90,7 @@ std::optional<Call> read_call(WebKitWebView* view, const std::string& label, JSC
     return std::nullopt;
   }
   g_autofree char* text = jsc_value_to_string(value);
-  json message = json::parse(text, nullptr, false);
+  json message = parse_call(text);
   if (!message.is_object() || !message.contains("name") || !message["name"].is_string()) {
     responder.refuse("malformed call");
     return std::nullopt;

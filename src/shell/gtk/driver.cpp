@@ -121,6 +121,12 @@ void Driver::handle(const std::string& line) {
           g_autofree char* text = jsc_value_to_json(v, 0);
           g_object_unref(v);
           json value = text ? json::parse(text, nullptr, false) : json();
+          // A text with a lone surrogate is not JSON the reader takes; a
+          // discarded value would be written as an invalid line.
+          if (value.is_discarded()) {
+            job->first->send({{"id", job->second}, {"error", "the result is not representable as JSON"}});
+            return;
+          }
           job->first->send({{"id", job->second}, {"value", value}});
         },
         job);
