@@ -26,6 +26,8 @@ bool global_init() {
 struct Transfer {
   CURL* easy = nullptr;
   std::string body;
+  std::size_t max_body = 0;
+  bool too_long = false;
   char error[CURL_ERROR_SIZE] = {};
   HttpClient::Completion done;
 
@@ -41,8 +43,16 @@ HttpResponse failure(std::string error) {
 }
 
 size_t append_body(char* data, size_t size, size_t count, void* user) {
-  static_cast<Transfer*>(user)->body.append(data, size * count);
-  return size * count;
+  auto* transfer = static_cast<Transfer*>(user);
+  const size_t n = size * count;
+  if (n > transfer->max_body - transfer->body.size()) {
+    // Returning short makes curl fail the transfer; the partial body goes now.
+    transfer->too_long = true;
+    std::string().swap(transfer->body);
+    return 0;
+  }
+  transfer->body.append(data, n);
+  return n;
 }
 
 }  // namespace
@@ -80,6 +90,7 @@ class HttpClient::Driver {
   void get(std::string url, Completion done) {
     auto transfer = std::make_unique<Transfer>();
     transfer->done = std::move(done);
+    transfer->max_body = options_.max_body_bytes;
     transfer->easy = curl_easy_init();
     if (transfer->easy == nullptr) {
       transfer->done(failure("curl_easy_init failed"));
@@ -150,6 +161,8 @@ class HttpClient::Driver {
       response.answered = true;
       curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.status);
       response.body = std::move(transfer->body);
+    } else if (transfer->too_long) {
+      response.error = "the answer's body is longer than " + std::to_string(options_.max_body_bytes) + " bytes";
     } else {
       response.error = transfer->error[0] != '\0' ? transfer->error : curl_easy_strerror(result);
     }
