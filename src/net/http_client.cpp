@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
@@ -120,6 +121,16 @@ class HttpClient::Driver {
   }
 
  private:
+  // The driver thread's edge: a completion that throws loses only its own
+  // answer (its caller's Responder answers a dropped call), never the thread.
+  static void complete(Transfer& transfer, HttpResponse response) {
+    try {
+      transfer.done(std::move(response));
+    } catch (...) {
+      std::fputs("velatrix: an HTTP completion failed\n", stderr);
+    }
+  }
+
   void loop() {
     while (!stopping_) {
       start_pending();
@@ -144,7 +155,7 @@ class HttpClient::Driver {
         running_.insert(transfer);
       } else {
         std::unique_ptr<Transfer> failed(transfer);
-        failed->done(failure("curl_multi_add_handle failed"));
+        complete(*failed, failure("curl_multi_add_handle failed"));
       }
     }
   }
@@ -166,7 +177,7 @@ class HttpClient::Driver {
     } else {
       response.error = transfer->error[0] != '\0' ? transfer->error : curl_easy_strerror(result);
     }
-    transfer->done(std::move(response));
+    complete(*transfer, std::move(response));
   }
 
   HttpOptions options_;

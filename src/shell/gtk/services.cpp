@@ -131,7 +131,10 @@ Answer restart(ServiceHost& host, Window&, const json&) {
     g_clear_error(&err);
     return Answer::refuse(msg);
   }
-  std::exit(0);
+  // The program ends the way it does when its last window closes: its
+  // threads are stopped and joined after the main loop returns.
+  gtk_main_quit();
+  return Answer::reply(nullptr);
 }
 
 // --- services of one window (the caller's, or the one its "label" names)
