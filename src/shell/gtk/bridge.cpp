@@ -1,5 +1,8 @@
 #include "shell/gtk/bridge.h"
 
+#include <string.h>
+
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -89,8 +92,13 @@ std::optional<Call> read_call(WebKitWebView* view, const std::string& label, JSC
     responder.refuse("calls are accepted only from the application's own pages");
     return std::nullopt;
   }
+  // The received text may carry a secret (the vault's arm commands): it is
+  // wiped as soon as it is parsed, and the arguments move on from the parsed
+  // message without a copy. The page's own strings and the JSC value live in
+  // garbage-collected heaps this process cannot wipe.
   g_autofree char* text = jsc_value_to_string(value);
   json message = parse_call(text);
+  explicit_bzero(text, std::strlen(text));
   if (!message.is_object() || !message.contains("name") || !message["name"].is_string()) {
     responder.refuse("malformed call");
     return std::nullopt;
