@@ -91,8 +91,14 @@ class ConexaoMercado : public std::enable_shared_from_this<ConexaoMercado> {
     }
 
     // Beast answers pings and consumes pongs and close frames inside reads;
-    // they count as received all the same.
-    ws_.control_callback([this](websocket::frame_type, beast::string_view) { ultima_recepcao_ = relogio::now(); });
+    // they count as received all the same. A close frame ends the connection
+    // as it arrives, with its own code and reason: whatever the TLS close
+    // after it does (a dropped socket, silence) must not change or delay
+    // what the windows hear.
+    ws_.control_callback([this](websocket::frame_type tipo, beast::string_view) {
+      ultima_recepcao_ = relogio::now();
+      if (tipo == websocket::frame_type::close) fechado_pelo_servidor();
+    });
     ws_.text(true);
     inscricao_ = mensagem_de_inscricao(snapshot, std::nullopt);
     ws_.async_write(asio::buffer(inscricao_), [self = shared_from_this()](error_code ec, std::size_t) {
@@ -117,13 +123,17 @@ class ConexaoMercado : public std::enable_shared_from_this<ConexaoMercado> {
     ws_.async_read(entrada_, [self = shared_from_this()](error_code ec, std::size_t) { self->ao_ler(ec); });
   }
 
+  // Beast itself answers the frame and closes TLS (within net::kTeardownLimit),
+  // then drops the socket.
+  void fechado_pelo_servidor() {
+    const websocket::close_reason& razao = ws_.reason();
+    if (razao.code == websocket::close_code::none) return cair(CODIGO_SEM_STATUS, "", false);
+    cair(razao.code, std::string(razao.reason.data(), razao.reason.size()), false);
+  }
+
   void ao_ler(error_code ec) {
     if (terminou_) return;
-    if (ec == websocket::error::closed) {
-      const websocket::close_reason& razao = ws_.reason();
-      if (razao.code == websocket::close_code::none) return cair(CODIGO_SEM_STATUS, "");
-      return cair(razao.code, std::string(razao.reason.data(), razao.reason.size()));
-    }
+    if (ec == websocket::error::closed) return fechado_pelo_servidor();
     if (fim_do_fluxo(ec)) return cair(CODIGO_ANORMAL, "conexão terminou");
     if (ec) return cair(CODIGO_ANORMAL, ec.message());
 
@@ -197,14 +207,14 @@ class ConexaoMercado : public std::enable_shared_from_this<ConexaoMercado> {
   }
 
   // Ends the connection: the hub forgets it and its channels get "fechou".
-  void cair(std::uint16_t codigo, const std::string& motivo) {
+  void cair(std::uint16_t codigo, const std::string& motivo, bool soltar_socket = true) {
     if (terminou_) return;
     terminou_ = true;
     tick_.cancel();
     rx_.encerrar();
     conexao_caiu(*ambiente_.saida, *estado_, id_, codigo, motivo);
     // Our own close frame, if one is on its way, ends the socket itself.
-    if (!fechamento_pendente_ && !fechamento_enviado_) beast::get_lowest_layer(ws_).close();
+    if (soltar_socket && !fechamento_pendente_ && !fechamento_enviado_) beast::get_lowest_layer(ws_).close();
   }
 
   AmbienteDoMercado ambiente_;

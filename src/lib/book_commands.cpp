@@ -33,13 +33,19 @@ void book_foto(shell::Call call, CentralDoBook* central) {
       call.responder.refuse(args::failure("token", call.name, token.reason));
       return;
     }
-    book::book_foto(*central, *token.value, [responder = call.responder](book::RespostaDaFoto resposta) {
-      if (resposta.recusada) {
-        responder.refuse(std::move(resposta.texto));
-      } else {
-        responder.reply(std::move(resposta.texto));
-      }
-    });
+    try {
+      book::book_foto(*central, *token.value, [responder = call.responder](book::RespostaDaFoto resposta) {
+        if (resposta.recusada) {
+          responder.refuse(std::move(resposta.texto));
+        } else {
+          responder.reply(std::move(resposta.texto));
+        }
+      });
+    } catch (...) {
+      // The runtime's worker logs the failure; the page still hears an end.
+      call.responder.refuse("0|the snapshot request could not be made");
+      throw;
+    }
   });
 }
 

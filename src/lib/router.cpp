@@ -1,5 +1,7 @@
 #include "lib/router.h"
 
+#include <sodium.h>
+
 #include <array>
 #include <utility>
 
@@ -108,10 +110,22 @@ bool take(const Call& call, std::string_view key, args::Taken<T>&& taken, T& out
     call.responder.refuse(args::failure(key, call.name, taken.reason));
     return false;
   }
-  // Moved, not copied: a secret argument then has one copy, the one the vault
+  // Moved on, not copied again: with the payload's own copy wiped
+  // (wipe_text_arg), a secret argument has one copy, the one the vault
   // command wipes.
   out = std::move(*taken.value);
   return true;
+}
+
+// Wipes the payload's copy of a secret text argument once it was taken.
+void wipe_text_arg(Call& c, const char* key) {
+  auto* object = std::get_if<json>(&c.payload);
+  if (!object || !object->is_object()) return;
+  auto it = object->find(key);
+  if (it == object->end() || !it->is_string()) return;
+  auto& text = it->get_ref<std::string&>();
+  sodium_memzero(text.data(), text.size());
+  text.clear();
 }
 
 using Handler = void (*)(Call&, const ManagedState&);
@@ -122,7 +136,11 @@ void arm_signing_key(Call& c, const ManagedState& m) {
   std::string key;
   bool remember = false;
   if (!take(c, "key", args::text(c.payload, c.name, "key"), key)) return;
-  if (!take(c, "remember", args::boolean(c.payload, c.name, "remember"), remember)) return;
+  wipe_text_arg(c, "key");
+  if (!take(c, "remember", args::boolean(c.payload, c.name, "remember"), remember)) {
+    sodium_memzero(key.data(), key.size());
+    return;
+  }
   answer(c, commands::arm_signing_key(m.state, std::move(key), remember));
 }
 
@@ -130,7 +148,11 @@ void arm_l2_creds(Call& c, const ManagedState& m) {
   std::string creds;
   bool remember = false;
   if (!take(c, "creds", args::text(c.payload, c.name, "creds"), creds)) return;
-  if (!take(c, "remember", args::boolean(c.payload, c.name, "remember"), remember)) return;
+  wipe_text_arg(c, "creds");
+  if (!take(c, "remember", args::boolean(c.payload, c.name, "remember"), remember)) {
+    sodium_memzero(creds.data(), creds.size());
+    return;
+  }
   answer(c, commands::arm_l2_creds(m.state, std::move(creds), remember));
 }
 

@@ -117,7 +117,11 @@ void run() {
   if (auto err = shell::run_app(std::move(assembly), std::move(context))) {
     fatal("error while running velatrix application: " + *err);
   }
-  std::exit(0);
+  // Nothing may still do TLS when the process's exit handlers (OpenSSL's
+  // among them) run: the runtime's workers and the HTTP client's driver
+  // thread are stopped and joined first. The hub itself is left as it is.
+  runtime->stop();
+  managed->central->http.reset();
 }
 
 }  // namespace velatrix

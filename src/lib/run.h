@@ -2,7 +2,9 @@
 
 namespace velatrix {
 
-// Assembles and starts the application; returns only through process exit.
-[[noreturn]] void run();
+// Assembles and runs the application. Returns when its last window has
+// closed (or a restart began), with its worker threads stopped; a start-up
+// failure ends the process instead.
+void run();
 
 }  // namespace velatrix

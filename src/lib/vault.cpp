@@ -25,7 +25,14 @@ Status delete_credential_entry(CredentialEntry& entry) {
 Status persist_credential(const Vault& state, std::string_view name, std::string_view value, bool remember) {
   auto entry = credential_entry(state, name);
   if (!entry.ok()) return remember ? Status(entry.error()) : std::nullopt;
-  if (remember) return entry.value()->set_password(value);
+  if (remember) {
+    Status r = entry.value()->set_password(value);
+    // An entry that could not be replaced would bring the older secret back
+    // at the next start, while the trader was told this one is not
+    // remembered: it goes too (best effort, like forgetting).
+    if (r) (void)delete_credential_entry(*entry.value());
+    return r;
+  }
   // Forgetting is best effort: whatever the store says, the caller's answer
   // does not change.
   (void)entry.value()->delete_credential();
@@ -72,6 +79,13 @@ std::optional<SecretText> load(const Vault& state, std::string_view name) {
 }
 
 }  // namespace
+
+std::optional<std::string> unrememberable(std::string_view secret) {
+  // The credential store keeps the bytes, but reads an entry back only as a
+  // valid UTF-8 text without NUL: such a secret would be lost at the next start.
+  if (secret.find('\0') != std::string_view::npos) return std::string(kNulSecretRefusal);
+  return std::nullopt;
+}
 
 std::optional<std::string> arm_signing_key(Vault& state, std::string_view key, bool remember) {
   arm(state.signing_key, key);

@@ -56,6 +56,12 @@ inline constexpr std::string_view kVaultService = "pro.velatrix.app";
 inline constexpr std::string_view kSigningKeyEntry = "signing-key";
 inline constexpr std::string_view kL2CredsEntry = "l2-creds";
 
+// The refusal for a secret the store could not give back as it was armed
+// (one holding NUL), asked to be remembered; the arm commands refuse it
+// before anything changes.
+inline constexpr std::string_view kNulSecretRefusal = "a secret containing a NUL character cannot be remembered";
+std::optional<std::string> unrememberable(std::string_view secret);
+
 // Command bodies. An arm command always arms in memory and returns the
 // store's error text when remembering or forgetting failed (a reply, not a
 // refusal); clear_signing_key returns the text to refuse with.

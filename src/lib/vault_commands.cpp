@@ -23,12 +23,20 @@ Answer text_or_null(const std::optional<std::string>& text) {
 }  // namespace
 
 Answer arm_signing_key(Vault* state, std::string key, bool remember) {
+  if (auto refusal = remember ? unrememberable(key) : std::nullopt) {
+    wipe(key);
+    return Answer::refuse(std::move(*refusal));
+  }
   auto reply = velatrix::arm_signing_key(*state, key, remember);
   wipe(key);
   return text_or_null(reply);
 }
 
 Answer arm_l2_creds(Vault* state, std::string creds, bool remember) {
+  if (auto refusal = remember ? unrememberable(creds) : std::nullopt) {
+    wipe(creds);
+    return Answer::refuse(std::move(*refusal));
+  }
   auto reply = velatrix::arm_l2_creds(*state, creds, remember);
   wipe(creds);
   return text_or_null(reply);

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
@@ -26,6 +27,8 @@ bool global_init() {
 struct Transfer {
   CURL* easy = nullptr;
   std::string body;
+  std::size_t max_body = 0;
+  bool too_long = false;
   char error[CURL_ERROR_SIZE] = {};
   HttpClient::Completion done;
 
@@ -41,8 +44,16 @@ HttpResponse failure(std::string error) {
 }
 
 size_t append_body(char* data, size_t size, size_t count, void* user) {
-  static_cast<Transfer*>(user)->body.append(data, size * count);
-  return size * count;
+  auto* transfer = static_cast<Transfer*>(user);
+  const size_t n = size * count;
+  if (n > transfer->max_body - transfer->body.size()) {
+    // Returning short makes curl fail the transfer; the partial body goes now.
+    transfer->too_long = true;
+    std::string().swap(transfer->body);
+    return 0;
+  }
+  transfer->body.append(data, n);
+  return n;
 }
 
 }  // namespace
@@ -80,6 +91,7 @@ class HttpClient::Driver {
   void get(std::string url, Completion done) {
     auto transfer = std::make_unique<Transfer>();
     transfer->done = std::move(done);
+    transfer->max_body = options_.max_body_bytes;
     transfer->easy = curl_easy_init();
     if (transfer->easy == nullptr) {
       transfer->done(failure("curl_easy_init failed"));
@@ -109,6 +121,16 @@ class HttpClient::Driver {
   }
 
  private:
+  // The driver thread's edge: a completion that throws loses only its own
+  // answer (its caller's Responder answers a dropped call), never the thread.
+  static void complete(Transfer& transfer, HttpResponse response) {
+    try {
+      transfer.done(std::move(response));
+    } catch (...) {
+      std::fputs("velatrix: an HTTP completion failed\n", stderr);
+    }
+  }
+
   void loop() {
     while (!stopping_) {
       start_pending();
@@ -133,7 +155,7 @@ class HttpClient::Driver {
         running_.insert(transfer);
       } else {
         std::unique_ptr<Transfer> failed(transfer);
-        failed->done(failure("curl_multi_add_handle failed"));
+        complete(*failed, failure("curl_multi_add_handle failed"));
       }
     }
   }
@@ -150,10 +172,12 @@ class HttpClient::Driver {
       response.answered = true;
       curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.status);
       response.body = std::move(transfer->body);
+    } else if (transfer->too_long) {
+      response.error = "the answer's body is longer than " + std::to_string(options_.max_body_bytes) + " bytes";
     } else {
       response.error = transfer->error[0] != '\0' ? transfer->error : curl_easy_strerror(result);
     }
-    transfer->done(std::move(response));
+    complete(*transfer, std::move(response));
   }
 
   HttpOptions options_;

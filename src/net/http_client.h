@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,6 +27,9 @@ struct HttpOptions {
   // SSL_CERT_FILE / SSL_CERT_DIR itself, so `from_environment` does.
   std::optional<std::string> ca_file;
   std::optional<std::string> ca_dir;
+  // Every body is buffered whole; a longer one fails the request (a book
+  // answer is well under this).
+  std::size_t max_body_bytes = 16 * 1024 * 1024;
 
   static HttpOptions from_environment();
 };

@@ -22,7 +22,13 @@ class Runtime {
 
   static unsigned default_workers();
 
+  // Stops the workers and joins them; nothing runs on the runtime afterwards.
+  // Safe to call twice.
+  void stop();
+
  private:
+  void serve();
+
   boost::asio::io_context context_;
   boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
   std::vector<std::thread> workers_;

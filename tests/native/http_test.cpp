@@ -47,6 +47,24 @@ TEST(HttpClient, RefusesAServerItsCaDoesNotVouchFor) {
   EXPECT_EQ(servidor.pedidos(), 0);
 }
 
+TEST(HttpClient, BodyLongerThanTheBoundFailsTheRequest) {
+  const auto& certificados = teste::Certificados::do_processo();
+  constexpr std::size_t kBound = 1 << 20;
+  ServidorHttps servidor(certificados, [](const teste::PedidoHttp& pedido, ServidorHttps::Responder responder) {
+    responder(RespostaHttp{200, std::string(pedido.alvo == "/over" ? kBound + 1 : kBound, 'x')});
+  });
+  HttpOptions options = HttpOptions::from_environment();
+  options.max_body_bytes = kBound;
+  HttpClient cliente(options);
+  const HttpResponse over = buscar(cliente, servidor.base() + "/over");
+  EXPECT_FALSE(over.answered);
+  EXPECT_TRUE(over.body.empty());
+  EXPECT_EQ(over.error, "the answer's body is longer than 1048576 bytes");
+  const HttpResponse at = buscar(cliente, servidor.base() + "/at");
+  ASSERT_TRUE(at.answered) << at.error;
+  EXPECT_EQ(at.body.size(), kBound);
+}
+
 TEST(HttpClient, ManyRequestsInFlightAtOnce) {
   const auto& certificados = teste::Certificados::do_processo();
   std::mutex trava;

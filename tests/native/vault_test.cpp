@@ -140,6 +140,30 @@ TEST_F(VaultTest, OversizedSecretIsArmedButNotRemembered) {
   EXPECT_TRUE(store->entries.empty());
 }
 
+// A remember that fails after another key was remembered: what the store
+// holds afterwards is what the trader was told (nothing remembered), not the
+// older key.
+TEST_F(VaultTest, FailedRememberLeavesNoOlderKeyStored) {
+  struct Case {
+    const char* name;
+    std::string key;
+    std::optional<StoreError> write_fault;
+  };
+  for (const Case& c : {Case{"oversized", std::string(1281, 'k'), std::nullopt},
+                        Case{"write fails", kOtherKey, kPlatform}}) {
+    SCOPED_TRACE(c.name);
+    store->faults.clear();
+    ASSERT_EQ(velatrix::arm_signing_key(*vault, kKey, true), std::nullopt);
+    ASSERT_EQ(store->entries.at("signing-key"), kKey);
+    store->faults["signing-key"].write = c.write_fault;
+
+    EXPECT_NE(velatrix::arm_signing_key(*vault, c.key, true), std::nullopt);
+    EXPECT_EQ(velatrix::get_signing_key(*vault), c.key);
+    EXPECT_FALSE(velatrix::has_persisted_signing_key(*vault));
+    EXPECT_EQ(store->entries.count("signing-key"), 0U);
+  }
+}
+
 TEST_F(VaultTest, ArmWithoutRememberForgetsTheRememberedKey) {
   ASSERT_EQ(velatrix::arm_signing_key(*vault, kKey, true), std::nullopt);
   ASSERT_TRUE(velatrix::has_persisted_signing_key(*vault));
@@ -299,6 +323,27 @@ TEST_F(RoutedTest, AnswerFormsOfTheEightCommands) {
   EXPECT_TRUE(is_reply(call("has_signing_key"), false));
   store->faults.clear();
   EXPECT_TRUE(is_reply(call("clear_signing_key"), nullptr));
+}
+
+// The store reads an entry back only as a text without NUL, so such a secret
+// is refused when it is to be remembered, and nothing changes.
+TEST_F(RoutedTest, SecretWithNulIsRefusedWhenRememberedAndChangesNothing) {
+  ASSERT_FALSE(call("arm_signing_key", {{"key", kKey}, {"remember", true}}).refused);
+  const std::string with_nul = kOtherKey + std::string(1, '\0');
+  for (const char* name : {"arm_signing_key", "arm_l2_creds"}) {
+    SCOPED_TRACE(name);
+    const char* field = std::string_view(name) == "arm_signing_key" ? "key" : "creds";
+    auto a = call(name, {{field, with_nul}, {"remember", true}});
+    EXPECT_TRUE(a.refused);
+    EXPECT_EQ(a.value, "a secret containing a NUL character cannot be remembered");
+  }
+  EXPECT_EQ(velatrix::get_signing_key(*vault), kKey);
+  EXPECT_TRUE(velatrix::has_persisted_signing_key(*vault));
+  EXPECT_EQ(store->entries.at("signing-key"), kKey);
+  EXPECT_FALSE(velatrix::has_l2_creds(*vault));
+  // Kept in memory only, it reads back whole.
+  EXPECT_FALSE(call("arm_signing_key", {{"key", with_nul}, {"remember", false}}).refused);
+  EXPECT_EQ(velatrix::get_signing_key(*vault), with_nul);
 }
 
 TEST_F(RoutedTest, ArmWithoutRememberIsRefusedAndArmsNothing) {

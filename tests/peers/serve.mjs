@@ -12,11 +12,15 @@ const here = dirname(fileURLToPath(import.meta.url));
 const web = join(here, '../../web');
 const vite = await import(pathToFileURL(createRequire(join(web, 'package.json')).resolve('vite')).href);
 
+// The peers are test support: besides the shipped build's aliases (from the
+// config file) they need the tests' own, as web/aliases.ts names them.
+const testOnly = { '@peers': here, ws: join(web, 'node_modules/ws/wrapper.mjs') };
 const outDir = mkdtempSync(join(web, 'node_modules', '.velatrix-peers-'));
 await vite.build({
   root: web,
   configFile: join(web, 'vite.config.ts'),
   logLevel: 'error',
+  resolve: { alias: testOnly },
   build: { ssr: join(here, 'serve.ts'), outDir, emptyOutDir: true, rollupOptions: { output: { entryFileNames: 'serve.mjs' } } },
 });
 const { serve } = await import(pathToFileURL(join(outDir, 'serve.mjs')).href);

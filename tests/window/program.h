@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -119,6 +120,16 @@ class Program {
   }
 
   const std::filesystem::path& home() const { return home_; }
+
+  // The program's resident memory, in kB (0 when it cannot be read).
+  long resident_kb() const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    }
+    return 0;
+  }
 
   // Waits for an event the shell reported (events that came earlier are kept).
   json wait_event(const std::function<bool(const json&)>& match, int seconds = 60) {

@@ -65,5 +65,32 @@ TEST(VaultWindow, RememberedKeyAndCredentialsAreBackAfterARestart) {
   EXPECT_EQ(invoke(*p, "has_persisted_signing_key"), kFalse);
 }
 
+// After a restart the vault holds what the trader was told before it.
+TEST(VaultWindow, ARefusedOrFailedRememberIsWhatARestartShows) {
+  const std::string too_long(1300, 'b');  // beyond what the store takes
+  {
+    auto p = start();
+    ASSERT_EQ(invoke(*p, "arm_signing_key", {{"key", kKey}, {"remember", true}}), kNull);
+    // A key holding NUL could not be read back: refused, nothing changes.
+    json nul = p->eval("main", "const shell = window.__velatrixShell;\ntry { return { ok: await shell.invoke("
+                               "'arm_signing_key', { key: 'ab\\u0000cd', remember: true }) }; } catch (e) { return { err: e }; }");
+    EXPECT_EQ(nul, (json{{"err", "a secret containing a NUL character cannot be remembered"}}));
+    EXPECT_EQ(invoke(*p, "get_signing_key"), (json{{"ok", kKey}}));
+    EXPECT_EQ(invoke(*p, "has_persisted_signing_key"), kTrue);
+  }
+  {
+    auto p = start();
+    EXPECT_EQ(invoke(*p, "get_signing_key"), (json{{"ok", kKey}}));
+    // Storing this one fails: it is armed, not remembered, and the older
+    // remembered key must not come back in its place.
+    json failed = invoke(*p, "arm_signing_key", {{"key", too_long}, {"remember", true}});
+    EXPECT_TRUE(failed["ok"].is_string()) << failed;
+    EXPECT_EQ(invoke(*p, "has_persisted_signing_key"), kFalse);
+  }
+  auto p = start();
+  EXPECT_EQ(invoke(*p, "has_signing_key"), kFalse);
+  EXPECT_EQ(invoke(*p, "has_persisted_signing_key"), kFalse);
+}
+
 }  // namespace
 }  // namespace velatrix::testing

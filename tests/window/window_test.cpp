@@ -216,5 +216,104 @@ TEST_F(Shell, LocalStorageAndBroadcastChannelsAreSharedBetweenWindows) {
   program().wait_event("window-destroyed", "ladder-share-0-xyz");
 }
 
+// Calls a hostile page could make through the bridge: each is answered, and
+// the program goes on answering.
+TEST_F(Shell, DeeplyNestedRawCallIsRefusedAndTheProgramAnswersAfter) {
+  json r = program().eval("main", R"JS(
+    const depth = 60000;
+    const text = '{"name":"shell:app.version","args":' + '{"a":'.repeat(depth) + '1' + '}'.repeat(depth) + '}';
+    const reply = await window.webkit.messageHandlers.velatrix.postMessage(text);
+    return JSON.parse(reply);
+  )JS");
+  EXPECT_EQ(r, (json{{"err", "malformed call"}}));
+  json shallow = program().eval("main", R"JS(
+    const text = '{"name":"shell:app.version","args":{"a":' + '['.repeat(200) + ']'.repeat(200) + '}}';
+    return JSON.parse(await window.webkit.messageHandlers.velatrix.postMessage(text));
+  )JS");
+  EXPECT_EQ(shallow, (json{{"ok", "0.1.26"}}));
+}
+
+TEST_F(Shell, WindowSizesAndPositionsOutsideTheirBoundsAreRefused) {
+  const long before = program().resident_kb();
+  struct Case {
+    const char* service;
+    const char* args;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"shell:window.set_size", "{ width: 32767, height: 500 }",
+       "invalid args `width` for command `shell:window.set_size`: expected a number from -16384 to 16384, got 32767"},
+      {"shell:window.set_size", "{ width: 800, height: 1e10 }",
+       "invalid args `height` for command `shell:window.set_size`: expected a number from -16384 to 16384, got "
+       "10000000000"},
+      {"shell:window.set_size", "{ width: 4294967297, height: 500 }",
+       "invalid args `width` for command `shell:window.set_size`: expected a number from -16384 to 16384, got "
+       "4294967297"},
+      {"shell:window.set_min_size", "{ width: 16385, height: 0 }",
+       "invalid args `width` for command `shell:window.set_min_size`: expected a number from -16384 to 16384, got "
+       "16385"},
+      {"shell:window.create", "{ label: 'ladder-big', url: '/ladder', width: 32767 }",
+       "invalid args `width` for command `shell:window.create`: expected a number from 1 to 16384, got 32767"},
+      {"shell:window.create", "{ label: 'ladder-big', url: '/ladder', height: 0 }",
+       "invalid args `height` for command `shell:window.create`: expected a number from 1 to 16384, got 0"},
+      {"shell:window.create", "{ label: 'ladder-big', url: '/ladder', minHeight: 1e10 }",
+       "invalid args `minHeight` for command `shell:window.create`: expected a number from 0 to 16384, got "
+       "10000000000"},
+      {"shell:window.create", "{ label: 'ladder-big', url: '/ladder', x: 4294967297, y: 0 }",
+       "invalid args `x` for command `shell:window.create`: expected a number from -32767 to 32767, got 4294967297"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.service) + " " + c.args);
+    json r = program().eval("main", settle(std::string("shell.invoke('") + c.service + "', " + c.args + ")"));
+    EXPECT_EQ(r["err"], c.refusal);
+  }
+  // A number no page script can write (JSON has no infinity) is refused too.
+  json infinite = program().eval("main", R"JS(
+    const text = '{"name":"shell:window.set_size","args":{"width":1e999,"height":500}}';
+    return JSON.parse(await window.webkit.messageHandlers.velatrix.postMessage(text));
+  )JS");
+  EXPECT_TRUE(infinite.contains("err")) << infinite;
+
+  json state = program().eval("main", std::string(kInvoke) + R"JS(
+    await new Promise((r) => requestAnimationFrame(() => r()));
+    return { inner: await shell.invoke('shell:window.inner_size'), labels: await shell.invoke('shell:window.list') };
+  )JS");
+  EXPECT_EQ(state["inner"], (json{{"width", 1280}, {"height", 820}}));
+  for (const auto& label : state["labels"]) EXPECT_NE(label, "ladder-big");
+  EXPECT_LT(program().resident_kb() - before, 64 * 1024) << "the program grew by more than 64 MB";
+}
+
+TEST_F(Shell, InvokeRejectsArgumentsJsonCannotCarryInsteadOfThrowing) {
+  json r = program().eval("main", std::string(kInvoke) + R"JS(
+    const cyclic = {}; cyclic.self = cyclic;
+    const out = [];
+    for (const args of [{ amount: 1n }, cyclic]) {
+      let promise;
+      try { promise = shell.invoke('has_signing_key', args); } catch (e) { out.push('threw'); continue; }
+      try { await promise; out.push('resolved'); } catch (e) { out.push(e instanceof TypeError ? 'rejected' : String(e)); }
+    }
+    return out;
+  )JS");
+  EXPECT_EQ(r, (json{"rejected", "rejected"}));
+}
+
+TEST_F(Shell, AppPathWhoseQueryHoldsAnAddressOpens) {
+  open_window("ladder-query-0-abc", "ladder?from=http://example.com/x");
+  EXPECT_EQ(program().eval("ladder-query-0-abc", "return location.href;"),
+            "velatrix://app/ladder?from=http://example.com/x");
+  program().eval("main", settle("shell.invoke('shell:window.close', { label: 'ladder-query-0-abc' })"));
+  program().wait_event("window-destroyed", "ladder-query-0-abc");
+}
+
+TEST_F(Shell, DriverReportsAResultThatIsNotJsonAsAnError) {
+  try {
+    program().eval("main", "return '\\ud800';");
+    ADD_FAILURE() << "a lone surrogate came back as a value";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), "driver: the result is not representable as JSON");
+  }
+  EXPECT_EQ(program().eval("main", "return 'after';"), "after");
+}
+
 }  // namespace
 }  // namespace velatrix::testing

@@ -171,8 +171,9 @@ class Shell final : public App, public DriverHost, public WindowHost, public Ser
       } else if (!is_granted(context_.manifest, w.label(), *service)) {
         responder.refuse(name + " not allowed for window `" + w.label() + "`");
       } else {
+        static const json kNoArgs = json::object();
         const json* args = std::get_if<json>(&call.payload);
-        responder.answer(run_service(*this, w, *service, args && args->is_object() ? *args : json::object()));
+        responder.answer(run_service(*this, w, *service, args && args->is_object() ? *args : kNoArgs));
       }
       return;
     }

@@ -1,5 +1,8 @@
 #include "shell/gtk/bridge.h"
 
+#include <string.h>
+
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -13,6 +16,29 @@ namespace velatrix::shell::gtk {
 namespace {
 
 using nlohmann::json;
+
+// Far deeper than any call the interface makes; a deeper one is refused
+// while it is read, before a value that deep exists (building, copying and
+// freeing one recurses once per level).
+constexpr int kMaxCallDepth = 256;
+
+struct TooDeep {};
+
+// The message's JSON, or a discarded value when it is not JSON or nests
+// deeper than kMaxCallDepth.
+json parse_call(const char* text) {
+  try {
+    return json::parse(
+        text,
+        [](int depth, json::parse_event_t, json&) {
+          if (depth > kMaxCallDepth) throw TooDeep{};
+          return true;
+        },
+        false);
+  } catch (const TooDeep&) {
+    return json(json::value_t::discarded);
+  }
+}
 
 // Holds the page's pending reply; released on the main loop whatever thread
 // drops it.
@@ -66,8 +92,13 @@ std::optional<Call> read_call(WebKitWebView* view, const std::string& label, JSC
     responder.refuse("calls are accepted only from the application's own pages");
     return std::nullopt;
   }
+  // The received text may carry a secret (the vault's arm commands): it is
+  // wiped as soon as it is parsed, and the arguments move on from the parsed
+  // message without a copy. The page's own strings and the JSC value live in
+  // garbage-collected heaps this process cannot wipe.
   g_autofree char* text = jsc_value_to_string(value);
-  json message = json::parse(text, nullptr, false);
+  json message = parse_call(text);
+  explicit_bzero(text, std::strlen(text));
   if (!message.is_object() || !message.contains("name") || !message["name"].is_string()) {
     responder.refuse("malformed call");
     return std::nullopt;

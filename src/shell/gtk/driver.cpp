@@ -112,7 +112,14 @@ void run_in_page(WebKitWebView* view, const std::string& body,
         }
         g_autofree char* text = jsc_value_to_json(v, 0);
         g_object_unref(v);
-        (*job)(text ? json::parse(text, nullptr, false) : json(), nullptr);
+        json value = text ? json::parse(text, nullptr, false) : json();
+        // A text with a lone surrogate is not JSON the reader takes; a
+        // discarded value would be written as an invalid line.
+        if (value.is_discarded()) {
+          (*job)(json(), "the result is not representable as JSON");
+          return;
+        }
+        (*job)(value, nullptr);
       },
       job);
 }

@@ -28,9 +28,11 @@ bool valid_label(std::string_view label) {
 
 std::optional<std::string> resolve_url(const std::string& url) {
   if (is_own_address(url.c_str())) return url;
-  auto colon = url.find(':');
-  auto slash = url.find('/');
-  if (colon != std::string::npos && (slash == std::string::npos || colon < slash)) return std::nullopt;
+  // A scheme ends at the first ':' only when no '/', '?' or '#' comes
+  // before it; a colon in the query or fragment belongs to the path's own
+  // address.
+  auto delimiter = url.find_first_of(":/?#");
+  if (delimiter != std::string::npos && url[delimiter] == ':') return std::nullopt;
   if (url.rfind("//", 0) == 0) return std::nullopt;
   std::string path = url;
   while (!path.empty() && path.front() == '/') path.erase(0, 1);

@@ -20,15 +20,19 @@ inline constexpr const char* kBridgeScript = R"JS((() => {
     for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
     return btoa(s);
   };
-  const invoke = (name, args) => {
-    let message;
+  const encode = (name, args) => {
     if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) {
       const view = args instanceof ArrayBuffer ? new Uint8Array(args) : new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
-      message = { name: String(name), bytes: toBase64(view) };
-    } else {
-      message = { name: String(name), args: args === undefined ? {} : args };
+      return JSON.stringify({ name: String(name), bytes: toBase64(view) });
     }
-    return post(JSON.stringify(message)).then((text) => {
+    return JSON.stringify({ name: String(name), args: args === undefined ? {} : args });
+  };
+  const invoke = (name, args) => {
+    let text;
+    // Arguments JSON cannot carry (a BigInt, a cycle) reject the call's
+    // promise like any other failure instead of throwing at the caller.
+    try { text = encode(name, args); } catch (e) { return Promise.reject(e); }
+    return post(text).then((text) => {
       const answer = JSON.parse(text);
       if (Object.prototype.hasOwnProperty.call(answer, 'err')) throw answer.err;
       return answer.ok;

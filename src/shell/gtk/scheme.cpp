@@ -8,6 +8,7 @@
 
 #include "platform/gobject_ptr.h"
 #include "shell/assets.h"
+#include "shell/gtk/main_loop.h"
 #include "shell/gtk/origin.h"
 
 namespace velatrix::shell::gtk {
@@ -55,7 +56,17 @@ void register_app_scheme(WebKitWebContext* web_context, const AppContext& contex
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
   webkit_web_context_register_uri_scheme(
       web_context, kScheme,
-      [](WebKitURISchemeRequest* req, gpointer data) { answer_request(req, *static_cast<const AppContext*>(data)); },
+      [](WebKitURISchemeRequest* req, gpointer data) {
+        bool answered = guarded("serving a file", [&] {
+          answer_request(req, *static_cast<const AppContext*>(data));
+          return true;
+        });
+        if (!answered) {
+          GError* err = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "the file could not be served");
+          webkit_uri_scheme_request_finish_error(req, err);
+          g_error_free(err);
+        }
+      },
       const_cast<AppContext*>(&context), nullptr);
 }
 

@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
+#include <string>
 
 #include "shell/events.h"
 #include "shell/gtk/resize_edges.h"
@@ -18,6 +20,35 @@ namespace {
 
 using nlohmann::json;
 
+// Bounds of what a page may ask of a window, in logical pixels: far beyond
+// any screen, and small enough that the toolkit never allocates for a size
+// no screen can show.
+constexpr double kMaxSize = 16384;
+constexpr double kMaxPosition = 32767;
+
+// The refusal for a number in `args[key]` that is not finite or lies outside
+// [lo, hi]; nothing when it is absent, not a number, or within bounds.
+std::optional<std::string> out_of_range(const json& args, const char* key, std::string_view service, double lo,
+                                        double hi) {
+  auto it = args.find(key);
+  if (it == args.end() || !it->is_number()) return std::nullopt;
+  const double v = it->get<double>();
+  if (std::isfinite(v) && v >= lo && v <= hi) return std::nullopt;
+  return "invalid args `" + std::string(key) + "` for command `" + std::string(service) + "`: expected a number from " +
+         std::to_string(static_cast<long>(lo)) + " to " + std::to_string(static_cast<long>(hi)) + ", got " +
+         it->dump();
+}
+
+// The first refusal of `keys`, each checked against [lo, hi].
+std::optional<std::string> first_out_of_range(const json& args, std::initializer_list<const char*> keys,
+                                              std::string_view service, double lo, double hi) {
+  for (const char* key : keys) {
+    if (auto refusal = out_of_range(args, key, service, lo, hi)) return refusal;
+  }
+  return std::nullopt;
+}
+
+// A whole number of `args[key]`, once out_of_range has passed it.
 std::optional<int> int_arg(const json& args, const char* key) {
   auto it = args.find(key);
   if (it == args.end() || !it->is_number()) return std::nullopt;
@@ -29,6 +60,10 @@ int scale_of(Window& w) { return gtk_widget_get_scale_factor(GTK_WIDGET(w.gtk())
 // --- services of the application
 
 Answer create_window(ServiceHost& host, Window& caller, const json& args) {
+  constexpr std::string_view kName = "shell:window.create";
+  auto refusal = first_out_of_range(args, {"width", "height"}, kName, 1, kMaxSize);
+  if (!refusal) refusal = first_out_of_range(args, {"minWidth", "minHeight"}, kName, 0, kMaxSize);
+  if (!refusal) refusal = first_out_of_range(args, {"x", "y"}, kName, -kMaxPosition, kMaxPosition);
   WindowConfig c;
   auto text = [&](const char* key) -> std::optional<std::string> {
     auto it = args.find(key);
@@ -54,7 +89,8 @@ Answer create_window(ServiceHost& host, Window& caller, const json& args) {
   c.visible = flag("visible", true);
   c.center = flag("center", false);
   std::string error;
-  if (!host.open_window(c, &error)) {
+  if (refusal) error = std::move(*refusal);
+  if (!error.empty() || !host.open_window(c, &error)) {
     host.emit(caller.label(), event::window_create_failed, {{"label", c.label}, {"error", error}});
     return Answer::refuse(error);
   }
@@ -96,7 +132,10 @@ Answer restart(ServiceHost& host, Window&, const json&) {
     g_clear_error(&err);
     return Answer::refuse(msg);
   }
-  std::exit(0);
+  // The program ends the way it does when its last window closes: its
+  // threads are stopped and joined after the main loop returns.
+  gtk_main_quit();
+  return Answer::reply(nullptr);
 }
 
 // --- services of one window (the caller's, or the one its "label" names)
@@ -124,6 +163,9 @@ Answer set_title(ServiceHost&, Window& w, const json& args) {
 }
 
 Answer set_size(ServiceHost&, Window& w, const json& args) {
+  if (auto refusal = first_out_of_range(args, {"width", "height"}, "shell:window.set_size", -kMaxSize, kMaxSize)) {
+    return Answer::refuse(*refusal);
+  }
   auto width = int_arg(args, "width"), height = int_arg(args, "height");
   if (!width || !height || *width <= 0 || *height <= 0) {
     return Answer::refuse("width and height must be positive numbers");
@@ -133,6 +175,10 @@ Answer set_size(ServiceHost&, Window& w, const json& args) {
 }
 
 Answer set_min_size(ServiceHost&, Window& w, const json& args) {
+  if (auto refusal =
+          first_out_of_range(args, {"width", "height"}, "shell:window.set_min_size", -kMaxSize, kMaxSize)) {
+    return Answer::refuse(*refusal);
+  }
   auto width = int_arg(args, "width"), height = int_arg(args, "height");
   w.set_min_size(width.value_or(0), height.value_or(0));
   int cw, ch;

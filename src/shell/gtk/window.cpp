@@ -5,6 +5,7 @@
 
 #include "shell/gtk/bridge.h"
 #include "shell/gtk/driver.h"
+#include "shell/gtk/main_loop.h"
 #include "shell/gtk/origin.h"
 #include "shell/gtk/resize_edges.h"
 #include "shell/gtk/test_endpoints.h"
@@ -106,23 +107,39 @@ GtkWidget* Window::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) 
 gboolean Window::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                             gpointer data) {
   auto* w = static_cast<Window*>(data);
-  if (auto call = read_call(w->view(), w->label_, value, reply)) w->host_.window_call(*w, std::move(*call));
+  guarded("a call from a page", [&] {
+    auto call = read_call(w->view(), w->label_, value, reply);
+    if (!call) return;
+    Responder responder = call->responder;
+    try {
+      w->host_.window_call(*w, std::move(*call));
+    } catch (...) {
+      // Answers only when nothing has yet.
+      responder.refuse("the call failed");
+      throw;
+    }
+  });
   return TRUE;
 }
 
 gboolean Window::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   auto* w = static_cast<Window*>(data);
-  w->host_.window_event(*w, WindowEvent::Kind::close_requested);
+  guarded("a close request", [w] { w->host_.window_event(*w, WindowEvent::Kind::close_requested); });
   return FALSE;
 }
 
 void Window::on_destroy(GtkWidget*, gpointer data) {
   auto* w = static_cast<Window*>(data);
-  w->host_.window_destroyed(*w);
+  guarded("a window's end", [w] { w->host_.window_destroyed(*w); });
 }
 
 gboolean Window::on_configure(GtkWidget* widget, GdkEventConfigure* e, gpointer data) {
-  auto* w = static_cast<Window*>(data);
+  guarded("a window's move or resize", [&] { static_cast<Window*>(data)->configured(widget, e); });
+  return FALSE;
+}
+
+void Window::configured(GtkWidget* widget, GdkEventConfigure* e) {
+  Window* w = this;
   int cw, ch;
   gtk_window_get_size(GTK_WINDOW(widget), &cw, &ch);
   if (cw != w->last_width_ || ch != w->last_height_) {
@@ -135,18 +152,17 @@ gboolean Window::on_configure(GtkWidget* widget, GdkEventConfigure* e, gpointer 
     w->last_y_ = e->y;
     w->host_.window_event(*w, WindowEvent::Kind::moved);
   }
-  return FALSE;
 }
 
 gboolean Window::on_focus_in(GtkWidget*, GdkEvent*, gpointer data) {
   auto* w = static_cast<Window*>(data);
-  w->host_.window_event(*w, WindowEvent::Kind::focused);
+  guarded("a focus change", [w] { w->host_.window_event(*w, WindowEvent::Kind::focused); });
   return FALSE;
 }
 
 gboolean Window::on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
   auto* w = static_cast<Window*>(data);
-  w->host_.window_event(*w, WindowEvent::Kind::unfocused);
+  guarded("a focus change", [w] { w->host_.window_event(*w, WindowEvent::Kind::unfocused); });
   return FALSE;
 }
 

@@ -71,6 +71,7 @@ class Window {
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data);
   static void on_destroy(GtkWidget*, gpointer data);
   static gboolean on_configure(GtkWidget* widget, GdkEventConfigure* e, gpointer data);
+  void configured(GtkWidget* widget, GdkEventConfigure* e);
   static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer data);
   static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer data);
 
