@@ -86,6 +86,7 @@ export function SettingsPage() {
   // A nickname that answers late belongs to the funder it was asked for, on a page still shown.
   const funderRef = useRef<string | null>(null);
   const entered = useRef(false);
+  const keyInput = useRef<HTMLInputElement>(null);
   const setFunder = (f: string | null) => {
     funderRef.current = f;
     setFunderState(f);
@@ -146,6 +147,7 @@ export function SettingsPage() {
     setHasKey(true);
     setPersisted(remember && refusal === null);
     setKeyText('');
+    if (keyInput.current) keyInput.current.value = '';
     if (refusal !== null) {
       toast({ title: t.avisos.cofreRecusou, description: `${t.avisos.cofreRecusouAjuda} (${refusal})` });
     }
@@ -297,11 +299,12 @@ export function SettingsPage() {
       )}
       <div className="flex flex-col gap-1.5">
         <Label htmlFor="settings-key">{l.chavePrivada}</Label>
+        {/* Uncontrolled: a controlled input would copy the key into its value attribute, into the document. */}
         <Input
           id="settings-key"
+          ref={keyInput}
           type="password"
           placeholder={c.chavePlaceholder}
-          value={keyText}
           disabled={busy}
           autoComplete="off"
           spellCheck={false}
