@@ -145,8 +145,11 @@ describe('the connect flow', () => {
   it('an account found by discovery: all rows ok with the short address, then the ready view', async () => {
     const wallet = proxyOf(KEY);
     peers.state.account.profiles.set(signerOf(KEY), wallet);
+    peers.queue('gamma', 'GET', '/public-profile', { delayMs: 2_000, body: { proxyWallet: wallet } });
     const p = await openSettings(TERMS);
     await typeKeyAndConnect(p, KEY);
+    await expect.poll(() => row(p, 'carteira').getAttribute('data-state')).toBe('andando');
+    await p.screenshot({ path: `${SHOTS}settings-progress-andando.png`, fullPage: true });
     // Terms accepted before the page opened: the tabbed page comes up on its first tab.
     await p.getByRole('tab', { name: 'Aparência', selected: true }).waitFor();
     await p.getByRole('tab', { name: 'Carteira' }).click();
