@@ -34,10 +34,14 @@ bool wait_for_path(Program& p, const std::string& path) {
 }
 
 // A picture of the virtual display, when the run asks for them (VELATRIX_WINDOW_SHOTS names a folder).
-void shot(const std::string& name) {
+void shot(Program& p, const std::string& name) {
   const char* dir = std::getenv("VELATRIX_WINDOW_SHOTS");
   if (!dir || !*dir) return;
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  // A page that has not changed since it loaded may not have reached the display yet: change it once.
+  p.eval("main", "const s = document.documentElement.style; s.outline = '1px solid transparent';\n"
+                 "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));\n"
+                 "s.outline = ''; return null;");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   std::string cmd = "scrot -o '" + (std::filesystem::path(dir) / (name + ".png")).string() + "'";
   if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << "scrot failed for " << name;
 }
@@ -61,7 +65,7 @@ TEST(SettingsWindow, RememberedWalletAcrossStartsThenForgotten) {
     p.wait_event("first-frame", "main");
     ASSERT_TRUE(wait_for_path(p, "/settings"));
     ASSERT_TRUE(wait_until(p, "return !!document.querySelector('[data-testid=login-form]');"));
-    shot("settings-window-login");
+    shot(p, "settings-window-login");
     const std::string creds = json{{"key", "k-12345678"}, {"secret", "s"}, {"passphrase", "p"}, {"funder", kFunder}, {"signatureType", 1}}.dump();
     json r = p.eval("main", "const shell = window.__velatrixShell;\nreturn [await shell.invoke('arm_signing_key', { key: " +
                                 json(kKey).dump() + ", remember: true }), await shell.invoke('arm_l2_creds', { creds: " +
@@ -83,7 +87,7 @@ TEST(SettingsWindow, RememberedWalletAcrossStartsThenForgotten) {
     for (const auto& [tab, name] : {std::pair{"Aparência", "appearance"}, {"Ladder", "ladder"}, {"Conexão", "connection"}, {"Carteira", "wallet"}}) {
       EXPECT_EQ(click(p, "[role=tab]", tab), true) << tab;
       EXPECT_TRUE(wait_until(p, std::string("return !!document.querySelector('[role=tabpanel][data-tab=") + name + "]');")) << tab;
-      shot(std::string("settings-window-tab-") + name);
+      shot(p, std::string("settings-window-tab-") + name);
     }
     ASSERT_TRUE(wait_until(p, "return !!document.querySelector('[data-testid=ready-view]');"));
     EXPECT_EQ(click(p, "button", "Esquecer"), true);
