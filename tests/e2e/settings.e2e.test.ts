@@ -241,21 +241,33 @@ describe('the ready wallet', () => {
 
   it('a slow nickname: the page draws at once and fills the field when it answers; an answer after leaving does nothing', async () => {
     const funder = armReady();
-    peers.queue('central', 'GET', `/nickname/${funder}`, { delayMs: 800, body: { nickname: 'lento' } });
+    // The nickname read answers only when the test says so.
+    let release = () => {};
+    const answerWith = (nickname: string) => {
+      const gate = new Promise<void>((r) => (release = r));
+      peers.override('central', 'GET', '/nickname/:address', async () => {
+        await gate;
+        return { body: { nickname } };
+      });
+    };
+    answerWith('lento');
     const p = await openSettings(TERMS);
     await p.getByRole('tab', { name: 'Carteira' }).click();
+    await expect.poll(() => peers.find('central', 'GET', `/nickname/${funder}`).length).toBe(1);
     expect(await p.getByLabel(/Nickname/).inputValue()).toBe('');
-    await expect.poll(() => p.getByLabel(/Nickname/).inputValue(), { timeout: 5_000 }).toBe('lento');
+    release();
+    await expect.poll(() => p.getByLabel(/Nickname/).inputValue()).toBe('lento');
 
     const errors: string[] = [];
     p.on('pageerror', (e) => errors.push(e.message));
     p.on('console', (m) => void (m.type() === 'error' && errors.push(m.text())));
-    peers.queue('central', 'GET', `/nickname/${funder}`, { delayMs: 800, body: { nickname: 'tarde' } });
+    answerWith('tarde');
     await p.goto(new URL('/settings', app.url).href);
+    await expect.poll(() => peers.find('central', 'GET', `/nickname/${funder}`).length).toBe(2);
     await p.getByRole('button', { name: 'Voltar aos mercados' }).click();
     await expect.poll(() => new URL(p.url()).pathname).toBe('/markets');
-    await expect.poll(() => peers.find('central', 'GET', `/nickname/${funder}`).length).toBe(2);
-    await p.waitForTimeout(1_200);
+    release();
+    await p.waitForTimeout(500);
     expect(errors).toEqual([]);
     expect(new URL(p.url()).pathname).toBe('/markets');
   });
@@ -277,7 +289,7 @@ describe('terms and links', () => {
       await dialog.getByRole('link', { name }).click();
     }
     expect(new URL(p.url()).pathname).toBe('/settings');
-    expect(app.shell.openedUrls).toEqual([
+    await expect.poll(() => app.shell.openedUrls).toEqual([
       'https://polymarket.com/tos',
       'https://polymarket.com/privacy-policy',
       'https://help.polymarket.com/en/articles/13364163-geographic-restrictions',
