@@ -22,6 +22,10 @@ TEST(OpenerScope, MatchesParsedAddressesNotPrefixes) {
       {"https://POLYMARKET.com/privacy", true},
       {"https://polymarket.com:443/privacy", true},
       {"https://help.polymarket.com/en/articles/geoblocking", true},
+      // the interface's four links
+      {"https://polymarket.com/tos", true},
+      {"https://polymarket.com/privacy-policy", true},
+      {"https://help.polymarket.com/en/articles/13364163-geographic-restrictions", true},
       {"https://reveal.magic.link/polymarket", true},
       {"https://discord.gg/velatrix", true},
       {"https://x.com/velatrix", true},
@@ -38,6 +42,8 @@ TEST(OpenerScope, MatchesParsedAddressesNotPrefixes) {
       {"https://discord.gg/velatrixx", false},
       {"https://discord.gg/velatrix?ref=1", false},
       {"https://x.com/velatrix/status/1", false},
+      {"https://reveal.magic.link/other", false},
+      {"https://reveal.magic.link/polymarket/more", false},
       {"https://discord.gg/", false},
       // no other schemes
       {"mailto:someone@polymarket.com", false},

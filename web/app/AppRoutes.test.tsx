@@ -25,12 +25,14 @@ function acceptTermsInStorage(accepted: boolean) {
   else localStorage.removeItem('velatrix_terms');
 }
 
-function renderAt(entries: string[]) {
-  const seen = { path: '', back: () => {} };
+function renderAt(entries: string[], asked: string[] = []) {
+  // `askedBeforeLeaving`: the calls made while "/" was shown, before the next page's own reads.
+  const seen = { path: '', back: () => {}, askedBeforeLeaving: undefined as number | undefined };
   function Where() {
     const location = useLocation();
     const navigate = useNavigate();
     seen.path = location.pathname;
+    if (location.pathname !== '/' && seen.askedBeforeLeaving === undefined) seen.askedBeforeLeaving = asked.length;
     seen.back = () => navigate(-1);
     return null;
   }
@@ -59,10 +61,10 @@ describe('HomeRedirect', () => {
   ])('%s: lands on the right page', async (_case, key, creds, terms, target, askedInOrder) => {
     const asked = installShell({ has_signing_key: key, has_l2_creds: creds });
     acceptTermsInStorage(terms);
-    const { seen } = renderAt(['/']);
+    const { seen } = renderAt(['/'], asked);
     await waitFor(() => expect(seen.path).toBe(target));
     // Strict mode and re-renders may ask twice; the order and the stop at the first false hold.
-    expect([...new Set(asked)]).toEqual(askedInOrder);
+    expect([...new Set(asked.slice(0, seen.askedBeforeLeaving))]).toEqual(askedInOrder);
   });
 
   it('counts a missing shell as not ready', async () => {

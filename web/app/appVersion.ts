@@ -1,11 +1,12 @@
+/** The running program's version, as the shell reports it. */
 import { isDesktopShell } from './shell';
 
-/** The application's version as the shell reports it; null outside the shell or on any failure. */
+/** The version text; null outside the shell, on a refusal, or when the answer is not a text. */
 export async function getAppVersion(): Promise<string | null> {
+  if (!isDesktopShell()) return null;
   try {
-    if (!isDesktopShell()) return null;
     const { appVersion } = await import('./shellBridge');
-    const v = await appVersion();
+    const v: unknown = await appVersion();
     return typeof v === 'string' && v !== '' ? v : null;
   } catch {
     return null;

@@ -13,6 +13,8 @@ export const ENDPOINT_DEFAULTS = {
   GAMMA_API_URL: 'https://gamma-api.polymarket.com',
   STATUS_URL: 'https://status.polymarket.com',
   SITE_URL: 'https://polymarket.com',
+  HELP_URL: 'https://help.polymarket.com',
+  KEY_REVEAL_URL: 'https://reveal.magic.link/polymarket',
   BUILDER_CODE: `0x${'0'.repeat(64)}`,
 } as const;
 

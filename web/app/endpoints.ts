@@ -27,6 +27,10 @@ export const GAMMA_API_URL: string = injected.GAMMA_API_URL || env.VITE_GAMMA_AP
 export const STATUS_URL: string = injected.STATUS_URL || env.VITE_STATUS_URL || ENDPOINT_DEFAULTS.STATUS_URL;
 /** The exchange's web site, which also answers the region check. */
 export const SITE_URL: string = injected.SITE_URL || env.VITE_SITE_URL || ENDPOINT_DEFAULTS.SITE_URL;
+/** The exchange's help centre. */
+export const HELP_URL: string = env.VITE_HELP_URL || ENDPOINT_DEFAULTS.HELP_URL;
+/** The e-mail wallet provider's page where a trader reveals the account's private key. */
+export const KEY_REVEAL_URL: string = env.VITE_KEY_REVEAL_URL || ENDPOINT_DEFAULTS.KEY_REVEAL_URL;
 export const BUILDER_CODE: string = env.VITE_BUILDER_CODE || ENDPOINT_DEFAULTS.BUILDER_CODE;
 
 /** The data API's page size that callers pass as `limit`. */

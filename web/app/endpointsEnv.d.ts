@@ -9,6 +9,8 @@ interface ImportMetaEnv {
   readonly VITE_GAMMA_API_URL?: string;
   readonly VITE_STATUS_URL?: string;
   readonly VITE_SITE_URL?: string;
+  readonly VITE_HELP_URL?: string;
+  readonly VITE_KEY_REVEAL_URL?: string;
   readonly VITE_BUILDER_CODE?: string;
   /** '1' in a test build: the shell may inject endpoints. */
   readonly VITE_TEST_BUILD?: string;

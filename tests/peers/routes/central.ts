@@ -175,6 +175,12 @@ export default definePeerModule({
     },
     {
       service: 'central',
+      method: 'GET',
+      path: '/nickname/:address',
+      handle: ({ params, peers }) => ({ body: { nickname: peers.state.central.nicknames.get(params.address.toLowerCase()) ?? null } }),
+    },
+    {
+      service: 'central',
       method: 'POST',
       path: '/nickname',
       handle: async ({ req, peers }) => {

@@ -557,6 +557,8 @@ type StepTexts = { andando: string; ok: string; erro: string };
 export interface ConfigTexts {
   titulo: string;
   voltarMercados: string;
+  /** The footer under the settings card. */
+  versaoApp: (version: string) => string;
   abas: Group<ConfigTabId, { label: string; sub: string }>;
   conexao: {
     titulo: string;
@@ -581,6 +583,10 @@ export interface ConfigTexts {
     status: Group<ExchangeState, string>;
   };
   carteira: {
+    /** Tooltip of the ready box: the first characters of the credentials key. */
+    credencial: (keyStart: string) => string;
+    chavePlaceholder: string;
+    enderecoPlaceholder: string;
     lembrarDestePC: string;
     carteiraPronta: string;
     carteiraRotulo: string;

@@ -3,6 +3,7 @@ import type { Texts } from '../shape';
 export const config: Texts['config'] = {
   titulo: 'Settings',
   voltarMercados: 'Back to the markets',
+  versaoApp: (version) => `Velatrix v${version}`,
   abas: {
     appearance: { label: 'Appearance', sub: 'Language, market stars and the Markets screen colours' },
     ladder: { label: 'Ladder', sub: 'Grid, appearance, values and shortcuts of every ladder' },
@@ -43,6 +44,9 @@ export const config: Texts['config'] = {
     },
   },
   carteira: {
+    credencial: (keyStart) => `Credential ${keyStart}…`,
+    chavePlaceholder: '0x…',
+    enderecoPlaceholder: '0x...',
     lembrarDestePC: 'Remember the key on this PC',
     carteiraPronta: 'Wallet ready.',
     carteiraRotulo: 'Wallet:',

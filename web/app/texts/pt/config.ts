@@ -3,6 +3,7 @@ import type { Texts } from '../shape';
 export const config: Texts['config'] = {
   titulo: 'Configurações',
   voltarMercados: 'Voltar aos mercados',
+  versaoApp: (version) => `Velatrix v${version}`,
   abas: {
     appearance: { label: 'Aparência', sub: 'Idioma, estrela dos mercados e cores da tela de Mercados' },
     ladder: { label: 'Ladder', sub: 'Grade, aparência, valores e atalhos de todas as ladders' },
@@ -43,6 +44,9 @@ export const config: Texts['config'] = {
     },
   },
   carteira: {
+    credencial: (keyStart) => `Credencial ${keyStart}…`,
+    chavePlaceholder: '0x…',
+    enderecoPlaceholder: '0x...',
     lembrarDestePC: 'Lembrar a chave neste PC',
     carteiraPronta: 'Carteira pronta.',
     carteiraRotulo: 'Carteira:',
