@@ -61,7 +61,7 @@ function SelectionHeader(_props: { values: SelectionValues; view: LadderViewProp
 /** Where the price chart will draw; until then an empty box of the chart's height with its drag handle. */
 function PriceChart({ altura, onIniciarArraste }: { altura: number; onIniciarArraste(e: ReactMouseEvent): void }) {
   return (
-    <div data-chart="" style={{ height: altura }} className="flex flex-col border-t border-[var(--gt-grid)]">
+    <div data-chart="" style={{ height: altura }} className="flex shrink-0 flex-col border-t border-[var(--gt-grid)]">
       <div className="gt-splitter h-[4px] shrink-0" onMouseDown={onIniciarArraste} />
     </div>
   );
