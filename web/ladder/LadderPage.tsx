@@ -149,7 +149,7 @@ function useLadderView(c: LadderController) {
     trendByPrice,
     openOrders: visible,
     entradaNovaIds: s.newEntryIds,
-    handleTrade: deps.trading.handleTrade,
+    handleTrade: c.handleTrade,
     cancelOrdersAt: deps.trading.cancelOrdersAt,
     cancelOrder: deps.trading.cancelOrder,
     closeAtPrice: deps.trading.closeAtPrice,
