@@ -116,5 +116,5 @@ export function fakeLadderDeps(overrides: Partial<LadderDeps> = {}, layout: Part
     orders: fakeOrderPorts(),
     ...overrides,
   } satisfies LadderDeps;
-  return { deps, bookCalls, trading, setLayout: (partial: Partial<LadderLayout>) => deps.updateLayout(partial) };
+  return { deps, book, bookCalls, trading, setLayout: (partial: Partial<LadderLayout>) => deps.updateLayout(partial) };
 }
