@@ -187,9 +187,8 @@ export function createOrderEntry({
   /** Builds the request by the armed path; throws before anything is sent. */
   async function prepare(ticket: BuyTicket): Promise<() => Promise<OrderAnswer>> {
     const order: OrderTicket = { tokenId: ticket.token, price: ticket.price, size: ticket.size, tick: ticket.tick };
-    const key = await deps.hasSigningKey();
+    const [key, creds] = await Promise.all([deps.hasSigningKey(), deps.hasL2Creds()]);
     if (!key) return () => deps.orders.centralBuy(ticket.token, ticket.price, ticket.size);
-    const creds = await deps.hasL2Creds();
     const versao = await deps.orders.versionOf(ticket.token);
     const request = creds ? await deps.orders.buyRequest(order) : await deps.orders.signedOrderForCentral(order);
     return () => deps.orders.sendSignedOrder(ticket.token, versao, request);
