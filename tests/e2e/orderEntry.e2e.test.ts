@@ -94,8 +94,9 @@ describe('order entry by click', () => {
     expect(peers.state.account.lastRefusal).toBeNull();
     const o = lastOrder();
     expect(o).toMatchObject({ tokenId: TOKEN, price: 0.4, maker: FUNDER });
+    // The first stake (10) is the selected size in shares.
     const size = o.size;
-    expect(size).toBeGreaterThanOrEqual(5);
+    expect(size).toBe(10);
     await expect.poll(() => cell(0.4, 'mybets').textContent()).not.toBe('');
     expect(await cell(0.4, 'mybets').textContent()).toContain(String(size));
     await page.screenshot({ path: `${SHOTS}order-entry-pending.png` });
@@ -121,7 +122,7 @@ describe('order entry by click', () => {
     app.shell.vault.l2_creds = null;
     await mouseDown(0.37);
     await expect.poll(() => peers.find('central', 'POST', '/order/buy-signed').length, { timeout: 10_000 }).toBe(1);
-    expect(peers.state.account.lastRefusal).toBeNull();
+    expect(peers.state.central.lastRefusal).toBeNull();
     const key = app.shell.vault.signing_key;
     app.shell.vault.signing_key = null;
     await mouseDown(0.36);
