@@ -2,11 +2,10 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useSearchParams } from 'react-router';
 import { useVirtualizer } from '@tanstack/react-virtual';
 import { useStore } from 'zustand';
-import { ClassicWindow } from '@app/ClassicWindow';
-import { cn } from '@app/ui/cn';
 import { useLadderSkin } from '@app/theme';
 import { useBookStore } from '@market/bookStore';
 import { columnTemplate, columnsMinWidth, layModeOf, useLadderHotkeys, useLadderLayout, visibleColumns } from './layout';
+import { ClassicLadder } from './grid/ClassicLadder';
 import { feeFor } from './math/fees';
 import { buildPriceGrid } from './math/priceGrid';
 import type { Fill } from './math/records';
@@ -150,7 +149,7 @@ function useLadderView(c: LadderController) {
     trendByPrice,
     openOrders: visible,
     entradaNovaIds: s.newEntryIds,
-    handleTrade: deps.trading.handleTrade,
+    handleTrade: c.handleTrade,
     cancelOrdersAt: deps.trading.cancelOrdersAt,
     cancelOrder: deps.trading.cancelOrder,
     closeAtPrice: deps.trading.closeAtPrice,
@@ -252,21 +251,5 @@ export function LadderPage() {
     return () => window.removeEventListener('keydown', onKeyDown);
   }, []);
 
-  return <LadderFrame view={view} />;
-}
-
-/** The window frame around the ladder's scroll area; the rows and the status strip are the ladder view's. */
-function LadderFrame({ view }: { view: LadderViewProps }) {
-  return (
-    <ClassicWindow
-      className={cn('h-screen', view.plantadaVelha && 'gt-alerta-plantada')}
-      title={view.marketTitle}
-      isPopup={view.isPopup}
-      collapsed={view.collapsed}
-    >
-      <div ref={view.parentRef} className="min-h-0 flex-1 overflow-auto" data-ladder-scroll="">
-        <div style={{ height: view.rowVirtualizer.getTotalSize(), position: 'relative' }} />
-      </div>
-    </ClassicWindow>
-  );
+  return <ClassicLadder view={view} />;
 }

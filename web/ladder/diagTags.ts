@@ -6,5 +6,6 @@ declare module '@app/diag' {
     'ordens.vazia': true;
     'ordens.paginadas': true;
     'assinatura.versaoMudou': true;
+    'clique.pressionou': true;
   }
 }

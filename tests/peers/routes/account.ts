@@ -36,6 +36,18 @@ export interface PeerOpenOrder {
   status: string;
 }
 
+/** How the next verified POST /order is answered; without one the order rests ("live"). */
+export interface PeerOrderScript {
+  /** The answer's status; "live" when absent. */
+  status?: string;
+  /** The answer's amounts are the order's whole signed amounts (in whole units), as when it matched at once. */
+  filled?: boolean;
+  /** Refuses the verified order with this text. */
+  refuse?: string;
+  /** Never answers. */
+  hang?: boolean;
+}
+
 export interface PeerApiKey {
   apiKey: string;
   secret: string;
@@ -63,6 +75,8 @@ export interface AccountPeerState {
   lastRefusal: string | null;
   /** Allowed distance between a signed timestamp and the peer's clock, in seconds. */
   clockToleranceS: number;
+  /** Answers for the next verified orders, first first. */
+  orderScript: PeerOrderScript[];
 }
 
 declare module '../peers' {
@@ -321,6 +335,7 @@ export default definePeerModule({
       balances: new Map(),
       lastRefusal: null,
       clockToleranceS: 30,
+      orderScript: [],
     };
   },
   routes: [
@@ -483,9 +498,16 @@ export default definePeerModule({
           if (!market) throw new Refusal('market not found');
           const signer = await verifyOrderSignature(order, market);
           if (signer !== key.address) throw new Refusal('order signer is not the api key owner');
+          const script = s.orderScript.shift() ?? {};
+          if (script.hang) return { hang: true };
+          if (script.refuse) return { status: 400, body: { error: script.refuse } };
           const orderID = orderIdOf(order, market);
           s.orders.set(orderID, { order, owner: key.apiKey });
-          return { body: { success: true, errorMsg: '', orderID, status: 'live', takingAmount: '', makingAmount: '' } };
+          const whole = (units: unknown) => String(Number(units) / 1e6);
+          const amounts = script.filled
+            ? { makingAmount: whole(order.makerAmount), takingAmount: whole(order.takerAmount) }
+            : { takingAmount: '', makingAmount: '' };
+          return { body: { success: true, errorMsg: '', orderID, status: script.status ?? 'live', ...amounts } };
         } catch (e) {
           return refuse(s, e, 400);
         }

@@ -200,6 +200,8 @@ export interface LadderAvisosTexts {
   vendaAbaixoDoMinimo: (minShares: Shown) => string;
   erroAoFechar: string;
   tickTrocou: string;
+  resultadoIncerto: string;
+  resultadoIncertoAjuda: string;
   ordemRejeitada: string;
   abaixoDoMinimoCotas: (minShares: Shown) => string;
   ordemRepetida: string;

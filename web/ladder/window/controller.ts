@@ -5,6 +5,7 @@
  * only calls `start` and `stop`; a stop followed by a start (strict mode)
  * starts nothing twice.
  */
+import { createOrderEntry, type ClickSide, type OrderEntry } from '@ladder/entry/orderEntry';
 import type { ValueMode } from '@ladder/math/projection';
 import type { DiagGrid } from './diagnostics';
 import { diagContext, walletKindOf } from './diagnostics';
@@ -24,6 +25,8 @@ export interface LadderControllerOptions {
   deps: LadderDeps;
   clock?: LadderClock;
   timers?: LadderTimers;
+  /** How long an order's answer is awaited before its outcome counts as unknown. */
+  orderAnswerTimeoutMs?: number;
 }
 
 export interface LadderController {
@@ -39,6 +42,9 @@ export interface LadderController {
   onToggleSound(): void;
   onSetValueMode(mode: ValueMode): void;
   cycleValueMode(): void;
+  /** A mouse-down on a back or lay cell: places an order at that row's price. */
+  handleTrade(side: ClickSide, ladderPrice: number): Promise<void>;
+  readonly entry: OrderEntry;
 }
 
 /** The diagnostics label of a trading account: its first six characters, "…" and its last four. */
@@ -60,6 +66,7 @@ export function createLadderController({
   deps,
   clock = systemClock,
   timers = LADDER_TIMERS,
+  orderAnswerTimeoutMs,
 }: LadderControllerOptions): LadderController {
   const selectors = createLadderSelectors(() => clock.now());
   const pending = new Set<TimerHandle>();
@@ -112,6 +119,15 @@ export function createLadderController({
       cancel(handle);
     };
   }
+
+  const entry = createOrderEntry({
+    store,
+    deps,
+    clock,
+    selectors,
+    after: (ms, run) => void after(ms, run),
+    answerTimeoutMs: orderAnswerTimeoutMs,
+  });
 
   // ---- 1, 2: title and window registration ---------------------------------
 
@@ -467,6 +483,9 @@ export function createLadderController({
       if (deps.readLayout().valorPorJanela) store.getState().setWindowValueMode(mode);
       else deps.updateLayout({ valueMode: mode });
     },
+
+    entry,
+    handleTrade: (side, ladderPrice) => entry.handleTrade(side, ladderPrice),
 
     cycleValueMode() {
       const mode = effectiveValueMode(deps.readLayout(), store.getState().windowValueMode);

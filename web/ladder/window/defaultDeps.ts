@@ -16,11 +16,14 @@ import {
   setWindowTitle,
 } from '@app/windows';
 import { funderOf } from '@account/account';
-import { warmUpSigning } from '@account/signingContext';
+import { buyRequest, signedOrderForCentral } from '@account/orderRequests';
+import { versionOf, warmUpSigning } from '@account/signingContext';
 import { getL2Creds, hasL2Creds, hasSigningKey } from '@account/vault';
 import { bookEventCounters, useBookStore } from '@market/bookStore';
 import { LADDER_LAYOUT_KEY, readLadderLayout, updateLadderLayout } from '@ladder/layout';
-import { cachedMarketFee, marketFee, nicknameOf } from '@ladder/rest';
+import { cachedMarketFee, centralBuy, marketFee, nicknameOf, sendSignedOrder } from '@ladder/rest';
+import { bookSnapshot } from '@market/bookSnapshot';
+import { noteExchangeRefusal, noteRegionError } from '@app/health';
 import { idleTrading, noFillsSeen, type LadderDeps } from './deps';
 
 // Window operations fail to the console only: the ladder works without them.
@@ -81,5 +84,17 @@ export function defaultLadderDeps(): LadderDeps {
     fillsSeen: noFillsSeen,
     oppositeVolumeSocket: () => () => {},
     trading: idleTrading,
+    orders: {
+      buyRequest,
+      signedOrderForCentral,
+      versionOf,
+      sendSignedOrder,
+      centralBuy,
+      bookSnapshot,
+      // The netting sale comes with the sells' own work; until then a click that must sell buys nothing.
+      submitSell: async () => false,
+      noteExchangeRefusal: (text) => noteExchangeRefusal(text),
+      noteRegionError: (text) => noteRegionError(text),
+    },
   };
 }

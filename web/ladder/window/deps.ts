@@ -10,6 +10,7 @@ import type { LadderAvisosTexts } from '@app/texts/shape';
 import type { BookState } from '@market/bookStore';
 import type { LadderLayout } from '@ladder/layout';
 import type { FeeDescriptor, FillSeenEntry } from '@ladder/math/records';
+import type { OrderPorts } from '@ladder/entry/orderEntry';
 import type { PnlCacheEntry } from './store';
 
 export type LadderBookState = Pick<
@@ -22,6 +23,11 @@ export type LadderBookState = Pick<
   | 'somarVolumeOposto'
   | 'setSelectedSize'
   | 'selectedSize'
+  | 'tickSize'
+  | 'bids'
+  | 'asks'
+  | 'conferirBook'
+  | 'ressincronizar'
 >;
 
 export interface LadderBook {
@@ -31,7 +37,6 @@ export interface LadderBook {
 
 /** The window's trading handlers and readings; each does nothing until its own work lands. */
 export interface LadderTrading {
-  handleTrade(side: 'back' | 'lay', ladderPrice: number): void;
   closeAtPrice(ladderPrice: number): void;
   closeMarket(): void;
   cancelOrdersAt(ladderPrice: number, side?: 'back' | 'lay'): void;
@@ -100,10 +105,11 @@ export interface LadderDeps {
   oppositeVolumeSocket(oppositeToken: string, onTrade: (price: number, size: number) => void): () => void;
 
   trading: LadderTrading;
+  /** The order calls of order entry. */
+  orders: OrderPorts;
 }
 
 export const idleTrading: LadderTrading = {
-  handleTrade: () => {},
   closeAtPrice: () => {},
   closeMarket: () => {},
   cancelOrdersAt: () => {},

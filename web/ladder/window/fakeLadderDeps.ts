@@ -4,6 +4,7 @@ import { TEXTS_PT } from '@app/texts';
 import { LADDER_LAYOUT_DEFAULTS, type LadderLayout } from '@ladder/layout';
 import type { LadderBookState, LadderDeps, LadderTrading } from './deps';
 import { noFillsSeen } from './deps';
+import type { OrderPorts } from '@ladder/entry/orderEntry';
 
 export interface FakeBookOptions {
   /** Delay from `connect` to a live book; none keeps it connecting. */
@@ -16,6 +17,11 @@ export function fakeBook({ liveAfterMs = 200 }: FakeBookOptions = {}) {
     isConnected: false,
     bookStatus: 'offline',
     selectedSize: 10,
+    tickSize: 0.01,
+    bids: new Map<number, number>(),
+    asks: new Map<number, number>(),
+    conferirBook: () => calls.push(['conferirBook']),
+    ressincronizar: () => calls.push(['ressincronizar']),
     connect: (token: string) => {
       calls.push(['connect', token]);
       set({ isConnected: true, bookStatus: 'connecting' });
@@ -32,12 +38,26 @@ export function fakeBook({ liveAfterMs = 200 }: FakeBookOptions = {}) {
   return { book, calls };
 }
 
+/** Order calls that answer nothing until a test says otherwise; the netting sale fails as it does until sells land. */
+export function fakeOrderPorts(): { [K in keyof OrderPorts]: ReturnType<typeof vi.fn> & OrderPorts[K] } {
+  return {
+    buyRequest: vi.fn(async () => ({ method: 'POST', path: '/order', headers: {}, body: '{}' })),
+    signedOrderForCentral: vi.fn(async () => ({}) as never),
+    versionOf: vi.fn(async () => 'v1'),
+    sendSignedOrder: vi.fn(() => new Promise<never>(() => {})),
+    centralBuy: vi.fn(() => new Promise<never>(() => {})),
+    bookSnapshot: vi.fn(async () => ({ tick_size: '0.01' })),
+    submitSell: vi.fn(async () => false),
+    noteExchangeRefusal: vi.fn(),
+    noteRegionError: vi.fn(),
+  } as never;
+}
+
 export function fakeLadderDeps(overrides: Partial<LadderDeps> = {}, layout: Partial<LadderLayout> = {}) {
   let current: LadderLayout = { ...LADDER_LAYOUT_DEFAULTS, ...layout };
   const layoutListeners = new Set<() => void>();
   const { book, calls: bookCalls } = fakeBook();
   const trading: LadderTrading = {
-    handleTrade: vi.fn(),
     closeAtPrice: vi.fn(),
     closeMarket: vi.fn(),
     cancelOrdersAt: vi.fn(),
@@ -93,7 +113,8 @@ export function fakeLadderDeps(overrides: Partial<LadderDeps> = {}, layout: Part
     fillsSeen: noFillsSeen,
     oppositeVolumeSocket: vi.fn(() => () => {}),
     trading,
+    orders: fakeOrderPorts(),
     ...overrides,
   } satisfies LadderDeps;
-  return { deps, bookCalls, trading, setLayout: (partial: Partial<LadderLayout>) => deps.updateLayout(partial) };
+  return { deps, book, bookCalls, trading, setLayout: (partial: Partial<LadderLayout>) => deps.updateLayout(partial) };
 }

@@ -107,6 +107,9 @@ export const ladder: Texts['ladder'] = {
     vendaAbaixoDoMinimo: (minShares) => `Sell below the ${minShares}-share minimum`,
     erroAoFechar: "Couldn't close",
     tickTrocou: 'The market changed its price step — order resent on the new step',
+    resultadoIncerto: 'No answer for the order — checking',
+    resultadoIncertoAjuda:
+      "The exchange didn't answer in time and the order may have gone in. Checking your orders and position — don't click again.",
     ordemRejeitada: 'Order rejected by Polymarket',
     abaixoDoMinimoCotas: (minShares) => `Below the ${minShares}-share minimum`,
     ordemRepetida: 'Duplicate order',

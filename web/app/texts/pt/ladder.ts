@@ -107,6 +107,9 @@ export const ladder: Texts['ladder'] = {
     vendaAbaixoDoMinimo: (minShares) => `Venda abaixo do mínimo de ${minShares} cotas`,
     erroAoFechar: 'Erro ao fechar',
     tickTrocou: 'O mercado mudou o passo de preço — ordem reenviada no passo novo',
+    resultadoIncerto: 'Ordem sem resposta — conferindo',
+    resultadoIncertoAjuda:
+      'A corretora não respondeu a tempo e a ordem pode ter entrado. Conferindo suas ordens e posição — não clique de novo.',
     ordemRejeitada: 'Ordem rejeitada pela Polymarket',
     abaixoDoMinimoCotas: (minShares) => `Abaixo do mínimo de ${minShares} cotas`,
     ordemRepetida: 'Ordem repetida',

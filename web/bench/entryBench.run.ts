@@ -1,0 +1,5 @@
+import { runEntryBench } from './entryBench';
+
+it('prints the order-entry figures', async () => {
+  console.log(await runEntryBench({ orders: Number(process.env.BENCH_ORDERS ?? 40) }));
+});

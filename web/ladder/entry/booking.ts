@@ -1,0 +1,105 @@
+/**
+ * What an acknowledged order leaves in the window at once: a pending row
+ * until the order list shows it, and the fill the acknowledgement proves.
+ */
+import { cutId, type DiagTag } from '@app/diag';
+import { HOLD_MS, SIZE_EPSILON } from '@ladder/math/constants';
+import { inferFill } from '@ladder/math/fillInference';
+import type { LadderPosition } from '@ladder/math/records';
+import { orderAnswerId, type OrderAnswer } from '@ladder/rest/records';
+import type { PendingOrderRow } from '@ladder/window/records';
+import type { LadderWindowStore } from '@ladder/window/store';
+import './diagTags';
+
+export interface BookingContext {
+  store: LadderWindowStore;
+  now(): number;
+  logDiag(tag: DiagTag, data?: unknown): void;
+}
+
+const fillStatus = (answer: OrderAnswer) => {
+  const s = (answer.status ?? '').toLowerCase();
+  return s === 'matched' || s === 'delayed' ? s : null;
+};
+
+/** Adds the row an acknowledged order shows until the order list has it. */
+export function addPendingRow(
+  ctx: BookingContext,
+  answer: OrderAnswer,
+  token: string,
+  price: number,
+  size: number,
+  side: 'BUY' | 'SELL',
+): void {
+  const id = orderAnswerId(answer);
+  const s = ctx.store.getState();
+  if (!id || s.deadIds.has(id)) return;
+  const myOrderIds = s.myOrderIds.has(id) ? s.myOrderIds : new Set(s.myOrderIds).add(id);
+  let proven = 0;
+  const status = fillStatus(answer);
+  if (status) {
+    const fill = inferFill(answer, price, size, side);
+    if (status === 'matched' && !fill.confirmed) {
+      ctx.store.setState({ myOrderIds });
+      return;
+    }
+    proven = fill.shares;
+  }
+  const matched = Math.max(s.counted.get(id) ?? 0, proven);
+  if (matched >= size - SIZE_EPSILON) {
+    ctx.store.setState({ myOrderIds });
+    return;
+  }
+  const row: PendingOrderRow = {
+    id,
+    asset_id: token,
+    price,
+    original_size: size,
+    size_matched: matched,
+    side,
+    _pendingAt: ctx.now(),
+  };
+  ctx.store.setState({ myOrderIds, pending: [...s.pending.filter((r) => r.id !== id), row] });
+}
+
+const EMPTY_POSITION: LadderPosition = { size: 0, avgPrice: 0, oppSize: 0, oppAvg: 0 };
+
+const weighted = (size: number, avg: number, add: number, price: number) =>
+  size + add > 0 ? (size * avg + add * price) / (size + add) : 0;
+
+/** Books at once the shares an acknowledgement proves, unless the user channel counted the order first. */
+export function applyOptimisticBuy(ctx: BookingContext, answer: OrderAnswer, token: string, price: number, size: number): void {
+  const status = fillStatus(answer);
+  const id = orderAnswerId(answer);
+  const s = ctx.store.getState();
+  const { token: prim, opp } = s.params;
+  if (!status || !id || !(size > 0) || !(price > 0) || !token || (token !== prim && token !== opp)) return;
+  const fill = inferFill(answer, price, size, 'BUY');
+  const already = s.counted.get(id) ?? 0;
+  ctx.logDiag('otimista.compra', {
+    id: cutId(id),
+    status,
+    pedido: size,
+    contando: already,
+    preco: price,
+    confirmado: fill.confirmed,
+    aplicaJa: fill.confirmed && fill.shares > 0 && already <= 0,
+  });
+  if (!fill.confirmed || !(fill.shares > 0) || already > 0) return;
+  const now = ctx.now();
+  const isPrim = token === prim;
+  const before = s.position ?? EMPTY_POSITION;
+  const pos: LadderPosition = isPrim
+    ? { ...before, size: before.size + fill.shares, avgPrice: weighted(before.size, before.avgPrice, fill.shares, fill.price) }
+    : { ...before, oppSize: before.oppSize + fill.shares, oppAvg: weighted(before.oppSize, before.oppAvg, fill.shares, fill.price) };
+  ctx.store.setState({
+    counted: new Map(s.counted).set(id, fill.shares),
+    optimistic: new Map(s.optimistic).set(id, { isPrim, price: fill.price, appliedAt: now }),
+    myOrderIds: new Set(s.myOrderIds).add(id),
+    hold: { pos, before, until: now + HOLD_MS, orderId: id, kind: 'fill' },
+    localAverage: { ...s.localAverage, [isPrim ? 'prim' : 'opp']: true },
+    lastLocalFill: now,
+    revision: s.revision + 1,
+  });
+  ctx.store.getState().setPosition(pos);
+}

@@ -1,0 +1,524 @@
+/**
+ * A click on a ladder row becomes an order: a size from the value mode,
+ * netted against the other side's holding, checked against the minimums and
+ * the trader's own resting orders, and sent by the path the armed secrets
+ * allow. Every refusal ends the click with a notification; an order whose
+ * answer never came is treated as possibly live, never as refused.
+ */
+import { cutId, cutText } from '@app/diag';
+import { CentralError } from '@app/central';
+import { HttpError } from '@app/httpError';
+import type { CentralSignedOrder, OrderRequest, OrderTicket } from '@account/signingTypes';
+import { layPrice } from '@ladder/math/sides';
+import { SIZE_EPSILON } from '@ladder/math/constants';
+import { findSelfCross, ladderOrderRow } from '@ladder/math/orderRows';
+import type { LadderOrderRow } from '@ladder/math/records';
+import { orderAnswerId, orderRefusalText, type OrderAnswer } from '@ladder/rest/records';
+import type { LadderDeps } from '@ladder/window/deps';
+import type { GhostClick } from '@ladder/window/records';
+import { effectiveValueMode, freeShares, inFlightBuySize } from '@ladder/window/derived';
+import type { LadderSelectors } from '@ladder/window/selectors';
+import type { LadderWindowStore } from '@ladder/window/store';
+import { LADDER_TIMERS, type LadderClock } from '@ladder/window/timers';
+import { addPendingRow, applyOptimisticBuy, type BookingContext } from './booking';
+import { newGhostClick, pruneGhostClicks, removeGhostClick, setGhostSize } from './ghostClicks';
+import { isDisproportionate, liquidityAt } from './liquidity';
+import { checkOrderMinimum, MIN_ORDER_SHARES, MIN_ORDER_USD, minimumText } from './minimum';
+import { isDustNetting, splitNetting } from './netting';
+import {
+  balanceRefusalBreakdown,
+  balanceRefusalToast,
+  crossRefusalText,
+  duplicateRefusalText,
+  isBalanceRefusal,
+  isTickError,
+  minimumRefusalText,
+  type StuckShares,
+} from './refusals';
+import { freshTickSize, resnapToTick, tickChanged } from './tick';
+import './diagTags';
+
+export type ClickSide = 'back' | 'lay';
+
+export interface BuyTicket {
+  /** The token bought. */
+  token: string;
+  /** Its price. */
+  price: number;
+  /** Shares. */
+  size: number;
+  /** The tick the price was put on. */
+  tick: number;
+  lado: ClickSide;
+  clickAt: number;
+  jaHedgeado: number;
+  entradaPura: number;
+  presas?: StuckShares;
+  retentativaTick?: boolean;
+}
+
+/** The netting sale of a click: shares of the other side sold before buying. */
+export interface NettingSale {
+  token: string;
+  price: number;
+  size: number;
+  label: string;
+  estimatedFill: number;
+}
+
+/** The order calls a window reaches; tests hand in their own. */
+export interface OrderPorts {
+  buyRequest(ticket: OrderTicket): Promise<OrderRequest>;
+  signedOrderForCentral(ticket: OrderTicket): Promise<CentralSignedOrder>;
+  versionOf(token: string): Promise<string | null>;
+  sendSignedOrder(token: string, versao: string | null, request: OrderRequest | CentralSignedOrder): Promise<OrderAnswer>;
+  centralBuy(token: string, price: number, size: number): Promise<OrderAnswer>;
+  bookSnapshot(token: string, fresh: boolean): Promise<{ tick_size: string }>;
+  submitSell(sale: NettingSale): Promise<boolean>;
+  noteExchangeRefusal(text: string): void;
+  noteRegionError(text: string): void;
+}
+
+export interface OrderEntryOptions {
+  store: LadderWindowStore;
+  deps: LadderDeps;
+  clock: LadderClock;
+  selectors: LadderSelectors;
+  /** Runs `run` after `ms` on the window's clock while the window is mounted. */
+  after(ms: number, run: () => void): void;
+  /** How long an order's answer is awaited before its outcome counts as unknown. */
+  answerTimeoutMs?: number;
+}
+
+export interface OrderEntry {
+  handleTrade(side: ClickSide, ladderPrice: number): Promise<void>;
+  placeClickOrder(side: ClickSide, p: number, ghostId: number): Promise<void>;
+  submitBuy(ticket: BuyTicket): Promise<boolean>;
+}
+
+export const ORDER_ANSWER_TIMEOUT_MS = 10_000;
+const MOTIVO_MAX = 160;
+
+/** The answer never came, or came in a form that says nothing of the order. */
+export function isUnknownOutcome(e: unknown): boolean {
+  if (e instanceof HttpError) return e.status === 0;
+  if (e instanceof CentralError) return e.status === 0 || (e.status >= 200 && e.status < 300);
+  return false;
+}
+
+const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e));
+const round2 = (x: number) => Math.round(x * 100) / 100;
+const fixed2 = (x: number) => x.toFixed(2);
+
+type Outcome =
+  | { kind: 'answer'; answer: OrderAnswer }
+  | { kind: 'error'; error: unknown }
+  | { kind: 'timeout' };
+
+export function createOrderEntry({
+  store,
+  deps,
+  clock,
+  selectors,
+  after,
+  answerTimeoutMs = ORDER_ANSWER_TIMEOUT_MS,
+}: OrderEntryOptions): OrderEntry {
+  const booking: BookingContext = { store, now: () => clock.now(), logDiag: deps.logDiag };
+  const texts = () => deps.texts();
+  const book = () => deps.book.getState();
+  const log = deps.logDiag;
+  const destructive = (title: string, description?: string) => deps.toast({ title, description, variant: 'destructive' });
+  // Each warning remembers only the last token it was shown for.
+  const lastWarned = { poeira: '', entradaNova: '', jaCoberto: '' };
+  let flightCounter = 0;
+
+  function warnOnce(which: keyof typeof lastWarned, token: string, title: string, description: string) {
+    if (lastWarned[which] === token) return;
+    lastWarned[which] = token;
+    deps.toast({ title, description });
+  }
+
+  function heldOf(token: string): number {
+    const { position, params } = store.getState();
+    if (!position || !token) return 0;
+    if (token === params.token) return position.size;
+    if (token === params.opp) return position.oppSize;
+    return 0;
+  }
+
+  function ladderRows(): LadderOrderRow[] {
+    const s = store.getState();
+    const rows: LadderOrderRow[] = [];
+    for (const o of selectors.visibleOrders(s)) {
+      const row = ladderOrderRow(o, s.params.token, s.params.opp);
+      if (row) rows.push(row);
+    }
+    return rows;
+  }
+
+  function updateGhosts(change: (ghosts: GhostClick[]) => GhostClick[]) {
+    store.setState({ ghostClicks: change(store.getState().ghostClicks) });
+  }
+
+  function setInFlight(key: string, entry: { token: string; size: number; at: number } | null, rekeyTo?: string) {
+    const buys = new Map(store.getState().inFlightBuys);
+    const current = buys.get(key);
+    buys.delete(key);
+    if (entry) buys.set(key, entry);
+    if (rekeyTo && current) buys.set(rekeyTo, current);
+    store.setState({ inFlightBuys: buys });
+  }
+
+  function readingsNow(silent: boolean) {
+    if (silent) deps.trading.requestOrdersRefresh();
+    else deps.trading.fetchOpenOrders(false);
+    deps.trading.refreshPositions();
+  }
+
+  function readingsAfterAck() {
+    for (const ms of LADDER_TIMERS.afterBuyAck) {
+      if (ms === 0) readingsNow(true);
+      else after(ms, () => readingsNow(true));
+    }
+  }
+
+  // ---- the send, bounded ------------------------------------------------------
+
+  /** Builds the request by the armed path; throws before anything is sent. */
+  async function prepare(ticket: BuyTicket): Promise<() => Promise<OrderAnswer>> {
+    const order: OrderTicket = { tokenId: ticket.token, price: ticket.price, size: ticket.size, tick: ticket.tick };
+    const [key, creds] = await Promise.all([deps.hasSigningKey(), deps.hasL2Creds()]);
+    if (!key) return () => deps.orders.centralBuy(ticket.token, ticket.price, ticket.size);
+    const versao = await deps.orders.versionOf(ticket.token);
+    const request = creds ? await deps.orders.buyRequest(order) : await deps.orders.signedOrderForCentral(order);
+    return () => deps.orders.sendSignedOrder(ticket.token, versao, request);
+  }
+
+  /** Races the sending against the time-out; the sending itself is never aborted. */
+  function bounded(sending: Promise<OrderAnswer>): Promise<Outcome> {
+    return new Promise<Outcome>((resolve) => {
+      const timer = clock.set(() => resolve({ kind: 'timeout' }), answerTimeoutMs);
+      sending.then(
+        (answer) => {
+          clock.clear(timer);
+          resolve({ kind: 'answer', answer });
+        },
+        (error) => {
+          clock.clear(timer);
+          resolve({ kind: 'error', error });
+        },
+      );
+    });
+  }
+
+  // ---- acknowledgement and refusals --------------------------------------------
+
+  function acknowledged(ticket: BuyTicket, answer: OrderAnswer, flightKey: string, timings: Record<string, number>, late: boolean) {
+    book().conferirBook();
+    const id = orderAnswerId(answer);
+    log('ack.compra', {
+      ...timings,
+      lado: ticket.lado,
+      status: answer.status ?? null,
+      id: id ? cutId(id) : null,
+      making: answer.makingAmount ?? answer.making_amount ?? null,
+      taking: answer.takingAmount ?? answer.taking_amount ?? null,
+      trades: answer.tradeIDs?.length ?? 0,
+      preco: ticket.price,
+      size: ticket.size,
+      ...(late ? { tardio: true } : {}),
+    });
+    setInFlight(flightKey, null, id);
+    if (id && ticket.jaHedgeado >= SIZE_EPSILON) {
+      store.setState({ newEntryIds: new Set(store.getState().newEntryIds).add(id) });
+    }
+    addPendingRow(booking, answer, ticket.token, ticket.price, ticket.size, 'BUY');
+    // A late answer may already be in a positions reading: booking it again would count it twice.
+    if (!late) applyOptimisticBuy(booking, answer, ticket.token, ticket.price, ticket.size);
+    readingsAfterAck();
+  }
+
+  async function refused(ticket: BuyTicket, text: string, flightKey: string, allowRetry: boolean): Promise<boolean> {
+    const t = texts();
+    setInFlight(flightKey, null);
+    log('erro.compra', {
+      lado: ticket.lado,
+      token: cutId(ticket.token),
+      preco: ticket.price,
+      size: ticket.size,
+      motivo: cutText(text, MOTIVO_MAX),
+    });
+    if (allowRetry && !ticket.retentativaTick && isTickError(text)) {
+      const tickAgora = await freshTickSize(ticket.token, deps.orders.bookSnapshot);
+      const novoPreco = tickAgora !== null ? resnapToTick(ticket.price, tickAgora, 'BUY') : null;
+      log('tick.recusado', {
+        lado: ticket.lado,
+        token: cutId(ticket.token),
+        tickUsado: ticket.tick,
+        tickAgora,
+        preco: ticket.price,
+        novoPreco,
+      });
+      if (tickAgora !== null && tickChanged(ticket.tick, tickAgora) && novoPreco !== null) {
+        book().ressincronizar();
+        deps.toast({ title: t.tickTrocou });
+        return submitBuy({ ...ticket, price: novoPreco, tick: tickAgora, retentativaTick: true });
+      }
+    }
+    deps.orders.noteExchangeRefusal(text);
+    deps.orders.noteRegionError(text);
+    const minimum = minimumRefusalText(text, false, t);
+    const duplicate = minimum ? null : duplicateRefusalText(text, t);
+    const cross = minimum || duplicate ? null : crossRefusalText(text, t);
+    const balance = minimum || duplicate || cross || !isBalanceRefusal(text) ? null : balanceRefusalToast(text, ticket.presas, t);
+    if (balance) {
+      const b = balanceRefusalBreakdown(text);
+      log('recusa.saldo', {
+        contexto: ticket.presas ? 'saida' : 'clique',
+        lado: ticket.lado,
+        preco: ticket.price,
+        size: ticket.size,
+        falta: balance.falta,
+        saldo: b?.saldo ?? null,
+        emOrdens: b?.emOrdens ?? null,
+        pedido: b?.pedido ?? null,
+        ...(ticket.presas ? { cotasPresas: ticket.presas.cotas, vendasPlantadas: ticket.presas.vendas } : {}),
+      });
+      destructive(balance.titulo, balance.texto);
+      return false;
+    }
+    const title = minimum
+      ? t.abaixoDoMinimoCotas(MIN_ORDER_SHARES)
+      : duplicate
+        ? t.ordemRepetida
+        : cross
+          ? t.cruzariaSuaOrdem
+          : t.erroNaOrdem;
+    destructive(title, minimum ?? duplicate ?? cross ?? text);
+    return false;
+  }
+
+  /** The answer did not come in time or said nothing: the order may be live or filled. */
+  function outcomeUnknown(ticket: BuyTicket, sentAt: number, sending: Promise<OrderAnswer>, flightKey: string, timings: () => Record<string, number>) {
+    const t = texts();
+    deps.toast({ title: t.resultadoIncerto, description: t.resultadoIncertoAjuda });
+    readingsNow(false);
+    log('compra.incerta', { lado: ticket.lado, preco: ticket.price, size: ticket.size, ms: clock.now() - sentAt });
+    // The in-flight buy stays for its lifetime, so another click counts these shares.
+    sending.then(
+      (answer) => {
+        const text = orderRefusalText(answer, t.ordemRejeitada);
+        if (text === null) acknowledged(ticket, answer, flightKey, timings(), true);
+        else void refused(ticket, text, flightKey, false);
+      },
+      (error) => {
+        if (!isUnknownOutcome(error)) void refused(ticket, errorText(error), flightKey, false);
+      },
+    );
+  }
+
+  // ---- submitting a buy ------------------------------------------------------------
+
+  async function submitBuy(ticket: BuyTicket): Promise<boolean> {
+    const t = texts();
+    const check = checkOrderMinimum(ticket.size, ticket.price);
+    if (!check.ok) {
+      log('minimo.barrou', { lado: ticket.lado, preco: ticket.price, size: ticket.size, barrouPor: check.barrouPor });
+      destructive(
+        t.abaixoDoMinimo(minimumText(check, t)),
+        t.abaixoDoMinimoAjuda(
+          ticket.size,
+          fixed2(check.usd),
+          MIN_ORDER_SHARES,
+          MIN_ORDER_USD,
+          check.cotasNecessarias,
+          fixed2(check.cotasNecessarias * ticket.price),
+        ),
+      );
+      return false;
+    }
+
+    const { params } = store.getState();
+    const isLay = ticket.token === params.opp && ticket.token !== params.token;
+    const crossed = findSelfCross({ isLay, ladderPrice: isLay ? 1 - ticket.price : ticket.price }, ladderRows());
+    if (crossed) {
+      log('ordem.cruzaria', { lado: ticket.lado, preco: ticket.price, id: cutId(crossed.id), linha: crossed.ladderPrice });
+      destructive(t.cruzariaSuaOrdem, t.cruzariaSuaOrdemAjuda(crossed.odd));
+      return false;
+    }
+
+    const cost = fixed2(ticket.size * ticket.price);
+    if (ticket.jaHedgeado >= SIZE_EPSILON) {
+      warnOnce('entradaNova', ticket.token, t.entradaNova, t.entradaNovaAjuda(ticket.jaHedgeado, cost));
+    } else if (ticket.entradaPura >= SIZE_EPSILON) {
+      warnOnce('jaCoberto', ticket.token, t.jaCoberto, t.jaCobertoAjuda(ticket.entradaPura, cost));
+    }
+
+    flightCounter += 1;
+    const flightKey = `voo_${flightCounter}`;
+    setInFlight(flightKey, { token: ticket.token, size: ticket.size, at: clock.now() });
+
+    const prepStart = clock.now();
+    let send: () => Promise<OrderAnswer>;
+    try {
+      send = await prepare(ticket);
+    } catch (e) {
+      // Nothing was sent: missing secrets, an unknown tick, a signature that does not check.
+      return refused(ticket, errorText(e), flightKey, true);
+    }
+    const sentAt = clock.now();
+    let sending: Promise<OrderAnswer>;
+    try {
+      sending = send();
+    } catch (e) {
+      sending = Promise.reject(e);
+    }
+    const outcome = await bounded(sending);
+    const timings = () => ({
+      msDoClique: clock.now() - ticket.clickAt,
+      msAssinando: sentAt - prepStart,
+      msNaRede: clock.now() - sentAt,
+    });
+
+    if (outcome.kind === 'timeout' || (outcome.kind === 'error' && isUnknownOutcome(outcome.error))) {
+      outcomeUnknown(ticket, sentAt, sending, flightKey, timings);
+      return false;
+    }
+    if (outcome.kind === 'error') return refused(ticket, errorText(outcome.error), flightKey, true);
+    const text = orderRefusalText(outcome.answer, t.ordemRejeitada);
+    if (text !== null) return refused(ticket, text, flightKey, true);
+    acknowledged(ticket, outcome.answer, flightKey, timings(), false);
+    return true;
+  }
+
+  // ---- placing a click ---------------------------------------------------------------
+
+  async function placeClickOrder(side: ClickSide, p: number, ghostId: number): Promise<void> {
+    const t = texts();
+    const clickAt = clock.now();
+    log('clique.ordem', { lado: side, preco: p });
+    const b = book();
+    const s0 = b.selectedSize;
+    const tick = b.tickSize > 0 ? b.tickSize : 0.01;
+    const { params } = store.getState();
+    const { token, opp } = params;
+
+    if (side === 'lay' && !opp) {
+      destructive(t.layIndisponivel, t.layIndisponivelAjuda);
+      return;
+    }
+    const boughtToken = side === 'back' ? token : opp;
+    const buyPrice = side === 'back' ? p : layPrice(p, tick);
+
+    const layout = deps.readLayout();
+    const mode = effectiveValueMode(layout, store.getState().windowValueMode);
+    const size =
+      mode === 'cotas' ? s0 : round2(side === 'lay' && mode === 'liability' ? s0 / (1 - p) : s0 / p);
+    if (!Number.isFinite(size) || !(size > 0)) {
+      destructive(t.valorInvalido, t.valorInvalidoAjuda);
+      return;
+    }
+
+    updateGhosts((g) => setGhostSize(g, ghostId, size));
+    const liq = liquidityAt(b.bids, b.asks, p, side);
+    log('clique.liquidez', {
+      lado: side,
+      preco: p,
+      pedido: size,
+      naFila: liq.naFila,
+      paraCasar: liq.paraCasar,
+      niveis: liq.niveis,
+      leitura: layout.swapDepth ? 'casa' : 'fila',
+      desproporcional: isDisproportionate(size, liq.paraCasar, 3),
+    });
+
+    const sellToken = side === 'back' ? opp : token;
+    const sellPrice = side === 'back' ? layPrice(p, tick) : p;
+    const now = clock.now();
+    const s = store.getState();
+    const oppositeHeld = sellToken ? heldOf(sellToken) : 0;
+    const sameSideHeld = heldOf(boughtToken) + inFlightBuySize(s.inFlightBuys, boughtToken, now);
+    const oppositeFree = freeShares(selectors.visibleOrders(s), s.sellReservations, sellToken, oppositeHeld, now);
+
+    const split = splitNetting(size, oppositeHeld, oppositeFree, sameSideHeld);
+    const { abater, jaHedgeado, abrir, entradaPura } = split;
+    if (jaHedgeado >= SIZE_EPSILON || entradaPura >= SIZE_EPSILON) {
+      log('clique.entrada.nova', { lado: side, preco: p, pedido: size, jaHedgeado, entradaPura });
+    }
+
+    const buyPartOk = checkOrderMinimum(abrir, buyPrice).ok;
+    const dust = isDustNetting(abater, MIN_ORDER_SHARES, buyPartOk);
+    if (dust) {
+      log('abate.poeira', { lado: side, abater, abrir });
+      warnOnce('poeira', sellToken, t.poeiraNaoAbatida, t.poeiraNaoAbatidaAjuda(abater, MIN_ORDER_SHARES));
+    }
+    if (!dust && abater >= SIZE_EPSILON && abater < MIN_ORDER_SHARES && jaHedgeado >= SIZE_EPSILON) {
+      log('abate.condenado', { lado: side, abater, jaHedgeado, abrir });
+      destructive(t.naoDaPraReduzir, t.naoDaPraReduzirAjuda(abater, MIN_ORDER_SHARES, jaHedgeado));
+      return;
+    }
+
+    let sold = false;
+    if (!dust && abater >= SIZE_EPSILON) {
+      log('abate', { lado: side, token: cutId(sellToken), preco: sellPrice, abater, abrir });
+      let ok = false;
+      try {
+        ok = await deps.orders.submitSell({
+          token: sellToken,
+          price: sellPrice,
+          size: abater,
+          label: side === 'lay' ? 'Lay abatendo o Back' : 'Back abatendo o Lay',
+          estimatedFill: sellPrice,
+        });
+      } catch {
+        ok = false;
+      }
+      if (!ok) {
+        log('abate.abortado', { lado: side, abater, abrir });
+        destructive(t.abatimentoRecusado, t.abatimentoRecusadoAjuda(abater, abrir));
+        return;
+      }
+      sold = true;
+    }
+
+    let buySize = size;
+    if (oppositeHeld >= SIZE_EPSILON) {
+      buySize = abrir;
+      if (abrir < SIZE_EPSILON) return;
+      const rest = checkOrderMinimum(abrir, buyPrice);
+      if (!rest.ok) {
+        log('sobra.ignorada', { lado: side, abrir, preco: buyPrice, vendido: sold });
+        deps.toast({
+          title: sold ? t.abatido : t.nadaAAbrir,
+          description: t.sobraAbaixoDoMinimo(abrir, fixed2(abrir * buyPrice), minimumText(rest, t)),
+        });
+        return;
+      }
+    }
+
+    await submitBuy({
+      token: boughtToken,
+      price: buyPrice,
+      size: buySize,
+      tick,
+      lado: side,
+      clickAt,
+      jaHedgeado,
+      entradaPura,
+    });
+  }
+
+  async function handleTrade(side: ClickSide, ladderPrice: number): Promise<void> {
+    const ghost = newGhostClick(ladderPrice, side, clock.now());
+    updateGhosts((g) => [...pruneGhostClicks(g, clock.now()), ghost]);
+    try {
+      await placeClickOrder(side, ladderPrice, ghost.id);
+    } catch (e) {
+      console.warn('order entry', e);
+    } finally {
+      updateGhosts((g) => removeGhostClick(g, ghost.id));
+    }
+  }
+
+  return { handleTrade, placeClickOrder, submitBuy };
+}
