@@ -156,7 +156,36 @@ class Program {
     return request({{"op", "eval"}, {"label", label}, {"script", body}});
   }
 
+  // What a window's web view draws, as PNG bytes.
+  std::string snapshot(const std::string& label) {
+    json r = request({{"op", "snapshot"}, {"label", label}});
+    if (!r.is_string()) throw std::runtime_error("snapshot: " + r.dump());
+    return base64_decode(r.get<std::string>());
+  }
+
  private:
+  static std::string base64_decode(const std::string& in) {
+    std::string out;
+    int bits = 0;
+    unsigned value = 0;
+    for (char c : in) {
+      int v = c >= 'A' && c <= 'Z' ? c - 'A'
+              : c >= 'a' && c <= 'z' ? c - 'a' + 26
+              : c >= '0' && c <= '9' ? c - '0' + 52
+              : c == '+' ? 62
+              : c == '/' ? 63
+                         : -1;
+      if (v < 0) continue;
+      value = (value << 6) | static_cast<unsigned>(v);
+      bits += 6;
+      if (bits >= 8) {
+        bits -= 8;
+        out.push_back(static_cast<char>((value >> bits) & 0xff));
+      }
+    }
+    return out;
+  }
+
   static std::filesystem::path make_temp_dir() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "velatrix-window-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp");

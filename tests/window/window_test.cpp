@@ -3,6 +3,8 @@
 // and storage shared between windows.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -214,6 +216,23 @@ TEST_F(Shell, LocalStorageAndBroadcastChannelsAreSharedBetweenWindows) {
   program().eval("ladder-share-0-xyz", std::string(kInvoke) +
                                            "setTimeout(() => shell.invoke('shell:window.close'));\nreturn true;");
   program().wait_event("window-destroyed", "ladder-share-0-xyz");
+}
+
+TEST_F(Shell, LadderWindowDrawsItsGridWithAnEmptyBook) {
+  const std::string label = "ladder-grid-0-abc";
+  open_window(label, "/ladder?token=3&popup=true&title=Copa");
+  json rows = program().eval(label, R"JS(
+    for (let i = 0; i < 100 && !document.querySelector('.gt-row'); i++) await new Promise((r) => setTimeout(r, 50));
+    return document.querySelectorAll('.gt-row').length;
+  )JS");
+  EXPECT_GT(rows.get<int>(), 0);
+  std::string png = program().snapshot(label);
+  ASSERT_GT(png.size(), 8u);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+  // Kept beside the test run for a look.
+  std::ofstream(std::filesystem::current_path() / "ladder-window.png", std::ios::binary) << png;
+  program().eval(label, std::string(kInvoke) + "setTimeout(() => shell.invoke('shell:window.close'));\nreturn true;");
+  program().wait_event("window-destroyed", label);
 }
 
 }  // namespace

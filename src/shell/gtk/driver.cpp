@@ -126,6 +126,40 @@ void Driver::handle(const std::string& line) {
         job);
     return;
   }
+  if (op == "snapshot") {
+    // What the web view draws, as PNG bytes in base 64: the test decides where they go.
+    WebKitWebView* view = host_.view_of(label);
+    if (!view) {
+      send({{"id", id}, {"error", "no window " + label}});
+      return;
+    }
+    auto* job = new std::pair<Driver*, json>(this, id);
+    webkit_web_view_get_snapshot(
+        view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+        [](GObject* src, GAsyncResult* res, gpointer data) {
+          std::unique_ptr<std::pair<Driver*, json>> job(static_cast<std::pair<Driver*, json>*>(data));
+          GError* err = nullptr;
+          cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(src), res, &err);
+          if (!surface) {
+            job->first->send({{"id", job->second}, {"error", err ? err->message : "failed"}});
+            g_clear_error(&err);
+            return;
+          }
+          std::string png;
+          cairo_surface_write_to_png_stream(
+              surface,
+              [](void* closure, const unsigned char* bytes, unsigned int length) {
+                static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(bytes), length);
+                return CAIRO_STATUS_SUCCESS;
+              },
+              &png);
+          cairo_surface_destroy(surface);
+          g_autofree char* b64 = g_base64_encode(reinterpret_cast<const guchar*>(png.data()), png.size());
+          job->first->send({{"id", job->second}, {"value", b64}});
+        },
+        job);
+    return;
+  }
   GtkWindow* w = host_.gtk_window_of(label);
   if (!w) {
     send({{"id", id}, {"error", "no window " + label}});
