@@ -209,6 +209,7 @@ class Program {
     }
   }
 
+
  private:
   static std::filesystem::path make_temp_dir() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "velatrix-window-XXXXXX").string();

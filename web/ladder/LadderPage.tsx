@@ -2,6 +2,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useSearchParams } from 'react-router';
 import { useVirtualizer } from '@tanstack/react-virtual';
 import { useStore } from 'zustand';
+import { useShallow } from 'zustand/react/shallow';
 import { useLadderSkin } from '@app/theme';
 import { useBookStore } from '@market/bookStore';
 import { columnTemplate, columnsMinWidth, layModeOf, useLadderHotkeys, useLadderLayout, visibleColumns } from './layout';
@@ -32,7 +33,19 @@ const OVERSCAN_ROWS = 10;
 function useLadderView(c: LadderController) {
   const { store, deps, selectors } = c;
   const s = useStore(store);
-  const book = useBookStore();
+  // Only what the page hands on: a deep-level change redraws the rows it touches, not the page.
+  const book = useBookStore(
+    useShallow((b) => ({
+      tickSize: b.tickSize,
+      tradeHistory: b.tradeHistory,
+      bestBid: b.bestBid,
+      bestAsk: b.bestAsk,
+      lastTradePrice: b.lastTradePrice,
+      selectedSize: b.selectedSize,
+      setSelectedSize: b.setSelectedSize,
+      isConnected: b.isConnected,
+    })),
+  );
   const { layout } = useLadderLayout();
   const { skin } = useLadderSkin();
   const { params } = s;

@@ -7,6 +7,13 @@ import { LadderPage } from '../LadderPage';
 import { fakeLadderDeps } from '../window/fakeLadderDeps';
 import { ladderWindow, readLadderParams, resetLadderWindow } from '../window';
 
+// Every drawing of a row computes its cells once: the calls count the renders.
+vi.mock('./cells', async (original) => {
+  const m = await original<typeof import('./cells')>();
+  return { ...m, rowCells: vi.fn(m.rowCells) };
+});
+const { rowCells } = await import('./cells');
+
 const SEARCH = '?token=TOK&opp=OPP&cond=COND&title=Copa&popup=true';
 
 function mount(layout: Record<string, unknown> = {}, session?: Record<string, unknown>) {
@@ -143,6 +150,21 @@ describe('the ladder view', () => {
     fireEvent.mouseMove(window, { clientY: 100.4 });
     fireEvent.mouseUp(window);
     expect(storedSession().ordersHeight).toBe(900);
+  });
+
+  it('a page redraw with new handlers redraws no row', () => {
+    // jsdom lays nothing out: give the scrolling element a height so that the virtual list draws rows.
+    vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockImplementation(function (this: HTMLElement) {
+      return this.hasAttribute('data-ladder-scroll') ? 400 : 0;
+    });
+    const { c, view } = mount();
+    expect(view.container.querySelectorAll('.gt-row').length).toBeGreaterThan(0);
+    vi.mocked(rowCells).mockClear();
+    // The hover lands in the page's state: the page draws again and makes its handlers anew.
+    act(() => c.store.getState().setHoveredCell({ side: 'back', price: 0.5 }));
+    act(() => c.store.getState().setHoveredCell(null));
+    expect(rowCells).not.toHaveBeenCalled();
+    vi.restoreAllMocks();
   });
 
   it('collapsing draws only the title bar and no status bar', () => {

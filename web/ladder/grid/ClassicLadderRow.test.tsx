@@ -265,7 +265,7 @@ describe('a ladder row', () => {
         ['clique.pressionou', { lado: 'back', preco: 0.42 }],
         ['clique.pressionou', { lado: 'lay', preco: 0.42 }],
       ]);
-      expect(props.handleTrade.mock.calls).toEqual([['back', 0.42], ['lay', 0.42]]);
+      expect(vi.mocked(props.handleTrade).mock.calls).toEqual([['back', 0.42], ['lay', 0.42]]);
     }
   });
 
