@@ -78,6 +78,7 @@ export function defaultLadderDeps(): LadderDeps {
     // The caches of profit and loss and fills seen, the opposite token's volume
     // socket and the trading handlers come with their own work.
     readPnlCache: () => null,
+    writePnlCache: () => {},
     fillsSeen: noFillsSeen,
     oppositeVolumeSocket: () => () => {},
     trading: idleTrading,

@@ -95,6 +95,7 @@ export interface LadderDeps {
   signatureType(): Promise<number | null>;
 
   readPnlCache(conditionId: string): PnlCacheEntry | null;
+  writePnlCache(conditionId: string, entry: PnlCacheEntry): void;
   fillsSeen: FillsSeenCache;
   /** Listens to the opposite token's trades; the returned function closes the socket. */
   oppositeVolumeSocket(oppositeToken: string, onTrade: (price: number, size: number) => void): () => void;

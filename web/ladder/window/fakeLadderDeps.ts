@@ -90,6 +90,7 @@ export function fakeLadderDeps(overrides: Partial<LadderDeps> = {}, layout: Part
     funderOf: vi.fn(async () => '0x1234567890abcdef1234567890abcdef12345678'),
     signatureType: vi.fn(async () => 2),
     readPnlCache: vi.fn(() => null),
+    writePnlCache: vi.fn(),
     fillsSeen: noFillsSeen,
     oppositeVolumeSocket: vi.fn(() => () => {}),
     trading,
