@@ -249,3 +249,201 @@ describe('first open-orders list signal', () => {
     expect(await settled(engine.firstOrdersList())).toBe(false);
   });
 });
+
+describe('reading positions', () => {
+  const held = (size: number, before: number, until = T0 + 90_000) => ({
+    pos: { size, avgPrice: 0.5, oppSize: 0, oppAvg: 0 },
+    before: { size: before, avgPrice: 0.5, oppSize: 0, oppAvg: 0 },
+    until,
+    kind: 'fill',
+    orderId: 'o1',
+  });
+
+  it.each([
+    ['no token', '?opp=OPP&cond=COND', '0xF'],
+    ['no funder', '?token=TOK&opp=OPP&cond=COND', null],
+  ])('reads nothing with %s', async (_n, search, funder) => {
+    const { engine, reads } = setup({ search, funder });
+    await engine.refreshPositions();
+    expect(reads.marketPnl).not.toHaveBeenCalled();
+    expect(reads.centralPositions).not.toHaveBeenCalled();
+  });
+
+  it('a reading asked 2 s after a local fill runs once, 8.5 s after the fill, however many are asked', async () => {
+    const { engine, reads, store } = setup();
+    store.setState({ lastLocalFill: Date.now() });
+    const at: number[] = [];
+    reads.marketPnl.mockImplementation(async () => (at.push(Date.now() - T0), pnl()));
+    for (const t of [2_000, 3_000, 5_000, 7_900]) {
+      await vi.advanceTimersByTimeAsync(t - (Date.now() - T0));
+      void engine.refreshPositions();
+    }
+    await vi.advanceTimersByTimeAsync(20_000);
+    expect(at).toEqual([8_500]);
+  });
+
+  it('a fill during the reading defers it after the fill list is taken, without touching the position', async () => {
+    const { engine, reads, store } = setup();
+    const g = gate<MarketPnl>();
+    reads.marketPnl.mockImplementationOnce(() => g.promise);
+    const run = engine.refreshPositions();
+    store.setState({ lastLocalFill: Date.now() });
+    g.resolve(pnl({ positions: [row('TOK', 5, 0.4)], fills: [fill()] }));
+    await run;
+    expect(store.getState().position).toBeNull();
+    expect(store.getState().fills).toHaveLength(1);
+    await vi.advanceTimersByTimeAsync(8_500);
+    expect(reads.marketPnl).toHaveBeenCalledTimes(2);
+  });
+
+  it.each([
+    ['both sides', [row('TOK', '10', '0.4'), row('OPP', 3, 0.7)], { size: 10, avgPrice: 0.4, oppSize: 3, oppAvg: 0.7 }],
+    ['a side by asset', [{ asset: 'OPP', size: 2, avg_price: 0.3 }], { size: 0, avgPrice: 0, oppSize: 2, oppAvg: 0.3 }],
+    ['zero size and unparsed average give no side', [row('TOK', 0, 0.4), row('OPP', 3, 'x')], null],
+    ['another token only', [row('ELSE', 5, 0.5)], null],
+  ])('rows give sides: %s', async (_n, positions, want) => {
+    const { engine, reads, store } = setup();
+    reads.marketPnl.mockResolvedValue(pnl({ positions: positions as MarketPnl['positions'] }));
+    await engine.refreshPositions();
+    expect(store.getState().position).toEqual(want);
+    expect(store.getState().pnlKnown).toBe(true);
+  });
+
+  it('without cond reads the vendor positions with no realized figure', async () => {
+    const { engine, reads, store, writePnlCache } = setup({ search: '?token=TOK&opp=OPP' });
+    store.setState({ realized: 7 });
+    reads.centralPositions.mockResolvedValue([{ token_id: 'TOK', size: '4', avg_price: '0.6' }]);
+    await engine.refreshPositions();
+    expect(reads.centralPositions).toHaveBeenCalledWith('0xFUNDER');
+    expect(store.getState().position).toEqual({ size: 4, avgPrice: 0.6, oppSize: 0, oppAvg: 0 });
+    expect(store.getState().realized).toBe(7);
+    expect(writePnlCache).not.toHaveBeenCalled();
+  });
+
+  it('a late answer changes nothing: position, realized, fill list and approx mark of the newer reading stay', async () => {
+    const { engine, reads, store } = setup();
+    const old = gate<MarketPnl>();
+    reads.marketPnl.mockImplementationOnce(() => old.promise).mockResolvedValueOnce(
+      pnl({ positions: [row('TOK', 20, 0.5)], realized: 3, fills: [fill({ hash: 'new' })], approx: false }),
+    );
+    const a = engine.refreshPositions();
+    await engine.refreshPositions();
+    old.resolve(pnl({ positions: [row('TOK', 5, 0.5)], realized: 1, fills: [fill({ hash: 'old' })], approx: true }));
+    await a;
+    const s = store.getState();
+    expect([s.position?.size, s.realized, s.fills.map((f) => f.hash), s.approx]).toEqual([20, 3, ['new'], false]);
+  });
+
+  it('a failed reading keeps every figure', async () => {
+    const { engine, reads, store } = setup();
+    reads.marketPnl.mockResolvedValueOnce(pnl({ positions: [row('TOK', 5, 0.5)], realized: 2, approx: true }));
+    await engine.refreshPositions();
+    const before = store.getState();
+    reads.marketPnl.mockRejectedValueOnce(new Error('HTTP 500'));
+    await engine.refreshPositions();
+    const after = store.getState();
+    expect([after.position, after.realized, after.approx]).toEqual([before.position, before.realized, before.approx]);
+  });
+
+  it('the hold keeps the shown position while the server shows the old size, and ends once it shows the fill', async () => {
+    const { engine, reads, store } = setup();
+    store.setState({ hold: held(15, 5), position: { size: 15, avgPrice: 0.5, oppSize: 0, oppAvg: 0 } });
+    reads.marketPnl.mockResolvedValueOnce(pnl({ positions: [row('TOK', 5, 0.5)] }));
+    await engine.refreshPositions();
+    expect([store.getState().position?.size, store.getState().hold?.kind]).toEqual([15, 'fill']);
+    expect(store.getState().lastServerApplication).toBe(0);
+    reads.marketPnl.mockResolvedValueOnce(pnl({ positions: [row('TOK', 15, 0.5)] }));
+    await engine.refreshPositions();
+    expect([store.getState().position?.size, store.getState().hold]).toEqual([15, null]);
+    expect(store.getState().lastServerApplication).toBe(Date.now());
+  });
+
+  it.each([
+    ['kept while the repaired average is the local one', 10, true],
+    ['dropped once the server size differs and its average wins', 12, false],
+  ])('local average flag %s', async (_n, serverSize, flag) => {
+    const { engine, reads, store } = setup();
+    store.setState({ position: { size: 10, avgPrice: 0.42, oppSize: 0, oppAvg: 0 }, localAverage: { prim: true, opp: false } });
+    reads.marketPnl.mockResolvedValue(pnl({ positions: [row('TOK', serverSize, 0.45)] }));
+    await engine.refreshPositions();
+    expect(store.getState().localAverage.prim).toBe(flag);
+  });
+
+  it('12.40 made locally is guarded against zeros for 30 s; later a zero is ignored once and taken when read again', async () => {
+    const { engine, reads, store, writePnlCache } = setup();
+    store.setState({ realized: 12.4, realizedFilter: markLocalRealizedChange(realizedReadingFilter(), Date.now()) });
+    reads.marketPnl.mockResolvedValue(pnl({ realized: 0 }));
+    const seen: number[] = [];
+    for (const t of [5_000, 29_000, 40_000, 41_000]) {
+      await vi.advanceTimersByTimeAsync(t - (Date.now() - T0));
+      await engine.refreshPositions();
+      seen.push(store.getState().realized);
+    }
+    expect(seen).toEqual([12.4, 12.4, 12.4, 0]);
+    expect(writePnlCache).toHaveBeenLastCalledWith('COND', { position: null, realized: 0, approx: false });
+  });
+
+  it('mergeRestFills keeps a local fill 119 s old, forgets one 121 s old and drops a duplicate of a server fill', () => {
+    const { engine, store } = setup();
+    const now = Date.now() / 1000;
+    const server = fill({ time: now - 30, hash: 'h', size: 7 });
+    const local = [
+      { id: 'a', fill: fill({ time: now - 119, size: 1 }) },
+      { id: 'b', fill: fill({ time: now - 121, size: 2 }) },
+      { id: 'c', fill: fill({ time: now - 20, size: 7 }) },
+    ];
+    store.setState({ localFills: local });
+    expect(engine.mergeRestFills([server])).toEqual([server, local[0].fill]);
+    expect(store.getState().localFills.map((l) => l.id)).toEqual(['a']);
+  });
+});
+
+describe('fees and the realized figure shown', () => {
+  const fd = { r: 0.1, e: 1, to: true };
+  const seen = (over: Partial<FillSeenEntry> = {}): FillSeenEntry => ({ q: 10, p: 0.5, t: true, a: 'TOK', s: 'BUY', em: T0, ...over });
+
+  it.each([
+    ['a first figure of 0 makes live fees count', 0, { realizedPnl: -0.25, pnlApprox: false }],
+    ['a first figure of 3.20 marks it approximate', 3.2, { realizedPnl: 3.2, pnlApprox: true }],
+  ])('with nothing seen yet, %s', async (_n, first, want) => {
+    const { engine, reads, store } = setup({ showFees: true });
+    store.getState().setFeeDescriptor(fd);
+    reads.marketPnl.mockResolvedValue(pnl({ realized: first }));
+    await engine.refreshPositions();
+    store.getState().setFillsSeen(new Map([['k', seen()]]));
+    expect(engine.figures()).toMatchObject(want);
+    expect(store.getState().feeCoverage).toBe(first === 0);
+  });
+
+  it.each([
+    ['server taker flags', [fill({ taker: true }), fill({ taker: false, hash: 'm' })], 5 - 0.25, false],
+    ['a server fill without a flag', [fill({ taker: true }), fill({ size: 4 })], 5 - 0.25, true],
+  ])('realizedPnl = realized − fees from %s', async (_n, fills, want, approx) => {
+    const { engine, reads, store } = setup({ showFees: true });
+    store.getState().setFeeDescriptor(fd);
+    reads.marketPnl.mockResolvedValue(pnl({ realized: 5, fills, taxaConhecida: true }));
+    await engine.refreshPositions();
+    expect(engine.figures().realizedPnl).toBeCloseTo(want, 9);
+    expect(engine.figures().pnlApprox).toBe(approx);
+  });
+
+  it('with showFees off fees are 0 and nothing is unknown', async () => {
+    const { engine, reads, store } = setup({ showFees: false });
+    store.getState().setFeeDescriptor(fd);
+    reads.marketPnl.mockResolvedValue(pnl({ realized: 5, fills: [fill({ size: 4 })], taxaConhecida: true }));
+    await engine.refreshPositions();
+    expect(engine.figures()).toMatchObject({ realizedPnl: 5, pnlApprox: false, fees: 0, semLado: 0 });
+  });
+
+  it('logs taxa.fonte only when the counts change and pnl.exibido on moves of 0.005', async () => {
+    const { engine, reads, store, tags } = setup({ showFees: true });
+    store.getState().setFeeDescriptor(fd);
+    reads.marketPnl.mockResolvedValue(pnl({ realized: 1, fills: [fill({ taker: false })], taxaConhecida: true }));
+    await engine.refreshPositions();
+    await engine.refreshPositions();
+    expect(tags('taxa.fonte')).toHaveLength(1);
+    store.setState({ realized: 1.004 });
+    store.setState({ realized: 1.006 });
+    expect(tags('pnl.exibido').map((d) => (d as { para: number }).para)).toEqual([0, 1, 1.006]);
+  });
+});
