@@ -24,6 +24,8 @@ export interface LadderControllerOptions {
   deps: LadderDeps;
   clock?: LadderClock;
   timers?: LadderTimers;
+  /** Parts of the window that live as long as the controller runs. */
+  attached?: readonly { start(): void; stop(): void }[];
 }
 
 export interface LadderController {
@@ -60,6 +62,7 @@ export function createLadderController({
   deps,
   clock = systemClock,
   timers = LADDER_TIMERS,
+  attached = [],
 }: LadderControllerOptions): LadderController {
   const selectors = createLadderSelectors(() => clock.now());
   const pending = new Set<TimerHandle>();
@@ -377,7 +380,8 @@ export function createLadderController({
     start() {
       if (running) return;
       running = true;
-      stops = [followStore(), followBook(), followLayout()];
+      for (const a of attached) a.start();
+      stops = [followStore(), followBook(), followLayout(), ...attached.map((a) => () => a.stop())];
       if (typeof window !== 'undefined') {
         window.addEventListener('pagehide', onPageHide);
         stops.push(() => window.removeEventListener('pagehide', onPageHide));

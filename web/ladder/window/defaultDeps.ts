@@ -20,7 +20,15 @@ import { warmUpSigning } from '@account/signingContext';
 import { getL2Creds, hasL2Creds, hasSigningKey } from '@account/vault';
 import { bookEventCounters, useBookStore } from '@market/bookStore';
 import { LADDER_LAYOUT_KEY, readLadderLayout, updateLadderLayout } from '@ladder/layout';
-import { cachedMarketFee, marketFee, nicknameOf } from '@ladder/rest';
+import {
+  cachedMarketFee,
+  centralOpenOrders,
+  centralPositions,
+  marketFee,
+  marketPnl,
+  nicknameOf,
+  sharedOpenOrders,
+} from '@ladder/rest';
 import { idleTrading, noFillsSeen, type LadderDeps } from './deps';
 
 // Window operations fail to the console only: the ladder works without them.
@@ -82,5 +90,6 @@ export function defaultLadderDeps(): LadderDeps {
     fillsSeen: noFillsSeen,
     oppositeVolumeSocket: () => () => {},
     trading: idleTrading,
+    positionReads: { sharedOpenOrders, centralOpenOrders, marketPnl, centralPositions },
   };
 }

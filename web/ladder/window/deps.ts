@@ -10,6 +10,7 @@ import type { LadderAvisosTexts } from '@app/texts/shape';
 import type { BookState } from '@market/bookStore';
 import type { LadderLayout } from '@ladder/layout';
 import type { FeeDescriptor, FillSeenEntry } from '@ladder/math/records';
+import type { PositionReads } from '@ladder/positions/engine';
 import type { PnlCacheEntry } from './store';
 
 export type LadderBookState = Pick<
@@ -101,6 +102,8 @@ export interface LadderDeps {
   oppositeVolumeSocket(oppositeToken: string, onTrade: (price: number, size: number) => void): () => void;
 
   trading: LadderTrading;
+  /** The server reads of open orders and positions. */
+  positionReads: PositionReads;
 }
 
 export const idleTrading: LadderTrading = {

@@ -94,6 +94,12 @@ export function fakeLadderDeps(overrides: Partial<LadderDeps> = {}, layout: Part
     fillsSeen: noFillsSeen,
     oppositeVolumeSocket: vi.fn(() => () => {}),
     trading,
+    positionReads: {
+      sharedOpenOrders: vi.fn(async () => ({ ordens: [], fonte: 'propria' as const })),
+      centralOpenOrders: vi.fn(async () => []),
+      marketPnl: vi.fn(async () => ({ positions: [], realized: 0, fills: [], approx: false, taxaConhecida: false })),
+      centralPositions: vi.fn(async () => []),
+    },
     ...overrides,
   } satisfies LadderDeps;
   return { deps, bookCalls, trading, setLayout: (partial: Partial<LadderLayout>) => deps.updateLayout(partial) };
