@@ -40,6 +40,7 @@ export default defineConfig({
         test: {
           name: 'unit',
           environment: 'jsdom',
+          setupFiles: ['./vitestSetup.ts'],
           // Shared, noisy machines: a slow run is not a failure of the code under test.
           testTimeout: 30_000,
           include: ['{app,account,market,ladder}/**/*.test.{ts,tsx}'],

@@ -87,14 +87,17 @@ describe('the route table', () => {
     await waitFor(() => expect(seen.path).toBe('/settings'));
   });
 
+  // A ladder window shows its notifications in its own status bar instead of the corner.
   it.each([
-    ['/markets', true],
-    ['/settings', true],
-    ['/ladder', false],
-  ])('on %s the corner toasts are drawn: %s', async (path, drawn) => {
+    ['/markets', true, false],
+    ['/settings', true, false],
+    ['/ladder', false, true],
+  ])('on %s the corner toasts are drawn: %s, the ladder status bar: %s', async (path, corner, strip) => {
     const { view, seen } = renderAt([path + '?token=1']);
     expect(seen.path).toBe(path);
     act(() => void toast({ title: 'aviso' }));
-    expect(view.queryByText('aviso') !== null).toBe(drawn);
+    const shown = view.queryAllByText('aviso');
+    expect(shown.some((el) => el.closest('ol') !== null)).toBe(corner);
+    expect(shown.some((el) => el.closest('[data-ladder]') !== null)).toBe(strip);
   });
 });

@@ -22,9 +22,18 @@ export function formatCompact(v: number): string {
   return v.toFixed(0);
 }
 
+// Building a number format is far dearer than using one; depth cells format on every book update.
+const integerFormats = new Map<string, Intl.NumberFormat>();
+
 /** The nearest integer with the current language's digit grouping. */
 export function formatInteger(v: number): string {
-  return new Intl.NumberFormat(currentLocale(), { maximumFractionDigits: 0, useGrouping: true }).format(roundHalfUp(v));
+  const locale = currentLocale();
+  let f = integerFormats.get(locale);
+  if (!f) {
+    f = new Intl.NumberFormat(locale, { maximumFractionDigits: 0, useGrouping: true });
+    integerFormats.set(locale, f);
+  }
+  return f.format(roundHalfUp(v));
 }
 
 /** Four significant digits with K or M; empty for nothing. */

@@ -2,11 +2,11 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useSearchParams } from 'react-router';
 import { useVirtualizer } from '@tanstack/react-virtual';
 import { useStore } from 'zustand';
-import { ClassicWindow } from '@app/ClassicWindow';
-import { cn } from '@app/ui/cn';
+import { useShallow } from 'zustand/react/shallow';
 import { useLadderSkin } from '@app/theme';
 import { useBookStore } from '@market/bookStore';
 import { columnTemplate, columnsMinWidth, layModeOf, useLadderHotkeys, useLadderLayout, visibleColumns } from './layout';
+import { ClassicLadder } from './grid/ClassicLadder';
 import { buildPriceGrid } from './math/priceGrid';
 import type { Fill } from './math/records';
 import { parseLadderTitle, selectionLabelFor, shortSelectionLabel } from './math/titleLabels';
@@ -33,7 +33,19 @@ const OVERSCAN_ROWS = 10;
 function useLadderView(c: LadderController) {
   const { store, deps, selectors } = c;
   const s = useStore(store);
-  const book = useBookStore();
+  // Only what the page hands on: a deep-level change redraws the rows it touches, not the page.
+  const book = useBookStore(
+    useShallow((b) => ({
+      tickSize: b.tickSize,
+      tradeHistory: b.tradeHistory,
+      bestBid: b.bestBid,
+      bestAsk: b.bestAsk,
+      lastTradePrice: b.lastTradePrice,
+      selectedSize: b.selectedSize,
+      setSelectedSize: b.setSelectedSize,
+      isConnected: b.isConnected,
+    })),
+  );
   const { layout } = useLadderLayout();
   const { skin } = useLadderSkin();
   const { params } = s;
@@ -245,21 +257,5 @@ export function LadderPage() {
     return () => window.removeEventListener('keydown', onKeyDown);
   }, []);
 
-  return <LadderFrame view={view} />;
-}
-
-/** The window frame around the ladder's scroll area; the rows and the status strip are the ladder view's. */
-function LadderFrame({ view }: { view: LadderViewProps }) {
-  return (
-    <ClassicWindow
-      className={cn('h-screen', view.plantadaVelha && 'gt-alerta-plantada')}
-      title={view.marketTitle}
-      isPopup={view.isPopup}
-      collapsed={view.collapsed}
-    >
-      <div ref={view.parentRef} className="min-h-0 flex-1 overflow-auto" data-ladder-scroll="">
-        <div style={{ height: view.rowVirtualizer.getTotalSize(), position: 'relative' }} />
-      </div>
-    </ClassicWindow>
-  );
+  return <ClassicLadder view={view} />;
 }

@@ -11,5 +11,6 @@ declare module '@app/diag' {
     'rest.posicao': true;
     'taxa.fonte': true;
     'pnl.exibido': true;
+    'clique.pressionou': true;
   }
 }

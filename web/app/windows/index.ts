@@ -4,6 +4,7 @@ export { ladderUrl, isLadderLabel, newLadderLabel, MAIN_WINDOW_LABEL } from './a
 export {
   LADDER_SESSION_DEFAULTS,
   LADDER_SESSION_KEY,
+  LADDER_SESSION_RANGES,
   ladderSessionStore,
   normalizeLadderSession,
   readLadderSession,

@@ -25,7 +25,8 @@ export const LADDER_SESSION_DEFAULTS: LadderSession = {
 
 type NumberKey = 'ordersHeight' | 'graficoHeight' | 'width' | 'height';
 
-const RANGES: Readonly<Record<NumberKey, readonly [number, number]>> = {
+/** The stored range of each size; a value outside it reads back as the default. */
+export const LADDER_SESSION_RANGES: Readonly<Record<NumberKey, readonly [number, number]>> = {
   ordersHeight: [60, 900],
   graficoHeight: [70, 600],
   width: [150, 4000],
@@ -35,7 +36,7 @@ const RANGES: Readonly<Record<NumberKey, readonly [number, number]>> = {
 // A value out of its range is a stale or foreign record: take the default, never a clamp.
 function inRange(value: unknown, key: NumberKey): number {
   const n = Math.round(Number(value));
-  const [lo, hi] = RANGES[key];
+  const [lo, hi] = LADDER_SESSION_RANGES[key];
   return Number.isFinite(n) && n >= lo && n <= hi ? n : LADDER_SESSION_DEFAULTS[key];
 }
 

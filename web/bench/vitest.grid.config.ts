@@ -1,0 +1,16 @@
+import { defineConfig } from 'vitest/config';
+import { aliases } from '../aliases';
+
+// The grid benchmark runs under vitest only for the peers' module loading; it asserts nothing.
+//   cd web && npm run build && npx vitest run --config bench/vitest.grid.config.ts
+export default defineConfig({
+  resolve: { alias: aliases },
+  test: {
+    globals: true,
+    globalSetup: ['../tests/peers/globalSetup.ts'],
+    include: ['bench/gridBench.run.ts'],
+    environment: 'node',
+    testTimeout: 300_000,
+    hookTimeout: 60_000,
+  },
+});
