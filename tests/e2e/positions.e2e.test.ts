@@ -35,7 +35,13 @@ let peers: Peers;
 beforeAll(async () => {
   peers = await startPeers();
   for (const t of [TOKEN, OPP]) {
-    peers.state.account.markets.set(t, { neg_risk: false, tick: '0.01', condition_id: COND, v: 'v2', fd: { r: 0.02, e: 1, to: true } });
+    peers.state.account.markets.set(t, {
+      neg_risk: false,
+      tick: '0.01',
+      condition_id: COND,
+      v: 'v2',
+      fd: { r: 0.02, e: 1, to: true },
+    });
     peers.state.market.setBook(t, {
       bids: [{ price: '0.40', size: '100' }],
       asks: [{ price: '0.45', size: '100' }],
@@ -86,7 +92,9 @@ describe('with a key and credentials', () => {
     await expect.poll(() => pnlAt(plain, 0.42), { timeout: 15_000 }).toBe('2.00');
     // Fees shown, switched in another window: the taker fee of the purchase comes off.
     const other = await app.openWindow('pnl-settings', '/settings');
-    await other.evaluate(() => localStorage.setItem('velatrix_ladder_layout', JSON.stringify({ groupTicks: false, showFees: true })));
+    await other.evaluate(() =>
+      localStorage.setItem('velatrix_ladder_layout', JSON.stringify({ groupTicks: false, showFees: true })),
+    );
     await expect.poll(() => pnlAt(plain, 0.42), { timeout: 15_000 }).toBe('1.95');
     await plain.screenshot({ path: `${SHOTS}positions-fees.png` });
     // A data API answering 500 keeps the figures and tells nobody.

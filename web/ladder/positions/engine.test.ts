@@ -204,9 +204,7 @@ describe('reading open orders', () => {
     reads.sharedOpenOrders.mockRejectedValueOnce(new Error('HTTP 500'));
     await engine.fetchOpenOrders(silent);
     expect(store.getState().serverOrders.map((o) => o.id)).toEqual(['a']);
-    expect(toasts).toEqual(
-      Array(n).fill({ title: 'Erro ao buscar ordens', description: 'HTTP 500', variant: 'destructive' }),
-    );
+    expect(toasts).toEqual(Array(n).fill({ title: 'Erro ao buscar ordens', description: 'HTTP 500', variant: 'destructive' }));
   });
 });
 
@@ -323,9 +321,11 @@ describe('reading positions', () => {
   it('a late answer changes nothing: position, realized, fill list and approx mark of the newer reading stay', async () => {
     const { engine, reads, store } = setup();
     const old = gate<MarketPnl>();
-    reads.marketPnl.mockImplementationOnce(() => old.promise).mockResolvedValueOnce(
-      pnl({ positions: [row('TOK', 20, 0.5)], realized: 3, fills: [fill({ hash: 'new' })], approx: false }),
-    );
+    reads.marketPnl
+      .mockImplementationOnce(() => old.promise)
+      .mockResolvedValueOnce(
+        pnl({ positions: [row('TOK', 20, 0.5)], realized: 3, fills: [fill({ hash: 'new' })], approx: false }),
+      );
     const a = engine.refreshPositions();
     await engine.refreshPositions();
     old.resolve(pnl({ positions: [row('TOK', 5, 0.5)], realized: 1, fills: [fill({ hash: 'old' })], approx: true }));
@@ -400,7 +400,15 @@ describe('reading positions', () => {
 
 describe('fees and the realized figure shown', () => {
   const fd = { r: 0.1, e: 1, to: true };
-  const seen = (over: Partial<FillSeenEntry> = {}): FillSeenEntry => ({ q: 10, p: 0.5, t: true, a: 'TOK', s: 'BUY', em: T0, ...over });
+  const seen = (over: Partial<FillSeenEntry> = {}): FillSeenEntry => ({
+    q: 10,
+    p: 0.5,
+    t: true,
+    a: 'TOK',
+    s: 'BUY',
+    em: T0,
+    ...over,
+  });
 
   it.each([
     ['a first figure of 0 makes live fees count', 0, { realizedPnl: -0.25, pnlApprox: false }],

@@ -32,7 +32,10 @@ export interface PositionReads {
 export interface PositionsPorts {
   store: LadderWindowStore;
   clock: LadderClock;
-  timers: Pick<LadderTimers, 'openOrdersThrottle' | 'deferredPositions' | 'deferredPositionsSlack' | 'pendingRow' | 'cancelling' | 'localFill'>;
+  timers: Pick<
+    LadderTimers,
+    'openOrdersThrottle' | 'deferredPositions' | 'deferredPositionsSlack' | 'pendingRow' | 'cancelling' | 'localFill'
+  >;
   reads: PositionReads;
   logDiag(tag: DiagTag, data?: unknown): void;
   toast(input: ToastInput): void;
@@ -329,7 +332,13 @@ export function createPositionsEngine(p: PositionsPorts): PositionsEngine {
     if (f.counts) {
       const c = f.counts;
       const key = JSON.stringify([
-        c.casados, c.soltos, c.aguardandoLado, c.semLado, c.legado, c.velhos, c.desmentidos,
+        c.casados,
+        c.soltos,
+        c.aguardandoLado,
+        c.semLado,
+        c.legado,
+        c.velhos,
+        c.desmentidos,
         store.getState().serverTakerFills?.length ?? 0,
       ]);
       if (key !== lastCounts) {
