@@ -455,3 +455,22 @@ describe('fees and the realized figure shown', () => {
     expect(tags('pnl.exibido').map((d) => (d as { para: number }).para)).toEqual([0, 1, 1.006]);
   });
 });
+
+describe('life with the window', () => {
+  it('starts and stops with the controller: after a stop no deferred or throttled reading runs', async () => {
+    const { createLadderController } = await import('@ladder/window/controller');
+    const { fakeLadderDeps } = await import('@ladder/window/fakeLadderDeps');
+    const { engine, reads, store } = setup();
+    engine.stop();
+    const controller = createLadderController({ store, deps: fakeLadderDeps().deps, clock: systemClock, attached: [engine] });
+    controller.start();
+    // A new window forgets the account until it reads it again.
+    store.setState({ funder: '0xFUNDER', lastLocalFill: Date.now() });
+    await engine.refreshPositions();
+    await engine.fetchOpenOrders(true);
+    engine.requestOrdersRefresh();
+    controller.stop();
+    await vi.advanceTimersByTimeAsync(30_000);
+    expect([reads.marketPnl.mock.calls.length, reads.sharedOpenOrders.mock.calls.length]).toEqual([0, 1]);
+  });
+});
