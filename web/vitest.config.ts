@@ -6,6 +6,7 @@ import { testAliases } from './aliases';
 // without one; a test of that kind is listed here.
 const LOGIC = [
   'ladder/math/**/*.test.ts',
+  'ladder/positions/pnlFigures.test.ts',
   'market/bookStore/bookMath.test.ts',
   'market/marketSocket.test.ts',
   'account/{authHeaders,funders,orderAmounts,orderSigning,scrub}.test.ts',

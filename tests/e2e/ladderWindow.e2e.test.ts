@@ -71,7 +71,8 @@ describe('a popup ladder window', () => {
   it('reads the account from the vault (no discovery) and the nickname from the vendor', async () => {
     await expect.poll(() => peers.requests.some((r) => r.service === 'central' && r.path.endsWith(`/nickname/${FUNDER}`)), { timeout: 10_000 }).toBe(true);
     expect(peers.find('gamma', 'GET', '/public-profile')).toEqual([]);
-    expect(peers.find('data', 'GET', '/v2/activity')).toEqual([]);
+    // The only activity read is the market's own, by the positions reading; none looks the account up.
+    expect(peers.find('data', 'GET', '/v2/activity').filter((r) => r.query.condition !== COND)).toEqual([]);
   });
 
   it('sets its title, minimum width and the stored pin through the shell', async () => {

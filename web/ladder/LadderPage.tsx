@@ -7,7 +7,6 @@ import { useLadderSkin } from '@app/theme';
 import { useBookStore } from '@market/bookStore';
 import { columnTemplate, columnsMinWidth, layModeOf, useLadderHotkeys, useLadderLayout, visibleColumns } from './layout';
 import { ClassicLadder } from './grid/ClassicLadder';
-import { feeFor } from './math/fees';
 import { buildPriceGrid } from './math/priceGrid';
 import type { Fill } from './math/records';
 import { parseLadderTitle, selectionLabelFor, shortSelectionLabel } from './math/titleLabels';
@@ -23,6 +22,7 @@ import {
   type LadderController,
 } from './window';
 import { isDiagnosticsCombo, ladderHotkeyHandlers, selectStake } from './window/hotkeyActions';
+import { fillValue as valueOfFill, pnlFigures } from './positions/pnlFigures';
 import './bookStoreSetup';
 
 /** The widest a scroll bar is taken to be when the window's minimum width is worked out. */
@@ -120,15 +120,8 @@ function useLadderView(c: LadderController) {
   const valueMode = effectiveValueMode(layout, s.windowValueMode);
   const market = parseLadderTitle(params.title).market;
   const fd = s.feeDescriptor;
-  const fillValue = useCallback(
-    (f: Fill) => {
-      const gross = f.size * f.price;
-      if (!layout.showFees) return gross;
-      const fee = feeFor(f.size, f.price, fd, true);
-      return f.side === 'SELL' ? gross - fee : gross + fee;
-    },
-    [fd, layout.showFees],
-  );
+  const fillValue = useCallback((f: Fill) => valueOfFill(f, layout.showFees, fd), [fd, layout.showFees]);
+  const pnl = pnlFigures({ ...s, showFees: layout.showFees }, c.clock.now());
 
   return {
     isPopup: params.popup,
@@ -150,9 +143,9 @@ function useLadderView(c: LadderController) {
     currentPrice: currentPrice(book),
     position: s.position,
     hasPosition: selectors.hasPosition(s),
-    realizedPnl: s.realized,
-    pnlConhecido: s.pnlKnown,
-    pnlApprox: s.approx,
+    realizedPnl: pnl.realizedPnl,
+    pnlConhecido: pnl.pnlConhecido,
+    pnlApprox: pnl.pnlApprox,
     myFills: s.fills,
     fillValue,
     showFees: layout.showFees,

@@ -6,6 +6,11 @@ declare module '@app/diag' {
     'ordens.vazia': true;
     'ordens.paginadas': true;
     'assinatura.versaoMudou': true;
+    'ordens.atrasada': true;
+    'ordens.lidas': true;
+    'rest.posicao': true;
+    'taxa.fonte': true;
+    'pnl.exibido': true;
     'clique.pressionou': true;
   }
 }

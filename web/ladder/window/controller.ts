@@ -27,6 +27,8 @@ export interface LadderControllerOptions {
   timers?: LadderTimers;
   /** How long an order's answer is awaited before its outcome counts as unknown. */
   orderAnswerTimeoutMs?: number;
+  /** Parts of the window that live as long as the controller runs. */
+  attached?: readonly { start(): void; stop(): void }[];
 }
 
 export interface LadderController {
@@ -67,6 +69,7 @@ export function createLadderController({
   clock = systemClock,
   timers = LADDER_TIMERS,
   orderAnswerTimeoutMs,
+  attached = [],
 }: LadderControllerOptions): LadderController {
   const selectors = createLadderSelectors(() => clock.now());
   const pending = new Set<TimerHandle>();
@@ -393,7 +396,8 @@ export function createLadderController({
     start() {
       if (running) return;
       running = true;
-      stops = [followStore(), followBook(), followLayout()];
+      for (const a of attached) a.start();
+      stops = [followStore(), followBook(), followLayout(), ...attached.map((a) => () => a.stop())];
       if (typeof window !== 'undefined') {
         window.addEventListener('pagehide', onPageHide);
         stops.push(() => window.removeEventListener('pagehide', onPageHide));

@@ -21,7 +21,17 @@ import { versionOf, warmUpSigning } from '@account/signingContext';
 import { getL2Creds, hasL2Creds, hasSigningKey } from '@account/vault';
 import { bookEventCounters, useBookStore } from '@market/bookStore';
 import { LADDER_LAYOUT_KEY, readLadderLayout, updateLadderLayout } from '@ladder/layout';
-import { cachedMarketFee, centralBuy, marketFee, nicknameOf, sendSignedOrder } from '@ladder/rest';
+import {
+  cachedMarketFee,
+  centralBuy,
+  centralOpenOrders,
+  centralPositions,
+  marketFee,
+  marketPnl,
+  nicknameOf,
+  sendSignedOrder,
+  sharedOpenOrders,
+} from '@ladder/rest';
 import { bookSnapshot } from '@market/bookSnapshot';
 import { noteExchangeRefusal, noteRegionError } from '@app/health';
 import { idleTrading, noFillsSeen, type LadderDeps } from './deps';
@@ -81,6 +91,7 @@ export function defaultLadderDeps(): LadderDeps {
     // The caches of profit and loss and fills seen, the opposite token's volume
     // socket and the trading handlers come with their own work.
     readPnlCache: () => null,
+    writePnlCache: () => {},
     fillsSeen: noFillsSeen,
     oppositeVolumeSocket: () => () => {},
     trading: idleTrading,
@@ -96,5 +107,6 @@ export function defaultLadderDeps(): LadderDeps {
       noteExchangeRefusal: (text) => noteExchangeRefusal(text),
       noteRegionError: (text) => noteRegionError(text),
     },
+    positionReads: { sharedOpenOrders, centralOpenOrders, marketPnl, centralPositions },
   };
 }

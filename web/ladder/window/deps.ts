@@ -11,6 +11,7 @@ import type { BookState } from '@market/bookStore';
 import type { LadderLayout } from '@ladder/layout';
 import type { FeeDescriptor, FillSeenEntry } from '@ladder/math/records';
 import type { OrderPorts } from '@ladder/entry/orderEntry';
+import type { PositionReads } from '@ladder/positions/engine';
 import type { PnlCacheEntry } from './store';
 
 export type LadderBookState = Pick<
@@ -100,6 +101,7 @@ export interface LadderDeps {
   signatureType(): Promise<number | null>;
 
   readPnlCache(conditionId: string): PnlCacheEntry | null;
+  writePnlCache(conditionId: string, entry: PnlCacheEntry): void;
   fillsSeen: FillsSeenCache;
   /** Listens to the opposite token's trades; the returned function closes the socket. */
   oppositeVolumeSocket(oppositeToken: string, onTrade: (price: number, size: number) => void): () => void;
@@ -107,6 +109,8 @@ export interface LadderDeps {
   trading: LadderTrading;
   /** The order calls of order entry. */
   orders: OrderPorts;
+  /** The server reads of open orders and positions. */
+  positionReads: PositionReads;
 }
 
 export const idleTrading: LadderTrading = {

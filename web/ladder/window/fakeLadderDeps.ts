@@ -110,10 +110,17 @@ export function fakeLadderDeps(overrides: Partial<LadderDeps> = {}, layout: Part
     funderOf: vi.fn(async () => '0x1234567890abcdef1234567890abcdef12345678'),
     signatureType: vi.fn(async () => 2),
     readPnlCache: vi.fn(() => null),
+    writePnlCache: vi.fn(),
     fillsSeen: noFillsSeen,
     oppositeVolumeSocket: vi.fn(() => () => {}),
     trading,
     orders: fakeOrderPorts(),
+    positionReads: {
+      sharedOpenOrders: vi.fn(async () => ({ ordens: [], fonte: 'propria' as const })),
+      centralOpenOrders: vi.fn(async () => []),
+      marketPnl: vi.fn(async () => ({ positions: [], realized: 0, fills: [], approx: false, taxaConhecida: false })),
+      centralPositions: vi.fn(async () => []),
+    },
     ...overrides,
   } satisfies LadderDeps;
   return { deps, book, bookCalls, trading, setLayout: (partial: Partial<LadderLayout>) => deps.updateLayout(partial) };

@@ -3,13 +3,18 @@
  * call returns the same pair, so React's strict mode and a remount share them.
  */
 import { logDiag } from '@app/diag';
+import { useBookStore } from '@market/bookStore';
+import { createPositionsEngine, type PositionsEngine } from '@ladder/positions/engine';
 import { createLadderController, type LadderController } from './controller';
 import { defaultLadderDeps } from './defaultDeps';
+import { currentPrice } from './derived';
 import type { LadderDeps } from './deps';
 import type { LadderParams } from './records';
 import { createLadderWindowStore } from './store';
+import { LADDER_TIMERS, systemClock } from './timers';
 
 let instance: LadderController | null = null;
+let positionsOfInstance: PositionsEngine | null = null;
 
 // Failed trades are taken off what an order matched once the user channel keeps its ledger.
 const matchedAsGiven = (_ledger: unknown, _orderId: string, matched: number) => matched;
@@ -17,7 +22,31 @@ const matchedAsGiven = (_ledger: unknown, _orderId: string, matched: number) => 
 export function ladderWindow(params: LadderParams, deps?: () => LadderDeps): LadderController {
   if (!instance) {
     const store = createLadderWindowStore({ logDiag, matchedNetOfFailed: matchedAsGiven }, params);
-    instance = createLadderController({ store, deps: (deps ?? defaultLadderDeps)() });
+    const base = (deps ?? defaultLadderDeps)();
+    const clock = systemClock;
+    const positions = createPositionsEngine({
+      store,
+      clock,
+      timers: LADDER_TIMERS,
+      reads: base.positionReads,
+      logDiag: base.logDiag,
+      toast: base.toast,
+      texts: base.texts,
+      showFees: () => base.readLayout().showFees,
+      currentPrice: () => currentPrice(useBookStore.getState()) ?? 0,
+      writePnlCache: base.writePnlCache,
+    });
+    const wired: LadderDeps = {
+      ...base,
+      trading: {
+        ...base.trading,
+        fetchOpenOrders: (silent, maxAge) => void positions.fetchOpenOrders(silent, maxAge),
+        refreshPositions: () => void positions.refreshPositions(),
+        requestOrdersRefresh: positions.requestOrdersRefresh,
+      },
+    };
+    positionsOfInstance = positions;
+    instance = createLadderController({ store, deps: wired, clock, timers: LADDER_TIMERS, attached: [positions] });
   }
   return instance;
 }
@@ -26,4 +55,10 @@ export function ladderWindow(params: LadderParams, deps?: () => LadderDeps): Lad
 export function resetLadderWindow(): void {
   instance?.stop();
   instance = null;
+  positionsOfInstance = null;
+}
+
+/** The window's readings of orders and positions (its first-list signal among them), once the window exists. */
+export function ladderPositions(): PositionsEngine | null {
+  return positionsOfInstance;
 }

@@ -11,6 +11,7 @@ import { cutId } from '@app/diag';
 import type { ValueMode } from '@ladder/math/projection';
 import type { FeeDescriptor, Fill, FillSeenEntry, LadderPosition, OpenOrderRow, PositionHold } from '@ladder/math/records';
 import { toNumber } from '@ladder/math/numbers';
+import { realizedReadingFilter, type RealizedReadingFilter } from '@ladder/math/realizedFilter';
 import { shownPosition, shownPositionChanged } from './derived';
 import type {
   CancellingEntry,
@@ -91,6 +92,7 @@ export interface LadderWindowState {
   lastServerApplication: number;
   localAverage: { prim: boolean; opp: boolean };
   lastLocalFill: number;
+  realizedFilter: RealizedReadingFilter;
   serverTakerFills: Fill[] | null;
   feeCoverage: 'undecided' | boolean;
 
@@ -156,6 +158,7 @@ function marketRecords() {
     priceCorrections: new Map<string, PriceCorrection>(),
     hold: null,
     serverTakerFills: null,
+    realizedFilter: realizedReadingFilter(),
     plantadaVelha: false,
   };
 }

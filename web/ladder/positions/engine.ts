@@ -1,0 +1,397 @@
+/**
+ * The window's readings of the trader's open orders and positions, and their
+ * reconciliation with what the window booked itself. Readings overlap; a
+ * sequence number per kind makes the newest win. Every delay runs on the
+ * window's clock.
+ */
+import type { DiagTag } from '@app/diag';
+import { errorText } from '@app/guards';
+import type { ToastInput } from '@app/toast';
+import type { LadderAvisosTexts } from '@app/texts/shape';
+import { repairAverages } from '@ladder/math/averages';
+import { PNL_EPSILON } from '@ladder/math/constants';
+import { isDuplicateFill } from '@ladder/math/fillPrices';
+import { applyHold } from '@ladder/math/holds';
+import { toNumber, within } from '@ladder/math/numbers';
+import { acceptRealizedReading } from '@ladder/math/realizedFilter';
+import type { Fill, LadderPosition, OpenOrderRow } from '@ladder/math/records';
+import type { MarketPnl } from '@ladder/rest/pnl';
+import type { SharedOpenOrders } from '@ladder/rest/sharedOpenOrders';
+import type { CentralPosition } from '@ladder/rest/records';
+import type { LadderClock, LadderTimers, TimerHandle } from '@ladder/window/timers';
+import type { LadderWindowStore, PnlCacheEntry } from '@ladder/window/store';
+import { decideFeeCoverage, pnlFigures, type PnlFigures } from './pnlFigures';
+
+export interface PositionReads {
+  sharedOpenOrders(desde: number): Promise<SharedOpenOrders>;
+  centralOpenOrders(): Promise<OpenOrderRow[]>;
+  marketPnl(cond: string, funder: string): Promise<MarketPnl>;
+  centralPositions(funder: string): Promise<CentralPosition[]>;
+}
+
+export interface PositionsPorts {
+  store: LadderWindowStore;
+  clock: LadderClock;
+  timers: Pick<
+    LadderTimers,
+    'openOrdersThrottle' | 'deferredPositions' | 'deferredPositionsSlack' | 'pendingRow' | 'cancelling' | 'localFill'
+  >;
+  reads: PositionReads;
+  logDiag(tag: DiagTag, data?: unknown): void;
+  toast(input: ToastInput): void;
+  texts(): Pick<LadderAvisosTexts, 'erroBuscarOrdens'>;
+  showFees(): boolean;
+  /** The pair's current price, for averages the server lacks; 0 when unknown. */
+  currentPrice(): number;
+  writePnlCache(cond: string, entry: PnlCacheEntry): void;
+}
+
+export interface OrdersThrottle {
+  last: number;
+  timer: TimerHandle | null;
+  emVoo: boolean;
+  querOutra: boolean;
+  represadas: number;
+}
+
+export interface PositionsEngine {
+  fetchOpenOrders(silent?: boolean, maxAge?: number): Promise<void>;
+  requestOrdersRefresh(): void;
+  refreshPositions(): Promise<void>;
+  deferPositions(): void;
+  mergeRestFills(restFills: readonly Fill[]): Fill[];
+  /** Settles once the first open-orders list of the current pair was applied or its reading failed. */
+  firstOrdersList(): Promise<void>;
+  figures(): PnlFigures;
+  readonly throttle: Readonly<OrdersThrottle>;
+  start(): void;
+  stop(): void;
+}
+
+type Row = { token_id?: string; asset?: string; size?: unknown; avg_price?: unknown };
+
+/** Size and average of the row of `token`, when its size is above 0 and its average a number. */
+function sideOf(rows: readonly Row[], token: string): { size: number; avg: number } | null {
+  if (!token) return null;
+  const row = rows.find((r) => (r.token_id ?? r.asset) === token);
+  if (!row) return null;
+  const size = toNumber(row.size);
+  const avg = toNumber(row.avg_price);
+  return size > 0 && Number.isFinite(avg) ? { size, avg } : null;
+}
+
+function deferred<T = void>() {
+  let resolve!: (v: T) => void;
+  const promise = new Promise<T>((r) => (resolve = r));
+  return { promise, resolve, done: false };
+}
+
+export function createPositionsEngine(p: PositionsPorts): PositionsEngine {
+  const { store, clock, timers } = p;
+  const now = () => clock.now();
+  const throttle: OrdersThrottle = { last: 0, timer: null, emVoo: false, querOutra: false, represadas: 0 };
+  let ordersSeq = 0;
+  let positionsSeq = 0;
+  let deferTimer: TimerHandle | null = null;
+  let running = true;
+  let firstList = deferred();
+  let unsubscribe: (() => void) | null = null;
+  let lastCounts: string | null = null;
+  let lastShown: number | null = null;
+
+  const settleFirstList = () => {
+    if (firstList.done) return;
+    firstList.done = true;
+    firstList.resolve();
+  };
+
+  async function fetchOpenOrders(silent = false, maxAge = 0): Promise<void> {
+    const seq = ++ordersSeq;
+    throttle.last = now();
+    throttle.emVoo = true;
+    const signal = firstList;
+    try {
+      const { funder } = store.getState();
+      const read = funder
+        ? await p.reads.sharedOpenOrders(now() - maxAge)
+        : { ordens: await p.reads.centralOpenOrders(), fonte: 'propria' as const };
+      if (seq !== ordersSeq) {
+        p.logDiag('ordens.atrasada', { seq, atual: ordersSeq, n: read.ordens.length });
+        return;
+      }
+      applyOrders(seq, read);
+      if (signal === firstList) settleFirstList();
+    } catch (e) {
+      if (!silent) p.toast({ title: p.texts().erroBuscarOrdens, description: errorText(e), variant: 'destructive' });
+      if (seq === ordersSeq && signal === firstList) settleFirstList();
+    } finally {
+      if (seq === ordersSeq) {
+        throttle.emVoo = false;
+        if (throttle.querOutra) {
+          throttle.querOutra = false;
+          requestOrdersRefresh();
+        }
+      }
+    }
+  }
+
+  function applyOrders(seq: number, read: SharedOpenOrders) {
+    const s = store.getState();
+    const { token, opp } = s.params;
+    const pair = new Set([token, opp].filter((t) => t !== ''));
+    const mine = read.ordens.filter((o) => pair.has(o.asset_id ?? o.token_id ?? ''));
+    const zumbis = mine.filter((o) => s.deadIds.has(String(o.id))).length;
+    // Seeding decides from the ids known before; only then do the pair's ids join them.
+    for (const o of mine) store.getState().seedUnplacedOrder(o);
+    const others = read.ordens.filter((o) => !mine.includes(o) && o.id);
+    if (others.some((o) => !store.getState().myOrderIds.has(String(o.id)))) {
+      const ids = new Set(store.getState().myOrderIds);
+      for (const o of others) ids.add(String(o.id));
+      store.setState({ myOrderIds: ids });
+    }
+    p.logDiag('ordens.lidas', { seq, n: mine.length, fonte: read.fonte, represadas: throttle.represadas, zumbis });
+    throttle.represadas = 0;
+    const t = now();
+    const listed = new Set(mine.map((o) => String(o.id)));
+    const cur = store.getState();
+    store.setState({
+      serverOrders: mine,
+      serverOrdersSeq: seq,
+      pending: cur.pending.filter((r) => !listed.has(r.id) && t - r._pendingAt < timers.pendingRow),
+      cancelling: cur.cancelling.filter((c) => t - c.at < timers.cancelling),
+      revision: cur.revision + 1,
+    });
+  }
+
+  function requestOrdersRefresh() {
+    if (!running || throttle.timer != null) return;
+    if (throttle.emVoo) {
+      throttle.querOutra = true;
+      throttle.represadas += 1;
+      return;
+    }
+    const since = now() - throttle.last;
+    if (since >= timers.openOrdersThrottle) {
+      void fetchOpenOrders(true);
+      return;
+    }
+    throttle.timer = clock.set(() => {
+      throttle.timer = null;
+      if (running) void fetchOpenOrders(true);
+    }, timers.openOrdersThrottle - since);
+  }
+
+  function deferPositions() {
+    if (!running || deferTimer != null) return;
+    const quiet = Math.max(0, timers.deferredPositions - (now() - store.getState().lastLocalFill));
+    deferTimer = clock.set(() => {
+      deferTimer = null;
+      if (running) void refreshPositions();
+    }, quiet + timers.deferredPositionsSlack);
+  }
+
+  const fillIsRecent = () => {
+    const last = store.getState().lastLocalFill;
+    return last > 0 && now() - last < timers.deferredPositions;
+  };
+
+  function mergeRestFills(restFills: readonly Fill[]): Fill[] {
+    const nowSec = now() / 1000;
+    const limitSec = timers.localFill / 1000;
+    const kept = store
+      .getState()
+      .localFills.filter(({ fill }) => nowSec - fill.time < limitSec && !isDuplicateFill(fill, restFills));
+    store.setState({ localFills: kept });
+    return [...restFills, ...kept.map((l) => l.fill)];
+  }
+
+  async function refreshPositions(): Promise<void> {
+    const start = store.getState();
+    const { token, opp, cond } = start.params;
+    const funder = start.funder;
+    if (!token || !funder) return;
+    if (fillIsRecent()) {
+      deferPositions();
+      return;
+    }
+    const seq = ++positionsSeq;
+    try {
+      let rows: Row[];
+      let realized: number | null = null;
+      let takerFills: Fill[] | null = null;
+      if (cond) {
+        const r = await p.reads.marketPnl(cond, funder);
+        // An answer a newer reading overtook must not touch the fill list or the mark either.
+        if (seq !== positionsSeq || !running) return;
+        const patch: { approx: boolean; fills?: Fill[] } = { approx: r.approx };
+        if (r.fills.length > 0) patch.fills = mergeRestFills(r.fills);
+        store.setState(patch);
+        if (r.taxaConhecida) takerFills = r.fills;
+        rows = r.positions;
+        realized = r.realized;
+      } else {
+        const list: unknown = await p.reads.centralPositions(funder);
+        rows = Array.isArray(list) ? (list as Row[]) : [];
+      }
+      if (seq !== positionsSeq || !running) return;
+      if (fillIsRecent()) {
+        deferPositions();
+        return;
+      }
+      const prim = sideOf(rows, token);
+      const other = sideOf(rows, opp);
+      const s = store.getState();
+      const patch: Partial<typeof s> = {};
+      if (takerFills) patch.serverTakerFills = takerFills;
+      const lida: LadderPosition | null =
+        prim || other
+          ? { size: prim?.size ?? 0, avgPrice: prim?.avg ?? 0, oppSize: other?.size ?? 0, oppAvg: other?.avg ?? 0 }
+          : null;
+      const current = s.position;
+      let repaired: LadderPosition | null = null;
+      if (lida) {
+        repaired = repairAverages(lida, current, p.currentPrice(), s.localAverage);
+        const same = (a: number, b: number | undefined) => b !== undefined && within(a, b, 0);
+        patch.localAverage = {
+          prim: s.localAverage.prim && same(repaired.avgPrice, current?.avgPrice),
+          opp: s.localAverage.opp && same(repaired.oppAvg, current?.oppAvg),
+        };
+      }
+      const t = now();
+      const held = applyHold(repaired, s.hold, t);
+      patch.hold = held.hold;
+      if (!held.hold) patch.lastServerApplication = t;
+      let aceito = false;
+      if (realized !== null) {
+        const verdict = acceptRealizedReading(s.realizedFilter, realized, t, s.realized);
+        patch.realizedFilter = verdict.next;
+        aceito = verdict.accept;
+        if (aceito) patch.realized = realized;
+      }
+      patch.pnlKnown = true;
+      store.setState(patch);
+      store.getState().setPosition(held.pos);
+      const after = store.getState();
+      const medioCompletado =
+        lida && repaired && (repaired.avgPrice !== lida.avgPrice || repaired.oppAvg !== lida.oppAvg)
+          ? { avg: repaired.avgPrice, oppAvg: repaired.oppAvg }
+          : undefined;
+      p.logDiag('rest.posicao', {
+        lida,
+        medioCompletado,
+        promessa: held.hold
+          ? {
+              back: held.hold.pos.size,
+              lay: held.hold.pos.oppSize,
+              faltaMs: held.hold.until - t,
+              lastro: held.hold.kind,
+            }
+          : null,
+        exibida: held.pos ? { back: held.pos.size, lay: held.pos.oppSize } : null,
+        realizado: {
+          lido: realized,
+          local: s.realized,
+          aceito,
+          saltoEsperando: after.realizedFilter.saltoPendente?.valor,
+        },
+      });
+      if (cond) {
+        p.writePnlCache(cond, { position: after.position, realized: after.realized, approx: after.approx });
+      }
+    } catch {
+      // The previous figures stay; the next reading tries again.
+    }
+  }
+
+  function figures(): PnlFigures {
+    const s = store.getState();
+    return pnlFigures(
+      {
+        showFees: p.showFees(),
+        realized: s.realized,
+        approx: s.approx,
+        pnlKnown: s.pnlKnown,
+        fills: s.fills,
+        fillsSeen: s.fillsSeen,
+        serverTakerFills: s.serverTakerFills,
+        feeCoverage: s.feeCoverage,
+        feeDescriptor: s.feeDescriptor,
+      },
+      now(),
+    );
+  }
+
+  /** Decides fee coverage once and logs where the fees came from and moves of the figure shown. */
+  function follow() {
+    const s = store.getState();
+    if (p.showFees()) {
+      const coverage = decideFeeCoverage(s.feeCoverage, s.fillsSeen, s.realizedFilter, s.realized);
+      if (coverage !== s.feeCoverage) store.setState({ feeCoverage: coverage });
+    }
+    const f = figures();
+    if (f.counts) {
+      const c = f.counts;
+      const key = JSON.stringify([
+        c.casados,
+        c.soltos,
+        c.aguardandoLado,
+        c.semLado,
+        c.legado,
+        c.velhos,
+        c.desmentidos,
+        store.getState().serverTakerFills?.length ?? 0,
+      ]);
+      if (key !== lastCounts) {
+        lastCounts = key;
+        p.logDiag('taxa.fonte', { ...c, fills: store.getState().serverTakerFills?.length ?? 0 });
+      }
+    }
+    if (lastShown === null || Math.abs(f.realizedPnl - lastShown) >= PNL_EPSILON) {
+      p.logDiag('pnl.exibido', {
+        de: lastShown,
+        para: f.realizedPnl,
+        bruto: store.getState().realized,
+        taxa: f.fees,
+        fills: store.getState().fills.length,
+        semLado: f.semLado,
+        aprox: f.pnlApprox,
+        conhecido: f.pnlConhecido,
+      });
+      lastShown = f.realizedPnl;
+    }
+  }
+
+  return {
+    fetchOpenOrders,
+    requestOrdersRefresh,
+    refreshPositions,
+    deferPositions,
+    mergeRestFills,
+    firstOrdersList: () => firstList.promise,
+    figures,
+    throttle,
+    start() {
+      running = true;
+      if (unsubscribe) return;
+      let { token, cond } = store.getState().params;
+      unsubscribe = store.subscribe((s) => {
+        if (s.params.token !== token || s.params.cond !== cond) {
+          token = s.params.token;
+          cond = s.params.cond;
+          firstList = deferred();
+        }
+        follow();
+      });
+      follow();
+    },
+    stop() {
+      running = false;
+      unsubscribe?.();
+      unsubscribe = null;
+      if (throttle.timer != null) clock.clear(throttle.timer);
+      if (deferTimer != null) clock.clear(deferTimer);
+      throttle.timer = null;
+      deferTimer = null;
+    },
+  };
+}
