@@ -4,6 +4,8 @@
  * trader gives, the exchange's public profile, or activity on one of the
  * key's wallets; stored in the credential record.
  */
+import * as v from 'valibot';
+import { requestJson, type RequestFailure } from '@app/requestJson';
 import { SIGNATURE_TYPES, type FunderCandidate, type SignatureType } from './accountTypes';
 import { logDiag } from '@app/diag';
 import { fetchPaged } from '@app/dataApi';
@@ -38,22 +40,23 @@ export interface AccountSetup {
   persisted: boolean;
 }
 
+/** The public profile's wallet: a "0x" text, else none. */
+const ProfileWallet = v.object({ proxyWallet: v.pipe(v.string(), v.startsWith('0x')) });
+
 async function publicProfileWallet(signer: string): Promise<string | null> {
   try {
-    const res = await fetch(`${GAMMA_API_URL}/public-profile?address=${encodeURIComponent(signer)}`);
-    if (!res.ok) return null;
-    const body = (await res.json()) as { proxyWallet?: unknown } | null;
-    const wallet = body?.proxyWallet;
-    return typeof wallet === 'string' && wallet.startsWith('0x') ? wallet : null;
+    const url = `${GAMMA_API_URL}/public-profile?address=${encodeURIComponent(signer)}`;
+    const { data } = await requestJson(url, {}, { parse: v.parser(ProfileWallet), fail: (f) => new Error(f.message) });
+    return data.proxyWallet;
   } catch {
     return null;
   }
 }
 
 async function dataApiGet(pathAndQuery: string): Promise<unknown> {
-  const res = await fetch(`${DATA_API_URL}${pathAndQuery}`);
-  if (!res.ok) throw new Error(`data-api ${res.status}`);
-  return res.json();
+  const failure = (f: RequestFailure) => new Error(f.kind === 'status' ? `data-api ${f.status}` : f.message);
+  const { data } = await requestJson(`${DATA_API_URL}${pathAndQuery}`, {}, { parse: (page) => page, fail: failure });
+  return data;
 }
 
 async function hasActivity(address: string): Promise<boolean> {

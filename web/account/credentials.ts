@@ -2,9 +2,11 @@
  * Obtaining the trading-API credentials: prove control of the key with
  * level-1 headers, ask the exchange to create an API key, and when it gives
  * none (the key already has one, or the request failed) derive the existing
- * one. Every request is our own `fetch`.
+ * one. Every request is our own, through `requestJson`.
  */
+import * as v from 'valibot';
 import type { LocalAccount } from 'viem/accounts';
+import { requestJson } from '@app/requestJson';
 import { l1Headers, type L1Headers } from './authHeaders';
 import { fetchServerTime } from './clock';
 import { CLOB_REST_URL } from '@app/endpoints';
@@ -18,27 +20,26 @@ type CredsRecord = Pick<L2Creds, 'key' | 'secret' | 'passphrase'>;
 
 const NOTE_CHARS = 120;
 
-function asText(v: unknown): string {
-  return typeof v === 'string' ? v : '';
-}
+/** The exchange's answer with a complete key: three non-empty texts. */
+const CredsAnswer = v.object({
+  apiKey: v.pipe(v.string(), v.nonEmpty()),
+  secret: v.pipe(v.string(), v.nonEmpty()),
+  passphrase: v.pipe(v.string(), v.nonEmpty()),
+});
+const parseCredsAnswer = v.parser(CredsAnswer);
 
 /** The record of an answer, or null for a failed request, a non-2xx answer or one without a complete key. */
 async function requestCreds(method: 'POST' | 'GET', path: string, headers: L1Headers): Promise<CredsRecord | null> {
-  let res: Response;
   try {
-    res = await fetch(`${CLOB_REST_URL}${path}`, { method, headers: { ...headers } });
+    const { data } = await requestJson(`${CLOB_REST_URL}${path}`, { method, headers: { ...headers } }, {
+      parse: parseCredsAnswer,
+      // Every failure means the same here: this way gave no key.
+      fail: () => new Error(),
+    });
+    return { key: data.apiKey, secret: data.secret, passphrase: data.passphrase };
   } catch {
     return null;
   }
-  if (!res.ok) return null;
-  let body: Record<string, unknown>;
-  try {
-    body = (await res.json()) as Record<string, unknown>;
-  } catch {
-    return null;
-  }
-  const record = { key: asText(body?.apiKey), secret: asText(body?.secret), passphrase: asText(body?.passphrase) };
-  return record.key && record.secret && record.passphrase ? record : null;
 }
 
 /** Level-1 headers at the exchange's clock; without an answer from its clock nothing is signed. */

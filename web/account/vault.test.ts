@@ -46,6 +46,20 @@ describe('credentials record', () => {
     }
   });
 
+  it.each([
+    ['a missing secret', { key: 'k', passphrase: 'p' }],
+    ['a key that is not text', { key: 1, secret: 's', passphrase: 'p' }],
+    ['a signature type that is not a number', { key: 'k', secret: 's', passphrase: 'p', signatureType: '1' }],
+  ])('reads a record with %s as no credentials', async (_, record) => {
+    vault.l2Creds = JSON.stringify(record);
+    expect(await getL2Creds()).toBeNull();
+  });
+
+  it('keeps fields of its own beside the credential fields', async () => {
+    vault.l2Creds = JSON.stringify({ key: 'k', secret: 's', passphrase: 'p', funder: '0xF', extra: [1] });
+    expect(await getL2Creds()).toEqual({ key: 'k', secret: 's', passphrase: 'p', funder: '0xF', extra: [1] });
+  });
+
   it('patch with nothing armed changes nothing', async () => {
     await patchL2Creds({ funder: '0x1', signatureType: 1 });
     expect(vault.l2Creds).toBeNull();

@@ -3,6 +3,7 @@
  * here keeps a secret between calls, so a key cleared in one window is gone
  * for the next call in every other window.
  */
+import * as v from 'valibot';
 import { vaultInvoke } from '@app/shell';
 import { logDiag } from '@app/diag';
 import { normalizeSigningKey } from './signingKey';
@@ -15,6 +16,18 @@ export interface L2Creds {
   funder?: string;
   signatureType?: number;
 }
+
+/**
+ * The stored record: the three credential texts, the account fields when set,
+ * and any other field kept as it stands (a patch writes it back unchanged).
+ */
+const L2CredsRecord = v.looseObject({
+  key: v.string(),
+  secret: v.string(),
+  passphrase: v.string(),
+  funder: v.optional(v.string()),
+  signatureType: v.optional(v.number()),
+});
 
 /** Arms the key; resolves with the credential store's text when remembering failed. */
 export async function armSigningKey(key: string, remember = false): Promise<string | null> {
@@ -45,16 +58,21 @@ export async function hasL2Creds(): Promise<boolean> {
   return (await vaultInvoke<boolean>('has_l2_creds')) === true;
 }
 
-/** The armed credentials, or null when none are armed or the stored text is not a record. */
+/**
+ * The armed credentials, or null when none are armed or the stored text is
+ * not a credential record (not JSON, or fields of the wrong kind).
+ */
 export async function getL2Creds(): Promise<L2Creds | null> {
   const reply = await vaultInvoke<string | null>('get_l2_creds');
   if (typeof reply !== 'string' || reply === '') return null;
+  let parsed: unknown;
   try {
-    const parsed: unknown = JSON.parse(reply);
-    return parsed !== null && typeof parsed === 'object' && !Array.isArray(parsed) ? (parsed as L2Creds) : null;
+    parsed = JSON.parse(reply);
   } catch {
     return null;
   }
+  const record = v.safeParse(L2CredsRecord, parsed);
+  return record.success ? record.output : null;
 }
 
 /** Arms the credentials; a credential-store failure is logged, never thrown. */

@@ -1,6 +1,7 @@
 import { logDiag } from '@app/diag';
 import { API_URL } from './endpoints';
-import { errorText } from './guards';
+import { errorText, isRecord } from './guards';
+import { requestJson, type RequestFailure } from './requestJson';
 import { TimeoutError, fetchWithTimeout, withTimeout } from './fetchWithTimeout';
 import { centralPaths } from './apiPaths';
 import {
@@ -56,14 +57,19 @@ export async function probeServer(api: string): Promise<ProbeResult> {
   return { ok: false, detalhe };
 }
 
+/** Any JSON answer as an assignment; its fields are judged by `assignServer`. */
+function parseAssignment(answer: unknown): ServerAssignment {
+  if (!isRecord(answer)) return { nome: undefined, api: undefined, fixo: undefined };
+  return { nome: answer.nome, api: answer.api, fixo: answer.fixo };
+}
+
+const distributorFailure = (f: RequestFailure) => new Error(f.kind === 'status' ? `distribuidor ${f.status}` : f.message);
+
 async function askDistributor(wallet: string): Promise<ServerAssignment> {
   const url = API_URL + centralPaths.serverAssign(wallet);
   return withTimeout(DISTRIBUTOR_TIMEOUT_MS, async (signal) => {
-    const res = await fetch(url, { method: 'GET', signal });
-    if (!res.ok) throw new Error(`distribuidor ${res.status}`);
-    const body = JSON.parse(await res.text()) as ServerAssignment | null;
-    if (!body || typeof body !== 'object') return { nome: undefined, api: undefined, fixo: undefined };
-    return body;
+    const { data } = await requestJson(url, { method: 'GET', signal }, { parse: parseAssignment, fail: distributorFailure });
+    return data;
   });
 }
 

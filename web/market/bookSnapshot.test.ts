@@ -114,4 +114,22 @@ describe('bookSnapshot against the peers', () => {
     await expect(m.bookSnapshot(TOKEN)).rejects.toMatchObject({ status: 502, message: 'book snapshot 502' });
     expect(await m.bookSnapshot(TOKEN)).toEqual({ bids: [], asks: [], last_trade_price: '0', tick_size: '0.01' });
   });
+
+  it('on the indirect route keeps only levels with a decimal price and size, as texts', async () => {
+    localStorage.setItem('velatrix_dados', 'servidor');
+    const bids = [{ price: 0.4, size: 10 }, { price: null, size: '1' }, ['0.3', '1'], { price: '0.2', size: true }];
+    peers.queue('central', 'GET', '/order/book/:token', { body: { bids, asks: 'x' } });
+    const m = await load();
+    expect(await m.bookSnapshot(TOKEN)).toMatchObject({ bids: [{ price: '0.4', size: '10' }], asks: [] });
+  });
+
+  it('on the indirect route fails with status 0 when no answer arrives or it is not JSON', async () => {
+    localStorage.setItem('velatrix_dados', 'servidor');
+    peers.queue('central', 'GET', '/order/book/:token', { body: 'oops' });
+    const m = await load();
+    await expect(m.bookSnapshot(TOKEN)).rejects.toMatchObject({ name: 'HttpError', status: 0 });
+    localStorage.setItem('velatrix_servidor', JSON.stringify({ nome: 'x', api: 'https://127.0.0.1:1/api', fixo: true, em: 1 }));
+    const again = await load();
+    await expect(again.bookSnapshot(TOKEN)).rejects.toMatchObject({ name: 'HttpError', status: 0 });
+  });
 });

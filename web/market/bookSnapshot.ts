@@ -3,12 +3,29 @@ import { currentApiBase } from '@app/serverChoice';
 import { dataRoute } from '@app/dataRoute';
 import { centralPaths } from '@app/apiPaths';
 import { HttpError } from '@app/httpError';
-import { errorText, isRecord } from '@app/guards';
+import { isRecord } from '@app/guards';
+import { requestJson, type RequestFailure } from '@app/requestJson';
 
 /** One price level as the exchange gives it: decimal texts. */
 export interface PriceLevel {
   price: string;
   size: string;
+}
+
+/**
+ * The levels of a list as the exchange or central sends them: entries whose
+ * price and size are decimal texts or numbers, as texts; anything else is
+ * dropped (it could never lay a level).
+ */
+export function readLevels(list: readonly unknown[]): PriceLevel[] {
+  const out: PriceLevel[] = [];
+  for (const l of list) {
+    if (!isRecord(l)) continue;
+    const { price, size } = l;
+    if ((typeof price !== 'string' && typeof price !== 'number') || (typeof size !== 'string' && typeof size !== 'number')) continue;
+    out.push({ price: String(price), size: String(size) });
+  }
+  return out;
 }
 
 /** A full book of one token. */
@@ -54,8 +71,8 @@ export async function bookFoto(token: string): Promise<unknown> {
 export function normalizeBookSnapshot(answer: unknown, withTimestamp: boolean): BookSnapshot {
   const v = isRecord(answer) ? answer : {};
   const snap: BookSnapshot = {
-    bids: Array.isArray(v.bids) ? (v.bids as PriceLevel[]) : [],
-    asks: Array.isArray(v.asks) ? (v.asks as PriceLevel[]) : [],
+    bids: Array.isArray(v.bids) ? readLevels(v.bids) : [],
+    asks: Array.isArray(v.asks) ? readLevels(v.asks) : [],
     last_trade_price: v.last_trade_price != null ? String(v.last_trade_price) : '0',
     tick_size: v.tick_size != null ? String(v.tick_size) : '0.01',
   };
@@ -64,6 +81,12 @@ export function normalizeBookSnapshot(answer: unknown, withTimestamp: boolean): 
     if (Number.isFinite(ts)) snap.timestamp = ts;
   }
   return snap;
+}
+
+function indirectFailure(f: RequestFailure): HttpError {
+  if (f.kind === 'status') return new HttpError(f.status, `book snapshot ${f.status}`);
+  // No answer, or one that is not JSON: no status the caller could act on.
+  return new HttpError(0, f.message);
 }
 
 /**
@@ -82,18 +105,9 @@ export async function bookSnapshot(token: string, fresh = false): Promise<BookSn
     }
     return normalizeBookSnapshot(answer, true);
   }
-  let res: Response;
-  try {
-    res = await fetch(currentApiBase() + centralPaths.orderBook(token, fresh));
-  } catch (err) {
-    throw new HttpError(0, errorText(err));
-  }
-  if (!res.ok) throw new HttpError(res.status, `book snapshot ${res.status}`);
-  let answer: unknown;
-  try {
-    answer = JSON.parse(await res.text());
-  } catch (err) {
-    throw new HttpError(0, errorText(err));
-  }
-  return normalizeBookSnapshot(answer, false);
+  const { data } = await requestJson(currentApiBase() + centralPaths.orderBook(token, fresh), {}, {
+    parse: (answer) => normalizeBookSnapshot(answer, false),
+    fail: indirectFailure,
+  });
+  return data;
 }

@@ -95,6 +95,23 @@ describe('reading a frame', () => {
     [JSON.stringify({ events: [{ type: 'error', message: 'x' }] }), 'indirect', [{ type: 'error', message: 'x' }]],
     [JSON.stringify({ type: 'pong' }), 'indirect', []],
     [JSON.stringify({ events: 'x' }), 'indirect', []],
+    [
+      JSON.stringify({
+        events: [
+          null,
+          { type: 'orderbook_update', snapshot: true, bids: [{ price: 0.5, size: '10' }, { price: {}, size: '1' }, 'x'], tick_size: 0.01 },
+          { type: 'trade', price: '0.5', side: 'BUY' },
+          { type: 'price_update', price: [0.5], size: '1' },
+          { type: 'tick_size_change' },
+          { type: 'unknown', price: '0.5' },
+        ],
+      }),
+      'indirect',
+      [
+        { type: 'orderbook_update', snapshot: true, bids: [{ price: '0.5', size: '10' }], tick_size: '0.01' },
+        { type: 'trade', price: '0.5', size: null, side: 'BUY' },
+      ],
+    ],
     [JSON.stringify({ event_type: 'tick_size_change', new_tick_size: '0.1' }), 'direct', [{ type: 'tick_size_change', tick_size: '0.1' }]],
   ] as const)('%s on the %s route', (text, route, expected) => {
     expect(readMarketFrame(text, route, T)).toEqual(expected);

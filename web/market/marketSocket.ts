@@ -3,7 +3,7 @@ import { isRecord } from '@app/guards';
 import { currentWsBase } from '@app/serverChoice';
 import { centralPaths } from '@app/apiPaths';
 import type { Route } from '@app/dataRoute';
-import type { PriceLevel } from '@market/bookSnapshot';
+import { readLevels, type PriceLevel } from '@market/bookSnapshot';
 
 export type { PriceLevel };
 
@@ -63,8 +63,8 @@ export function normalizeMarketMessage(message: unknown, tokenId: string): Marke
     switch (el.event_type) {
       case 'book': {
         const rec: MarketDataMessage = { type: 'orderbook_update', snapshot: true };
-        if (Array.isArray(el.bids)) rec.bids = [...(el.bids as PriceLevel[])];
-        if (Array.isArray(el.asks)) rec.asks = [...(el.asks as PriceLevel[])];
+        if (Array.isArray(el.bids)) rec.bids = readLevels(el.bids);
+        if (Array.isArray(el.asks)) rec.asks = readLevels(el.asks);
         if (present(el.tick_size)) rec.tick_size = String(el.tick_size);
         if (present(el.last_trade_price)) rec.last_trade_price = String(el.last_trade_price);
         out.push(withTimestamp(rec, el));
@@ -104,6 +104,46 @@ export function normalizeMarketMessage(message: unknown, tokenId: string): Marke
   return out;
 }
 
+const decimalText = (v: unknown): string | undefined =>
+  typeof v === 'string' ? v : typeof v === 'number' ? String(v) : undefined;
+
+/**
+ * One record of central's frame, already normalised by central: checked
+ * field by field so that nothing but a `MarketDataMessage` reaches the book.
+ * A record of an unknown type, or one whose price or tick is not a decimal,
+ * could change nothing and is dropped.
+ */
+export function readCentralEvent(v: unknown): MarketDataMessage | null {
+  if (!isRecord(v)) return null;
+  switch (v.type) {
+    case 'orderbook_update': {
+      const rec: MarketDataMessage = { type: 'orderbook_update' };
+      if (v.snapshot) rec.snapshot = true;
+      if (Array.isArray(v.bids)) rec.bids = readLevels(v.bids);
+      if (Array.isArray(v.asks)) rec.asks = readLevels(v.asks);
+      const tick = decimalText(v.tick_size);
+      if (tick !== undefined) rec.tick_size = tick;
+      const last = decimalText(v.last_trade_price);
+      if (last !== undefined) rec.last_trade_price = last;
+      return rec;
+    }
+    case 'trade':
+    case 'price_update': {
+      const price = decimalText(v.price);
+      if (price === undefined) return null;
+      return { type: v.type, price, size: decimalText(v.size) ?? null, side: v.side };
+    }
+    case 'tick_size_change': {
+      const tick = decimalText(v.tick_size);
+      return tick === undefined ? null : { type: 'tick_size_change', tick_size: tick };
+    }
+    case 'error':
+      return { type: 'error', message: String(v.message ?? '') };
+    default:
+      return null;
+  }
+}
+
 /** Reads one received frame; what does not parse (among it "PONG") yields nothing. */
 export function readMarketFrame(text: string, route: Route, tokenId: string): MarketDataMessage[] {
   let parsed: unknown;
@@ -114,5 +154,11 @@ export function readMarketFrame(text: string, route: Route, tokenId: string): Ma
   }
   if (route === 'direct') return normalizeMarketMessage(parsed, tokenId);
   const events = isRecord(parsed) ? parsed.events : undefined;
-  return Array.isArray(events) ? (events as MarketDataMessage[]) : [];
+  if (!Array.isArray(events)) return [];
+  const out: MarketDataMessage[] = [];
+  for (const ev of events) {
+    const rec = readCentralEvent(ev);
+    if (rec) out.push(rec);
+  }
+  return out;
 }

@@ -11,6 +11,7 @@ import {
   type Hex,
 } from '@account/testing/evm';
 import { funderCandidates } from '@account/funders';
+import { dataApiPage, ofCondition } from '../paging';
 import { definePeerModule, type PeerAnswer, type RecordedRequest } from '../registry';
 
 /** One market as the exchange's CLOB describes it. */
@@ -20,6 +21,19 @@ export interface PeerMarket {
   condition_id: string;
   /** Exchange version of the market; absent for an old market. */
   v?: string;
+  /** Fee descriptor as `/clob-markets/` gives it; absent for a market without fees. */
+  fd?: unknown;
+}
+
+/** An open order as `/data/orders` and `/data/order/` give it. */
+export interface PeerOpenOrder {
+  id: string;
+  asset_id: string;
+  side: string;
+  price: string;
+  original_size: string;
+  size_matched: string;
+  status: string;
 }
 
 export interface PeerApiKey {
@@ -39,6 +53,12 @@ export interface AccountPeerState {
   activity: Map<string, unknown[]>;
   /** Accepted orders by id. */
   orders: Map<string, { order: Record<string, unknown>; owner: string }>;
+  /** Open orders listed besides the accepted ones, by owner api key. */
+  openOrders: Map<string, PeerOpenOrder[]>;
+  /** Rows per `/data/orders` page. */
+  ordersPageSize: number;
+  /** Collateral balance in 10^-6 units by signature type; absent types answer without `balance`. */
+  balances: Map<number, string>;
   /** Why the last refused authenticated request was refused. */
   lastRefusal: string | null;
   /** Allowed distance between a signed timestamp and the peer's clock, in seconds. */
@@ -81,20 +101,20 @@ const CLOB_AUTH_FIELDS = [
   { name: 'message', type: 'string' },
 ] as const;
 
-class Refusal extends Error {}
+export class Refusal extends Error {}
 
 const header = (h: IncomingHttpHeaders, name: string) => {
   const v = h[name.toLowerCase()];
   return Array.isArray(v) ? v[0] : v;
 };
 
-function refuse(state: AccountPeerState, e: unknown, status = 401): PeerAnswer {
+export function refuse(state: { lastRefusal: string | null }, e: unknown, status = 401): PeerAnswer {
   if (!(e instanceof Refusal)) throw e;
   state.lastRefusal = e.message;
   return { status, body: { error: e.message } };
 }
 
-function checkTimestamp(state: AccountPeerState, text: string | undefined): void {
+function checkTimestamp(state: { clockToleranceS: number }, text: string | undefined): void {
   const ts = Number(text);
   if (!Number.isInteger(ts) || Math.abs(ts - Math.floor(Date.now() / 1000)) > state.clockToleranceS) {
     throw new Refusal(`timestamp out of range: ${text}`);
@@ -126,7 +146,7 @@ async function verifyL1(state: AccountPeerState, req: RecordedRequest): Promise<
 }
 
 /** Level 2: the HMAC of timestamp, method, path and body with the key's secret. */
-function verifyL2(state: AccountPeerState, req: RecordedRequest): PeerApiKey {
+export function verifyL2(state: AccountPeerState, req: RecordedRequest): PeerApiKey {
   const apiKey = header(req.headers, 'POLY_API_KEY');
   const key = [...state.apiKeys.values()].find((k) => k.apiKey === apiKey);
   if (!key) throw new Refusal('unknown api key');
@@ -177,8 +197,13 @@ function orderMessage(o: Record<string, unknown>) {
   };
 }
 
+/** The order's id: its typed-data hash. */
+export function orderIdOf(o: Record<string, unknown>, market: PeerMarket): string {
+  return hashTypedData({ domain: orderDomain(market), types: { Order: ORDER_FIELDS }, primaryType: 'Order', message: orderMessage(o) });
+}
+
 /** Recovers the key behind an order's signature and checks the maker is that key's wallet of the signed type. */
-async function verifyOrderSignature(o: Record<string, unknown>, market: PeerMarket): Promise<string> {
+export async function verifyOrderSignature(o: Record<string, unknown>, market: PeerMarket): Promise<string> {
   const domain = orderDomain(market);
   const msg = orderMessage(o);
   const sig = String(o.signature) as Hex;
@@ -256,6 +281,28 @@ function parseJson(text: string): Record<string, unknown> | null {
   }
 }
 
+/** The owner's open orders: those it placed here, then those a test listed. */
+function ownOpenOrders(s: AccountPeerState, apiKey: string): PeerOpenOrder[] {
+  const placed: PeerOpenOrder[] = [];
+  for (const [id, held] of s.orders) {
+    if (held.owner !== apiKey) continue;
+    const o = held.order;
+    const maker = Number(o.makerAmount) / 1e6;
+    const taker = Number(o.takerAmount) / 1e6;
+    const buy = o.side === 'BUY';
+    placed.push({
+      id,
+      asset_id: String(o.tokenId),
+      side: String(o.side),
+      price: String(buy ? maker / taker : taker / maker),
+      original_size: String(buy ? taker : maker),
+      size_matched: '0',
+      status: 'LIVE',
+    });
+  }
+  return [...placed, ...(s.openOrders.get(apiKey) ?? [])];
+}
+
 /**
  * The exchange's account, market-meta and order endpoints. Level-1 and
  * level-2 headers and every order's signature are verified for real; a
@@ -269,6 +316,9 @@ export default definePeerModule({
       profiles: new Map(),
       activity: new Map(),
       orders: new Map(),
+      openOrders: new Map(),
+      ordersPageSize: 500,
+      balances: new Map(),
       lastRefusal: null,
       clockToleranceS: 30,
     };
@@ -341,7 +391,7 @@ export default definePeerModule({
       handle: ({ params, peers }) => {
         const m = [...peers.state.account.markets.values()].find((x) => x.condition_id === params.condition);
         if (!m) return { status: 404, body: { error: 'market not found' } };
-        return { body: { c: m.condition_id, ...(m.v ? { v: m.v } : {}) } };
+        return { body: { c: m.condition_id, ...(m.v ? { v: m.v } : {}), ...(m.fd !== undefined ? { fd: m.fd } : {}) } };
       },
     },
     {
@@ -361,9 +411,61 @@ export default definePeerModule({
       handle: ({ req, peers }) => {
         const user = req.query.user;
         if (!user || !isAddress(user)) return { status: 400, body: { error: 'invalid user' } };
-        const rows = peers.state.account.activity.get(getAddress(user)) ?? [];
-        const limit = Number(req.query.limit ?? 100);
-        return { body: { data: rows.slice(0, limit), pagination: { next_cursor: '' } } };
+        const rows = ofCondition((peers.state.account.activity.get(getAddress(user)) ?? []) as { type?: unknown; conditionId?: unknown }[], req);
+        const types = req.query.type ? req.query.type.split(',') : null;
+        return { body: dataApiPage(types ? rows.filter((r) => types.includes(String(r.type))) : rows, req) };
+      },
+    },
+    {
+      service: 'clob',
+      method: 'GET',
+      path: '/data/order/:id',
+      handle: ({ req, params, peers }) => {
+        const s = peers.state.account;
+        try {
+          const key = verifyL2(s, req);
+          const row = ownOpenOrders(s, key.apiKey).find((o) => o.id === params.id);
+          return row ? { body: row } : { status: 404, body: { error: 'order not found' } };
+        } catch (e) {
+          return refuse(s, e);
+        }
+      },
+    },
+    {
+      service: 'clob',
+      method: 'GET',
+      path: '/data/orders',
+      handle: ({ req, peers }) => {
+        const s = peers.state.account;
+        try {
+          const key = verifyL2(s, req);
+          const rows = ownOpenOrders(s, key.apiKey);
+          // The exchange's cursor is the base64 of the next offset; "LTE=" (-1) marks the end.
+          const cursor = req.query.next_cursor;
+          const from = cursor ? Number(Buffer.from(cursor, 'base64').toString('utf8')) : 0;
+          if (!Number.isInteger(from) || from < 0) return { status: 400, body: { error: 'invalid next_cursor' } };
+          const to = from + s.ordersPageSize;
+          const next = to < rows.length ? Buffer.from(String(to)).toString('base64') : 'LTE=';
+          return { body: { data: rows.slice(from, to), next_cursor: next, limit: s.ordersPageSize, count: rows.length } };
+        } catch (e) {
+          return refuse(s, e);
+        }
+      },
+    },
+    {
+      service: 'clob',
+      method: 'GET',
+      path: '/balance-allowance',
+      handle: ({ req, peers }) => {
+        const s = peers.state.account;
+        try {
+          verifyL2(s, req);
+          if (req.query.asset_type !== 'COLLATERAL') return { status: 400, body: { error: 'invalid asset_type' } };
+          const balance = s.balances.get(Number(req.query.signature_type));
+          return { body: { ...(balance !== undefined ? { balance } : {}), allowances: {} } };
+        } catch (e) {
+          return refuse(s, e);
+        }
       },
     },
     {
@@ -381,7 +483,7 @@ export default definePeerModule({
           if (!market) throw new Refusal('market not found');
           const signer = await verifyOrderSignature(order, market);
           if (signer !== key.address) throw new Refusal('order signer is not the api key owner');
-          const orderID = hashTypedData({ domain: orderDomain(market), types: { Order: ORDER_FIELDS }, primaryType: 'Order', message: orderMessage(order) });
+          const orderID = orderIdOf(order, market);
           s.orders.set(orderID, { order, owner: key.apiKey });
           return { body: { success: true, errorMsg: '', orderID, status: 'live', takingAmount: '', makingAmount: '' } };
         } catch (e) {

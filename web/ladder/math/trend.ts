@@ -1,6 +1,7 @@
 import { TREND_MARKS } from './constants';
 
-export interface TradeMark {
+/** One mark of the trend column: where it sits among the last runs, and its direction. */
+export interface TrendMark {
   /** 0 … 9, oldest first. */
   slot: number;
   dir: number;
@@ -13,14 +14,14 @@ export interface TradeMark {
 export function trendTicks(
   tradeHistory: readonly { price: number; dir: number }[],
   snap: (price: number) => number,
-): Map<number, TradeMark[]> {
+): Map<number, TrendMark[]> {
   const kept: { row: number; dir: number }[] = [];
   for (const trade of tradeHistory) {
     const row = snap(trade.price);
     if (kept.length > 0 && kept[kept.length - 1].row === row) continue;
     kept.push({ row, dir: trade.dir });
   }
-  const marks = new Map<number, TradeMark[]>();
+  const marks = new Map<number, TrendMark[]>();
   kept.slice(-TREND_MARKS).forEach(({ row, dir }, slot) => {
     const list = marks.get(row) ?? [];
     list.push({ slot, dir });
