@@ -10,6 +10,7 @@ import { dataRoute } from '@app/dataRoute';
 import { currentTexts } from '@app/texts';
 import { bookSnapshot } from '@market/bookSnapshot';
 import { marketSocketUrl, openSocket } from '@market/marketSocket';
+import { windowVolumeKeeper } from '@market/volume';
 import { createBookStore, type BookSocket, type BookState, type BookStore, type BookStoreDeps, type BookTrade } from './store';
 
 export { topOfBook } from './bookMath';
@@ -38,6 +39,7 @@ function store(): BookStore {
     logDiag,
     texts: () => currentTexts().book,
     initialSelectedSize: () => initialSelectedSize(),
+    volume: windowVolumeKeeper,
     ...overrides,
   });
   return instance;

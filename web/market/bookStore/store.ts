@@ -31,7 +31,7 @@ import {
   type BookData,
 } from './bookMath';
 import { BOOK_TIMING, type BookTiming } from './timing';
-import { noVolume, type BookVolume } from './volume';
+import { noVolume, type BookVolume, type BookVolumeFactory } from './volume';
 import './diagTags';
 
 export type BookStatus = 'offline' | 'connecting' | 'live' | 'resync';
@@ -88,7 +88,7 @@ export interface BookStoreDeps {
   texts(): BookTexts;
   /** The ladder's first stake, read once when the store is created. */
   initialSelectedSize(): number;
-  volume?: BookVolume;
+  volume?: BookVolumeFactory;
   timing?: Partial<BookTiming>;
   now?: () => number;
   random?: () => number;
@@ -140,7 +140,8 @@ export function createBookStore(deps: BookStoreDeps): BookStore {
   const T: BookTiming = { ...BOOK_TIMING, ...deps.timing };
   const now = deps.now ?? (() => Date.now());
   const random = deps.random ?? Math.random;
-  const volume = deps.volume ?? noVolume;
+  // Made below, once the state exists to lend it.
+  let volume: BookVolume;
   const consoleError = deps.consoleError ?? ((...a: unknown[]) => console.error(...a));
   const log = deps.logDiag;
 
@@ -570,9 +571,20 @@ export function createBookStore(deps: BookStoreDeps): BookStore {
           void verify(e, 'ordem');
         }, T.conferirDelayMs);
       },
-      carregarVolumeHistorico: (conditionId, oppositeTokenId) => volume.loadHistory(conditionId, oppositeTokenId),
+      carregarVolumeHistorico: (conditionId, oppositeTokenId) => void volume.loadHistory(conditionId, oppositeTokenId),
       somarVolumeOposto: (price, size) => volume.addOpposite(price, size),
     };
+  });
+
+  volume = (deps.volume ?? noVolume)({
+    epoch: () => epochNo,
+    token: () => (live(E) ? E.token : null),
+    tickSize: () => useBookStore.getState().tickSize,
+    volumeByPrice: () => useBookStore.getState().volumeByPrice,
+    setVolumeByPrice: (v) => useBookStore.setState({ volumeByPrice: v }),
+    tellTrade: (preco, size, t) => {
+      for (const l of [...tradeListeners]) l({ preco, size, t });
+    },
   });
 
   return {
