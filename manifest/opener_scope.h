@@ -1,6 +1,7 @@
 #pragma once
 // Addresses the open-address service may hand to the system browser.
 
+#include "config/endpoints_build.h"
 #include "shell/context.h"
 
 namespace velatrix::manifest {
@@ -10,8 +11,8 @@ inline shell::OpenerScope opener_scope() {
       "https://reveal.magic.link/*",  // the e-mail wallet provider's key export
       "https://polymarket.com/*",     // the exchange's site (terms, privacy)
       "https://help.polymarket.com/*",  // the exchange's help centre
-      "https://discord.gg/velatrix",  // the community invite (exact)
-      "https://x.com/velatrix",       // the social-network profile (exact)
+      VELATRIX_COMMUNITY_URL_BUILD,   // the community invite (exact)
+      VELATRIX_SOCIAL_URL_BUILD,      // the social-network profile (exact)
   }};
 }
 

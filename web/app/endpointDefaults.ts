@@ -14,6 +14,9 @@ export const ENDPOINT_DEFAULTS = {
   STATUS_URL: 'https://status.polymarket.com',
   SITE_URL: 'https://polymarket.com',
   BUILDER_CODE: `0x${'0'.repeat(64)}`,
+  /** The community invite and social profile; the shell's opener admits exactly these. */
+  COMMUNITY_URL: 'https://discord.gg/velatrix',
+  SOCIAL_URL: 'https://x.com/velatrix',
 } as const;
 
 export type EndpointName = keyof typeof ENDPOINT_DEFAULTS;

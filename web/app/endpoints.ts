@@ -18,6 +18,8 @@ export const STATUS_URL: string = env.VITE_STATUS_URL || ENDPOINT_DEFAULTS.STATU
 /** The exchange's web site, which also answers the region check. */
 export const SITE_URL: string = env.VITE_SITE_URL || ENDPOINT_DEFAULTS.SITE_URL;
 export const BUILDER_CODE: string = env.VITE_BUILDER_CODE || ENDPOINT_DEFAULTS.BUILDER_CODE;
+export const COMMUNITY_URL: string = env.VITE_COMMUNITY_URL || ENDPOINT_DEFAULTS.COMMUNITY_URL;
+export const SOCIAL_URL: string = env.VITE_SOCIAL_URL || ENDPOINT_DEFAULTS.SOCIAL_URL;
 
 /** The data API's page size that callers pass as `limit`. */
 export const PAGE_LIMIT = 1000;

@@ -10,4 +10,6 @@ interface ImportMetaEnv {
   readonly VITE_STATUS_URL?: string;
   readonly VITE_SITE_URL?: string;
   readonly VITE_BUILDER_CODE?: string;
+  readonly VITE_COMMUNITY_URL?: string;
+  readonly VITE_SOCIAL_URL?: string;
 }

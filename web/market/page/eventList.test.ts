@@ -67,7 +67,10 @@ describe('listing queries', () => {
 });
 
 /** A loader on hand-driven frames and a scripted feed. */
-function harness(feed: (onPart: (events: CatalogueEvent[]) => void) => Promise<CatalogueOutcome>, gamma = vi.fn(async () => [] as unknown)) {
+function harness(
+  feed: (onPart: (events: CatalogueEvent[]) => void) => Promise<CatalogueOutcome>,
+  gamma: (path: string) => Promise<unknown> = vi.fn(async () => [] as unknown),
+) {
   const frames: (() => void)[] = [];
   const published: CatalogueEvent[][] = [];
   const flags: { loading?: boolean; carregandoMais?: boolean }[] = [];

@@ -1,8 +1,10 @@
 /** The markets page's view: sport › league › game › market › selection, with toolbar, panels and header. */
-import { memo, useEffect, useMemo, useRef, useState } from 'react';
+import { memo, useEffect, useMemo, useRef, useState, type MouseEvent } from 'react';
 import { useStore } from 'zustand';
 import { createPrefStore } from '@app/prefs';
 import { ClassicWindow } from '@app/ClassicWindow';
+import { COMMUNITY_URL, SOCIAL_URL } from '@app/endpoints';
+import { openExternalUrl } from '@app/external';
 import { useExchangeStatus, type ExchangeStatus } from '@app/health';
 import { LanguageChips, currentLocale, useTexts, type Texts } from '@app/texts';
 import {
@@ -16,11 +18,13 @@ import {
   type Selection,
 } from '../catalogue';
 import { eventStartOf } from '../timeStatus';
+import { favoriteMarketKey, gamesWithFavoriteMarkets, useMarketFavorites, type FavoriteKind, type MarketFavoritesView } from '../favorites';
+import { applyDarkSkins, isDarkMarketsSkin, marketsSkinCssVars, useMarketsSkin } from '../skin';
 import type { MarketsViewProps } from '../MarketsPage';
 import type { MarketsOrderRow } from '../page/controller';
 import { livePriceStore, oddsText, shownPrice } from '../page/livePrices';
 import { centsText, moneyText, percentText, positionLists, type PositionCard } from '../page/positions';
-import { buildTree, type GameNode, type LeagueNode, type SortMode, type SportNode } from './buildTree';
+import { buildTree, type GameNode, type LeagueNode, type SortMode, type SportNode, type TreeFavorites } from './buildTree';
 
 export const MARKETS_SORT_KEY = 'velatrix_markets_sort';
 
@@ -33,6 +37,12 @@ export function useMarketsSort(): { sort: SortMode; setMode: (mode: SortMode) =>
   const { value, update } = marketsSortStore.use();
   return { sort: value.mode, setMode: (mode) => update({ mode }) };
 }
+
+/** The light/dark switch's tooltips: the system's own words, in every language. */
+export const DARK_SWITCH_TITLES = {
+  light: 'Escurecer a lista e as ladders abertas',
+  dark: 'Voltar ao claro — a lista e as ladders abertas juntas',
+} as const;
 
 /** Games open by themselves during a search when the tree holds at most this many. */
 export const AUTO_OPEN_GAMES = 40;
@@ -67,6 +77,49 @@ function LiveChip() {
   return <ExchangeStatusChip status={useExchangeStatus()} />;
 }
 
+/** A star; its click never reaches the node it sits on. */
+function Star({ on, title, onToggle }: { on: boolean; title: string; onToggle: () => void }) {
+  return (
+    <button
+      type="button"
+      className="mk-star px-0.5"
+      aria-pressed={on}
+      title={title}
+      style={{ color: on ? 'var(--mk-favorito)' : 'var(--mk-estrela-off)' }}
+      onClick={(e: MouseEvent) => {
+        e.stopPropagation();
+        onToggle();
+      }}
+    >
+      {on ? '★' : '☆'}
+    </button>
+  );
+}
+
+/** What the tree's rows share: the page's props, the texts, the favourites and the only-favourites switch. */
+interface RowContext {
+  props: MarketsViewProps;
+  texts: Texts;
+  fav: MarketFavoritesView;
+  onlyFavorites: boolean;
+}
+
+/** A market's favourite: its type in the scope "tipo", else the market in this game. */
+function marketFavorite(fav: MarketFavoritesView, gameKey: string, item: MarketItem): { kind: FavoriteKind; id: string } {
+  if (fav.escopo === 'tipo' && item.tipoId) return { kind: 'type', id: item.tipoId };
+  return { kind: 'market', id: favoriteMarketKey(gameKey, item.key) };
+}
+
+function marketStarTitle(texts: Texts, kind: FavoriteKind, item: MarketItem, on: boolean): string {
+  const t = texts.mercados;
+  if (on) return t.tirarDosFavoritos;
+  if (kind === 'market') return t.favoritarMercado;
+  const side = (item.tipoId ?? '').split('|')[2];
+  if (side === 'home') return t.favoritarTipoDoLado(t.mandante);
+  if (side === 'away') return t.favoritarTipoDoLado(t.visitante);
+  return t.favoritarTipo;
+}
+
 const SelectionButton = memo(function SelectionButton({
   selection,
   onOpen,
@@ -97,9 +150,13 @@ const SelectionButton = memo(function SelectionButton({
   );
 });
 
-function MarketRow({ event, item, props, texts }: { event: CatalogueEvent; item: MarketItem; props: MarketsViewProps; texts: Texts }) {
+function MarketRow({ event, item, gameKey, ctx }: { event: CatalogueEvent; item: MarketItem; gameKey: string; ctx: RowContext }) {
+  const { props, texts, fav } = ctx;
+  const star = marketFavorite(fav, gameKey, item);
+  const on = fav.isFavorite(star.kind, star.id);
   return (
-    <div className="flex flex-wrap items-center gap-1 border-b px-6 py-1" style={{ borderColor: 'var(--mk-filete)' }}>
+    <div data-testid="market" className="flex flex-wrap items-center gap-1 border-b px-6 py-1" style={{ borderColor: 'var(--mk-filete)' }}>
+      <Star on={on} title={marketStarTitle(texts, star.kind, item, on)} onToggle={() => fav.toggleFavorite(star.kind, star.id)} />
       <span className="mr-2 text-xs">{item.name}</span>
       <span className="mr-2 text-[10px]" style={{ color: 'var(--mk-texto-fraco)' }} title={moneyTooltip(item.dinheiro)}>
         {formatMoneyCompact(item.dinheiro.volume)}
@@ -116,19 +173,27 @@ function MarketRow({ event, item, props, texts }: { event: CatalogueEvent; item:
   );
 }
 
-function GameContent({ game, props, texts }: { game: GameNode; props: MarketsViewProps; texts: Texts }) {
+function GameContent({ game, ctx }: { game: GameNode; ctx: RowContext }) {
+  const { props, texts, fav } = ctx;
   const pending = summaryOnlyIds(game.group.events);
   const pendingKey = pending.join(',');
   const ask = props.completarEventos;
   useEffect(() => {
     if (pendingKey) ask(pendingKey.split(','));
   }, [pendingKey, ask]);
-  const entries = game.group.events.flatMap((e) => props.getLogicals(e).map((item) => ({ e, item })));
+  const all = game.group.events.flatMap((e) =>
+    props.getLogicals(e).map((item) => {
+      const star = marketFavorite(fav, game.key, item);
+      return { e, item, favorite: fav.isFavorite(star.kind, star.id) };
+    }),
+  );
+  const favourites = all.filter((x) => x.favorite);
+  const entries = ctx.onlyFavorites && favourites.length ? favourites : [...favourites, ...all.filter((x) => !x.favorite)];
   const failed = pending.some((id) => props.estadoDosResumos.get(id) === 'erro');
   return (
     <div>
       {entries.map(({ e, item }) => (
-        <MarketRow key={`${String(e.id)}:${item.key}`} event={e} item={item} props={props} texts={texts} />
+        <MarketRow key={`${String(e.id)}:${item.key}`} event={e} item={item} gameKey={game.key} ctx={ctx} />
       ))}
       {pending.length > 0 &&
         (failed ? (
@@ -148,8 +213,10 @@ function GameContent({ game, props, texts }: { game: GameNode; props: MarketsVie
   );
 }
 
-function GameRow({ game, props, texts, autoOpen }: { game: GameNode; props: MarketsViewProps; texts: Texts; autoOpen: boolean }) {
+function GameRow({ game, ctx, autoOpen }: { game: GameNode; ctx: RowContext; autoOpen: boolean }) {
+  const { props, texts, fav } = ctx;
   const [open, setOpen] = useState(false);
+  const starred = fav.isFavorite('game', game.key);
   const shown = open || autoOpen;
   const main = game.group.main;
   const status = props.getTimeStatus(main);
@@ -164,6 +231,7 @@ function GameRow({ game, props, texts, autoOpen }: { game: GameNode; props: Mark
         style={{ borderColor: 'var(--mk-filete)' }}
         onClick={() => setOpen(!shown)}
       >
+        <Star on={starred} title={starred ? texts.mercados.tirarDosFavoritos : texts.mercados.favoritarJogo} onToggle={() => fav.toggleFavorite('game', game.key)} />
         {start && (
           <span className="text-xs" style={{ color: 'var(--mk-hora)' }}>
             {start.toLocaleTimeString(currentLocale(), { hour: '2-digit', minute: '2-digit' })}
@@ -176,23 +244,21 @@ function GameRow({ game, props, texts, autoOpen }: { game: GameNode; props: Mark
         </span>
         {status && !status.live && <span className="text-xs">{status.text}</span>}
       </div>
-      {shown && <GameContent game={game} props={props} texts={texts} />}
+      {shown && <GameContent game={game} ctx={ctx} />}
     </div>
   );
 }
 
-function LeagueRow(p: {
-  league: LeagueNode;
-  open: boolean;
-  toggle: () => void;
-  props: MarketsViewProps;
-  texts: Texts;
-  autoOpen: boolean;
-}) {
-  const { league, props, texts } = p;
+function LeagueRow(p: { league: LeagueNode; open: boolean; toggle: () => void; ctx: RowContext; autoOpen: boolean }) {
+  const { league, ctx } = p;
+  const { props, texts, fav } = ctx;
+  const starred = league.code !== '__other__' && fav.isFavorite('league', league.code);
   return (
     <div>
-      <div role="button" tabIndex={0} className="mk-node flex cursor-pointer items-center gap-2 px-2 py-1 text-sm" onClick={p.toggle}>
+      <div role="button" tabIndex={0} data-testid="league" data-key={league.key} className="mk-node flex cursor-pointer items-center gap-2 px-2 py-1 text-sm" onClick={p.toggle}>
+        {league.code !== '__other__' && (
+          <Star on={starred} title={starred ? texts.mercados.tirarDosFavoritos : texts.mercados.favoritarLiga} onToggle={() => fav.toggleFavorite('league', league.code)} />
+        )}
         {league.image ? (
           <img src={league.image} alt="" className="h-4 w-4 rounded-full" />
         ) : (
@@ -201,7 +267,7 @@ function LeagueRow(p: {
         <b className="flex-1">{league.name}</b>
         <span className="text-xs">{league.games.length}</span>
       </div>
-      {p.open && league.games.map((g) => <GameRow key={g.key} game={g} props={props} texts={texts} autoOpen={p.autoOpen} />)}
+      {p.open && league.games.map((g) => <GameRow key={g.key} game={g} ctx={ctx} autoOpen={p.autoOpen} />)}
     </div>
   );
 }
@@ -276,7 +342,20 @@ export function MarketsTree(props: MarketsViewProps) {
   const { sort, setMode } = useMarketsSort();
   const [showPositions, setShowPositions] = useState(false);
   const [showOrders, setShowOrders] = useState(false);
+  const [onlyFavorites, setOnlyFavorites] = useState(false);
   const [openGroups, setOpenGroups] = useState<ReadonlyMap<string, string>>(new Map());
+  const fav = useMarketFavorites();
+  const { skin } = useMarketsSkin();
+  const dark = isDarkMarketsSkin(skin);
+  const treeFavorites = useMemo<TreeFavorites>(() => {
+    const withMarkets = gamesWithFavoriteMarkets(fav.favorites);
+    return {
+      gameStarred: (k) => fav.isFavorite('game', k),
+      leagueStarred: (c) => fav.isFavorite('league', c),
+      hasFavoriteMarket: (g) => withMarkets.has(g.key),
+    };
+  }, [fav.favorites]);
+  const ctx: RowContext = { props, texts, fav, onlyFavorites };
   const lastCategory = useRef(props.category);
   if (lastCategory.current !== props.category) {
     lastCategory.current = props.category;
@@ -288,7 +367,8 @@ export function MarketsTree(props: MarketsViewProps) {
       buildTree({
         events: props.events,
         sort,
-        onlyFavorites: false,
+        onlyFavorites,
+        favorites: treeFavorites,
         sportsMode: props.category === 'sports',
         locale,
         otherLeagueName: t.outrosMercados,
@@ -296,7 +376,7 @@ export function MarketsTree(props: MarketsViewProps) {
         getLeague: props.getLeague,
         getSportType: props.getSportType,
       }),
-    [props.events, sort, props.category, locale, t.outrosMercados, texts.esportes, props.getLeague, props.getSportType],
+    [props.events, sort, onlyFavorites, treeFavorites, props.category, locale, t.outrosMercados, texts.esportes, props.getLeague, props.getSportType],
   );
   const searching = props.search.trim().length >= 2;
   const handOpened = openGroups.size > 0;
@@ -316,11 +396,11 @@ export function MarketsTree(props: MarketsViewProps) {
   const namedGroups = groupNames.length <= 2 ? groupNames.join(' · ') : `${groupNames.length} grupos`;
   const leagueOpen = (l: LeagueNode) => searching || openGroups.has(l.key);
   const leagueRow = (l: LeagueNode) => (
-    <LeagueRow key={l.key} league={l} open={leagueOpen(l)} toggle={() => toggle(l.key, l.name)} props={props} texts={texts} autoOpen={autoOpen} />
+    <LeagueRow key={l.key} league={l} open={leagueOpen(l)} toggle={() => toggle(l.key, l.name)} ctx={ctx} autoOpen={autoOpen} />
   );
   const sportRow = (s: SportNode) => (
     <div key={s.key}>
-      <div role="button" tabIndex={0} className="mk-node-sport flex cursor-pointer items-center gap-2 px-1 py-1 text-sm font-bold" onClick={() => toggle(s.key, s.label)}>
+      <div role="button" tabIndex={0} data-testid="sport" data-key={s.key} className="mk-node-sport flex cursor-pointer items-center gap-2 px-1 py-1 text-sm font-bold" onClick={() => toggle(s.key, s.label)}>
         <span className="flex-1">{s.label}</span>
         <span className="text-xs">{t.ligasContagem(s.leagues.length, s.games)}</span>
       </div>
@@ -332,7 +412,22 @@ export function MarketsTree(props: MarketsViewProps) {
     <div className="flex items-center gap-2 text-xs">
       <LiveChip />
       {props.walletBalance !== null && <span title={t.saldo}>pUSD {props.walletBalance}</span>}
+      <button type="button" title={t.discord} onClick={() => void openExternalUrl(COMMUNITY_URL)}>
+        💬
+      </button>
+      <button type="button" title={t.x} onClick={() => void openExternalUrl(SOCIAL_URL)}>
+        𝕏
+      </button>
       <LanguageChips />
+      <button
+        type="button"
+        data-testid="dark-switch"
+        aria-pressed={dark}
+        title={dark ? DARK_SWITCH_TITLES.dark : DARK_SWITCH_TITLES.light}
+        onClick={() => applyDarkSkins(!dark)}
+      >
+        {dark ? '☀' : '☾'}
+      </button>
       <button type="button" title={t.configuracoes} onClick={() => props.navigate('/settings')}>
         ⚙
       </button>
@@ -343,7 +438,7 @@ export function MarketsTree(props: MarketsViewProps) {
   );
 
   return (
-    <div className="mk-scope flex h-screen flex-col" style={{ background: 'var(--mk-papel)', color: 'var(--mk-texto)' }}>
+    <div className="mk-scope flex h-screen flex-col" style={{ ...marketsSkinCssVars(skin), background: 'var(--mk-papel)', color: 'var(--mk-texto)' }}>
       <ClassicWindow title={t.titulo} icon="🗂️" right={header} bodyClassName="flex min-h-0 flex-1 flex-col">
         <div className="flex flex-wrap items-center gap-1 border-b px-2 py-1 text-xs" style={{ background: 'var(--mk-barra)' }}>
           {props.categories.map((c) => (
@@ -361,6 +456,15 @@ export function MarketsTree(props: MarketsViewProps) {
               {c.label}
             </button>
           ))}
+          <button
+            type="button"
+            aria-pressed={onlyFavorites}
+            title={onlyFavorites ? t.favoritosLigado : t.favoritosDesligado}
+            style={onlyFavorites ? { color: 'var(--mk-favorito)', fontWeight: 700 } : undefined}
+            onClick={() => setOnlyFavorites(!onlyFavorites)}
+          >
+            ★ {t.favoritos}
+          </button>
           <input
             className="mx-1 flex-1 rounded border px-2 py-0.5"
             placeholder={t.buscar}
@@ -447,8 +551,27 @@ export function MarketsTree(props: MarketsViewProps) {
           {props.loading ? (
             <div className="p-4 text-sm">{t.carregando}</div>
           ) : shownGames === 0 ? (
-            <div className="p-4 text-sm">
-              {narrowed && tree.total > 0 ? (
+            <div data-testid="empty" className="p-4 text-sm">
+              {onlyFavorites ? (
+                fav.hasAny ? (
+                  <>
+                    <b>{t.semFavoritosNestaLista}</b>
+                    <div>{t.semFavoritosNestaListaDetalhe}</div>
+                  </>
+                ) : fav.hasTypes ? (
+                  <>
+                    <b>{t.soTiposMarcados}</b>
+                    <div>{t.soTiposMarcadosDetalhe}</div>
+                  </>
+                ) : (
+                  <>
+                    <b>{t.nenhumFavoritoAinda}</b>
+                    <div>
+                      {t.nenhumFavoritoAindaDetalhe1} <span style={{ color: 'var(--mk-favorito)' }}>★</span> {t.nenhumFavoritoAindaDetalhe2}
+                    </div>
+                  </>
+                )
+              ) : narrowed && tree.total > 0 ? (
                 <>
                   {t.nadaEncontradoEm(namedGroups)} {t.masHa(tree.total)}
                 </>
@@ -459,7 +582,7 @@ export function MarketsTree(props: MarketsViewProps) {
           ) : (
             <>
               {sports ? sports.map(sportRow) : leagues.map(leagueRow)}
-              {!sports && !narrowed && tree.looseGames.map((g) => <GameRow key={g.key} game={g} props={props} texts={texts} autoOpen={autoOpen} />)}
+              {!sports && !narrowed && tree.looseGames.map((g) => <GameRow key={g.key} game={g} ctx={ctx} autoOpen={autoOpen} />)}
             </>
           )}
         </div>
