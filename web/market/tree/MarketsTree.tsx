@@ -44,6 +44,8 @@ export const DARK_SWITCH_TITLES = {
   dark: 'Voltar ao claro — a lista e as ladders abertas juntas',
 } as const;
 
+const pressed = (on: boolean) => (on ? { background: 'var(--mk-azul)', color: 'var(--mk-sobre-azul)', fontWeight: 700 } : undefined);
+
 /** Games open by themselves during a search when the tree holds at most this many. */
 export const AUTO_OPEN_GAMES = 40;
 
@@ -439,7 +441,7 @@ export function MarketsTree(props: MarketsViewProps) {
 
   return (
     <div className="mk-scope flex h-screen flex-col" style={{ ...marketsSkinCssVars(skin), background: 'var(--mk-papel)', color: 'var(--mk-texto)' }}>
-      <ClassicWindow title={t.titulo} icon="🗂️" right={header} bodyClassName="flex min-h-0 flex-1 flex-col">
+      <ClassicWindow title={t.titulo} icon="🗂️" right={header} className="flex min-h-0 flex-1 flex-col" bodyClassName="flex min-h-0 flex-1 flex-col">
         <div className="flex flex-wrap items-center gap-1 border-b px-2 py-1 text-xs" style={{ background: 'var(--mk-barra)' }}>
           {props.categories.map((c) => (
             <button
@@ -471,7 +473,7 @@ export function MarketsTree(props: MarketsViewProps) {
             value={props.search}
             onChange={(e) => props.setSearch(e.target.value)}
           />
-          <select title={t.ordemDaLista} value={sort} onChange={(e) => setMode(e.target.value as SortMode)}>
+          <select data-testid="sort-select" title={t.ordemDaLista} value={sort} onChange={(e) => setMode(e.target.value as SortMode)}>
             <option value="padrao" title={texts.ordenacao.padrao.desc}>
               {texts.ordenacao.padrao.label}
             </option>
@@ -479,7 +481,7 @@ export function MarketsTree(props: MarketsViewProps) {
               {texts.ordenacao.alfabetica.label}
             </option>
           </select>
-          <select value={props.statusFilter} onChange={(e) => props.setStatusFilter(e.target.value as typeof props.statusFilter)}>
+          <select data-testid="time-select" value={props.statusFilter} onChange={(e) => props.setStatusFilter(e.target.value as typeof props.statusFilter)}>
             {props.statusGroups.map((g) =>
               g.label === null ? (
                 g.choices.map((c) => (
@@ -500,6 +502,8 @@ export function MarketsTree(props: MarketsViewProps) {
           </select>
           <button
             type="button"
+            className="rounded px-2 py-0.5"
+            style={pressed(showPositions)}
             aria-pressed={showPositions}
             onClick={() => {
               if (!showPositions) void props.fetchPositions();
@@ -510,6 +514,8 @@ export function MarketsTree(props: MarketsViewProps) {
           </button>
           <button
             type="button"
+            className="rounded px-2 py-0.5"
+            style={pressed(showOrders)}
             aria-pressed={showOrders}
             onClick={() => {
               if (!showOrders) void props.fetchOpenOrders();
