@@ -86,10 +86,15 @@ it('loads, searches, flashes an odd and opens a selection\'s ladder', async () =
   expect(app.shell.createdWindows()[0].url).toContain('token=y1');
   expect(String(app.shell.createdWindows()[0].title)).toBe('Liverpool vs Everton — Match Odds · Liverpool');
 
+  // The search stays within the league opened by hand until its button widens it.
   await p.getByPlaceholder('Buscar jogo, liga ou mercado…').fill('lakers');
+  await p.getByText('Mas há 1 resultado em outros grupos.').waitFor();
+  await p.getByRole('button', { name: 'Buscar em Tudo' }).click();
   await expect.poll(() => p.getByTestId('game').count()).toBe(1);
   expect(await p.getByTestId('game').innerText()).toContain('Lakers vs Celtics');
-  await expect.poll(() => peers.find('gamma', 'GET', '/public-search').length).toBe(1);
+  // On whichever data route the vendor's server named.
+  const searches = () => peers.find('gamma', 'GET', '/public-search').length + peers.find('central', 'GET', '/gamma/public-search').length;
+  await expect.poll(searches).toBe(1);
 });
 
 it('a star set in one window shows in another, and the switch darkens both', async () => {
