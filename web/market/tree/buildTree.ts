@@ -82,9 +82,16 @@ export function compareNames(a: string, b: string, locale: string): number {
   return collatorFor(locale).compare(a, b);
 }
 
+// Read once per game: sorting asks on every comparison.
+const startTimes = new WeakMap<GameNode, number>();
 const startOf = (g: GameNode) => {
-  const t = Date.parse(g.group.main.startDate ?? '');
-  return Number.isFinite(t) ? t : -Infinity;
+  let t = startTimes.get(g);
+  if (t === undefined) {
+    t = Date.parse(g.group.main.startDate ?? '');
+    if (!Number.isFinite(t)) t = -Infinity;
+    startTimes.set(g, t);
+  }
+  return t;
 };
 
 const favouritesFirst = <T extends { favorite: boolean }>(list: T[], cmp: (a: T, b: T) => number) =>
