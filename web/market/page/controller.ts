@@ -323,13 +323,15 @@ export class MarketsController {
       const creds = await vault.getL2Creds();
       const funder = creds?.funder;
       if (!funder || typeof creds.signatureType !== 'number' || this.stopped) return;
+      const known = this.state.funder === funder;
       this.store.setState({ walletMode: true, funder });
       if (funder !== this.lastAssigned) {
         // Noted before the call so that a detection during it does not assign again.
         this.lastAssigned = funder;
         void this.deps.assignServer(funder).catch(() => undefined);
       }
-      if (this.state.userLabel === LOCAL_WALLET_LABEL) this.store.setState({ userLabel: shortAddress(funder) });
+      // A nickname already shown for this funder stays until the next answer.
+      if (!known || this.state.userLabel === LOCAL_WALLET_LABEL) this.store.setState({ userLabel: shortAddress(funder) });
       void trading
         .nicknameOf(funder)
         .then((nick) => {
