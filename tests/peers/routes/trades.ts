@@ -1,4 +1,4 @@
-import { definePeerModule } from '../registry';
+import { definePeerModule, type PeerRoute } from '../registry';
 
 /** One trade of a market as the data API and central list it. */
 export interface PeerMarketTrade {
@@ -47,29 +47,36 @@ const positiveInt = (v: string | undefined, fallback: number, max: number) => {
   return Number.isInteger(n) && n > 0 ? Math.min(n, max) : fallback;
 };
 
+/**
+ * The data API's market-wide list (no `user`): a module that serves the
+ * account's own list on the same path comes first, so tests of the market
+ * history lay this one over it with `peers.override`.
+ */
+export const marketTradesRoute: PeerRoute = {
+  service: 'data',
+  method: 'GET',
+  path: '/v2/trades',
+  handle: ({ req, peers }) => {
+    const condition = req.query.condition ?? '';
+    if (!condition) return { status: 400, body: { error: 'condition is required' } };
+    const limit = positiveInt(req.query.limit, 100, 1000);
+    const start = req.query.cursor ? Number.parseInt(req.query.cursor, 10) : 0;
+    if (!Number.isInteger(start) || start < 0) return { status: 400, body: { error: 'invalid cursor' } };
+    // Every market trade has one taker row; `taker_only` keeps exactly those.
+    const rows = peers.state.trades.of(condition);
+    const page = rows.slice(start, start + limit);
+    const next = start + limit < rows.length ? String(start + limit) : '';
+    return { body: { data: page, pagination: { next_cursor: next } }, delayMs: peers.state.trades.delayMs };
+  },
+};
+
 /** A market's trade history: the data API's cursor pages and central's list. */
 export default definePeerModule({
   setup(peers) {
     peers.state.trades = new PeerTrades();
   },
   routes: [
-    {
-      service: 'data',
-      method: 'GET',
-      path: '/v2/trades',
-      handle: ({ req, peers }) => {
-        const condition = req.query.condition ?? '';
-        if (!condition) return { status: 400, body: { error: 'condition is required' } };
-        const limit = positiveInt(req.query.limit, 100, 1000);
-        const start = req.query.cursor ? Number.parseInt(req.query.cursor, 10) : 0;
-        if (!Number.isInteger(start) || start < 0) return { status: 400, body: { error: 'invalid cursor' } };
-        // Every market trade has one taker row; `taker_only` keeps exactly those.
-        const rows = peers.state.trades.of(condition);
-        const page = rows.slice(start, start + limit);
-        const next = start + limit < rows.length ? String(start + limit) : '';
-        return { body: { data: page, pagination: { next_cursor: next } }, delayMs: peers.state.trades.delayMs };
-      },
-    },
+    marketTradesRoute,
     {
       service: 'central',
       method: 'GET',

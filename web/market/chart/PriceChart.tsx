@@ -157,7 +157,6 @@ export function PriceChart({ token, oposto, cond, altura, emDinheiro, onIniciarA
   const { buckets, width: bucketW, total } = useMemo(
     () => chartBuckets(points, range, nowSeconds, { emDinheiro, lastTradePrice }),
     // The range's end moves with each load, not with every render.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
     [points, range, loadedAt, emDinheiro, lastTradePrice, offset],
   );
 
@@ -177,10 +176,12 @@ export function PriceChart({ token, oposto, cond, altura, emDinheiro, onIniciarA
 
   useEffect(() => {
     const canvas = canvasRef.current;
-    if (!canvas || size.width < MIN_WIDTH || altura < MIN_HEIGHT) return;
+    if (!canvas) return;
     const dpr = window.devicePixelRatio || 1;
+    // Sizing the bitmap clears it: a surface too small to read stays blank.
     canvas.width = Math.round(size.width * dpr);
     canvas.height = Math.round(altura * dpr);
+    if (size.width < MIN_WIDTH || altura < MIN_HEIGHT) return;
     const ctx = canvas.getContext('2d');
     if (!ctx) return;
     ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
@@ -215,12 +216,13 @@ export function PriceChart({ token, oposto, cond, altura, emDinheiro, onIniciarA
   return (
     <div className="gt-chart flex flex-col" data-testid="price-chart">
       <div
-        className="gt-chart-header flex cursor-row-resize select-none items-center gap-1 px-1 text-[10px]"
+        className="gt-chart-header flex cursor-row-resize select-none items-center gap-1 overflow-hidden whitespace-nowrap px-1 text-[10px]"
         style={{ fontFamily: 'var(--gt-font)', color: 'var(--gt-ink)', background: 'var(--gt-face, #d4d0c8)' }}
         title={loadedAt !== null ? t.atualizado(localTime(loadedAt)) : undefined}
         onMouseDown={onHeaderDown}
         data-testid="price-chart-header"
       >
+        <span className="min-w-0 truncate">
         <span className="font-bold">{t.titulo}</span>
         {total > 0 && (
           <span title={t.volumeDoIntervalo}>
@@ -234,6 +236,7 @@ export function PriceChart({ token, oposto, cond, altura, emDinheiro, onIniciarA
             {t.porBarra(label)}
           </span>
         )}
+        </span>
         <span className="flex-1" />
         {CHART_RANGES.map((r) => (
           <button

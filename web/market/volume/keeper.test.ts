@@ -136,6 +136,22 @@ describe('loading the volume from the history', () => {
     expect(k.history).toHaveBeenCalledTimes(2);
   });
 
+  it('keeps capturing for the current load when a load abandoned by a reconnect ends', async () => {
+    const k = keeperOn();
+    const answers: ((rows: TradeRow[] | null) => void)[] = [];
+    k.history.mockImplementation(() => new Promise((r) => answers.push(r)));
+    void k.keeper.loadHistory('C', O);
+    k.state.epoch += 2;
+    k.state.token = O;
+    void k.keeper.loadHistory('C', T);
+    answers[0]([]);
+    await vi.advanceTimersByTimeAsync(0);
+    k.keeper.capture(0.4, 1, NEWEST + 1);
+    answers[1]([row(O, 0.5, 1, NEWEST)]);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(k.state.volume).toEqual(new Map([[0.5, 1], [0.4, 1]]));
+  });
+
   it('does nothing without a condition id or a token, and captures nothing outside a load', async () => {
     const k = keeperOn();
     await k.keeper.loadHistory('', O);
@@ -205,6 +221,37 @@ class Socket implements BookSocket {
   }
 }
 
+function storeWithKeeper(sockets: Socket[] = []) {
+  return createBookStore({
+    bookSnapshot: () => new Promise(() => {}),
+    openSocket: () => (sockets.push(new Socket()), sockets.at(-1)!),
+    socketUrl: () => 'wss://x',
+    dataRoute: () => 'direct',
+    logDiag: () => {},
+    texts: () => ({ conectado: '', conectadoAjuda: '', desconectado: '', desconectadoAjuda: '', avisoDoMercado: '' }),
+    initialSelectedSize: () => 1,
+    volume: createVolumeKeeper({ history: async () => [], clockOffset: () => null, log: () => {}, now: () => Date.now() }),
+  });
+}
+
+describe('the store\'s volume seam', () => {
+  it('passes an opposite trade to the trade listeners and the volume', () => {
+    const store = storeWithKeeper();
+    const heard: unknown[] = [];
+    store.onBookTrade((t) => heard.push(t));
+    const s = store.useBookStore.getState;
+    s().connect(T);
+    s().somarVolumeOposto(0.6, 2);
+    s().somarVolumeOposto(1, 2);
+    s().somarVolumeOposto(0.6, 1);
+    expect(heard).toEqual([
+      { preco: 0.6, size: 2, t: Date.now() / 1000 },
+      { preco: 0.6, size: 1, t: Date.now() / 1000 },
+    ]);
+    expect(s().volumeByPrice).toEqual(new Map([[0.6, 3]]));
+  });
+});
+
 describe('the store\'s cache schedule', () => {
   it('writes on the first trades, then at most every 2 s, and at disconnect; connect starts from the cache', async () => {
     const writes: string[] = [];
@@ -216,16 +263,7 @@ describe('the store\'s cache schedule', () => {
     localStorage.setItem(VOLUME_CACHE_PREFIX + T, JSON.stringify({ ts: Date.now() - 60_000, v: [[0.3, 4]] }));
     writes.length = 0;
     const sockets: Socket[] = [];
-    const store = createBookStore({
-      bookSnapshot: () => new Promise(() => {}),
-      openSocket: () => (sockets.push(new Socket()), sockets.at(-1)!),
-      socketUrl: () => 'wss://x',
-      dataRoute: () => 'direct',
-      logDiag: () => {},
-      texts: () => ({ conectado: '', conectadoAjuda: '', desconectado: '', desconectadoAjuda: '', avisoDoMercado: '' }),
-      initialSelectedSize: () => 1,
-      volume: createVolumeKeeper({ history: async () => [], clockOffset: () => null, log: () => {}, now: () => Date.now() }),
-    });
+    const store = storeWithKeeper(sockets);
     const s = store.useBookStore;
     s.getState().connect(T);
     expect(s.getState().volumeByPrice).toEqual(new Map([[0.3, 4]]));

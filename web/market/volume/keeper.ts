@@ -59,12 +59,12 @@ export function historyVolume(rows: readonly TradeRow[], token: string, opposite
 export function createVolumeKeeper(deps: VolumeKeeperDeps): BookVolumeFactory {
   return (host: VolumeHost): BookVolume => {
     let lastLoad: { token: string; at: number } | null = null;
-    let capturing = false;
-    let captured: Captured[] = [];
+    // One list per load in flight: a load abandoned by a new connect must not end the capture of the next one.
+    const capturing = new Set<Captured[]>();
 
     function capture(price: number, size: number, t: number) {
-      if (!capturing || !(size > 0) || captured.length >= CAPTURE_MAX) return;
-      captured.push({ preco: price, size, recebidoMs: t * 1000 });
+      if (capturing.size === 0 || !(size > 0)) return;
+      for (const list of capturing) if (list.length < CAPTURE_MAX) list.push({ preco: price, size, recebidoMs: t * 1000 });
     }
 
     function save(tokenId: string, volume: ReadonlyMap<number, number>) {
@@ -81,16 +81,14 @@ export function createVolumeKeeper(deps: VolumeKeeperDeps): BookVolumeFactory {
         return;
       }
       const epoch = host.epoch();
-      captured = [];
-      capturing = true;
+      const live: Captured[] = [];
+      capturing.add(live);
       let rows: TradeRow[] | null;
       try {
         rows = await deps.history(conditionId);
       } finally {
-        capturing = false;
+        capturing.delete(live);
       }
-      const live = captured;
-      captured = [];
       if (host.epoch() !== epoch || host.token() !== token || rows === null) return;
 
       const h = historyVolume(rows, token, oppositeTokenId, host.tickSize());

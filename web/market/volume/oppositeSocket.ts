@@ -5,6 +5,7 @@
  */
 import { dataRoute, type Route } from '@app/dataRoute';
 import { cutId, logDiag, type DiagTag } from '@app/diag';
+import { isRecord } from '@app/guards';
 import { DIRECT_KEEPALIVE, KEEPALIVE_MS, marketSocketUrl, openSocket, readMarketFrame, subscriptionFrame } from '@market/marketSocket';
 import type { BookSocket } from '@market/bookStore/store';
 import './diagTags';
@@ -95,8 +96,9 @@ export function oppositeVolumeSocket(
     };
     socket.onmessage = (ev) => {
       if (closed || ws !== socket) return;
-      for (const m of readMarketFrame(String(ev.data), route, oppositeTokenId) as { type?: unknown; price?: unknown; size?: unknown }[]) {
-        if (typeof m?.type !== 'string' || !TRADE_TYPES.has(m.type)) continue;
+      // Central's events may carry types the book's reader does not name, so each record is checked here.
+      for (const m of readMarketFrame(String(ev.data), route, oppositeTokenId) as unknown[]) {
+        if (!isRecord(m) || typeof m.type !== 'string' || !TRADE_TYPES.has(m.type)) continue;
         const price = Number(m.price);
         const size = m.size == null || m.size === '' ? 0 : Number(m.size);
         if (!(price > 0 && price < 1) || !(size > 0) || !Number.isFinite(size)) continue;

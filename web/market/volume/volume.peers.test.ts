@@ -2,6 +2,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import { WebSocket as NodeWebSocket } from 'ws';
 import { startPeers, type Peers } from '@peers/peers';
 import { diagData, loadAgainstPeers } from '@peers/clientModules';
+import { marketTradesRoute } from '@peers/routes/trades';
 import type { BookSocket } from '@market/bookStore/store';
 
 vi.setConfig({ testTimeout: 30_000 });
@@ -20,6 +21,8 @@ afterAll(() => peers.stop());
 beforeEach(() => {
   localStorage.clear();
   peers.reset();
+  // The market-wide list, over any account list on the same path.
+  peers.override('data', 'GET', '/v2/trades', marketTradesRoute.handle);
   peers.state.trades.clear();
   peers.state.market.setBook(A, { bids: [{ price: '0.4', size: '10' }], asks: [{ price: '0.42', size: '7' }] });
   peers.state.market.setBook(B, { bids: [{ price: '0.58', size: '7' }], asks: [{ price: '0.6', size: '10' }] });
