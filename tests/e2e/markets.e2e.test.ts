@@ -34,7 +34,15 @@ const event = (id: string, volume: number) => ({
   id,
   title: `Jogo ${id}`,
   volume,
-  markets: [{ id: `m${id}`, question: `Q${id}`, outcomes: '["Sim","Não"]', outcomePrices: '["0.5","0.5"]', clobTokenIds: `["y${id}","n${id}"]` }],
+  markets: [
+    {
+      id: `m${id}`,
+      question: `Q${id}`,
+      outcomes: '["Sim","Não"]',
+      outcomePrices: '["0.5","0.5"]',
+      clobTokenIds: `["y${id}","n${id}"]`,
+    },
+  ],
 });
 
 /** A fresh window (its own feed pause and stores) with the page mounted. */
@@ -56,7 +64,9 @@ const settled = (p: Page) =>
   });
 
 it('loads the feed in parts with at most one publication per animation frame, once under strict mode', async () => {
-  const parts: FeedPart[] = Array.from({ length: 4 }, (_, i) => ({ eventos: Array.from({ length: 40 }, (_, j) => event(`${i}-${j}`, i * 100 + j)) }));
+  const parts: FeedPart[] = Array.from({ length: 4 }, (_, i) => ({
+    eventos: Array.from({ length: 40 }, (_, j) => event(`${i}-${j}`, i * 100 + j)),
+  }));
   peers.state.catalogue.setFeed(parts, 'g1', (parte) => (parte > 0 ? { delayMs: 40 * parte } : undefined));
   const p = await mounted();
   await settled(p);

@@ -41,15 +41,53 @@ function catalogue() {
   const earlier = new Date(Date.now() - HOUR).toISOString();
   const epl = { sport: { sport: 'epl' }, series: [{ title: 'Premier League 2025/26' }], tags: [{ slug: 'soccer' }] };
   const nba = { sport: { sport: 'nba' }, series: [{ title: 'NBA 2025-26' }], tags: [{ slug: 'basketball' }] };
-  const summaryOnly = { id: '5', slug: 'arsenal-chelsea', title: 'Arsenal vs Chelsea', startTime: soon, ...epl, resumo: { mercados: 3, busca: 'arsenal chelsea', volume: 9000 } };
+  const summaryOnly = {
+    id: '5',
+    slug: 'arsenal-chelsea',
+    title: 'Arsenal vs Chelsea',
+    startTime: soon,
+    ...epl,
+    resumo: { mercados: 3, busca: 'arsenal chelsea', volume: 9000 },
+  };
   return {
     feed: [
-      { id: '1', slug: 'liverpool-everton', title: 'Liverpool vs Everton', startTime: earlier, live: true, volume: 500, ...epl, markets: [market('1', 'Liverpool', 'Everton', '0.62')] },
-      { id: '2', slug: 'lakers-celtics', title: 'Lakers vs Celtics', startTime: soon, volume: 300, ...nba, markets: [market('2', 'Lakers', 'Celtics', '0.45')] },
-      { id: '3', slug: 'eleicao', title: 'Quem vence a eleição?', volume: 900, tags: [{ slug: 'politics' }], markets: [market('3', 'Sim', 'Não', '0.3')] },
+      {
+        id: '1',
+        slug: 'liverpool-everton',
+        title: 'Liverpool vs Everton',
+        startTime: earlier,
+        live: true,
+        volume: 500,
+        ...epl,
+        markets: [market('1', 'Liverpool', 'Everton', '0.62')],
+      },
+      {
+        id: '2',
+        slug: 'lakers-celtics',
+        title: 'Lakers vs Celtics',
+        startTime: soon,
+        volume: 300,
+        ...nba,
+        markets: [market('2', 'Lakers', 'Celtics', '0.45')],
+      },
+      {
+        id: '3',
+        slug: 'eleicao',
+        title: 'Quem vence a eleição?',
+        volume: 900,
+        tags: [{ slug: 'politics' }],
+        markets: [market('3', 'Sim', 'Não', '0.3')],
+      },
       summaryOnly,
     ],
-    full: { ...summaryOnly, resumo: undefined, markets: [market('5', 'Arsenal', 'Chelsea', '0.4'), { ...market('6', 'Mais de 2.5', 'Menos de 2.5'), groupItemTitle: 'Gols' }] },
+    full: {
+      ...summaryOnly,
+      resumo: undefined,
+      markets: [
+        market('5', 'Arsenal', 'Chelsea', '0.4'),
+        { ...market('6', 'Mais de 2.5', 'Menos de 2.5'), groupItemTitle: 'Gols' },
+      ],
+    },
   };
 }
 
@@ -66,9 +104,12 @@ async function marketsPage(): Promise<Page> {
 
 const shot = (p: Page, name: string) => p.screenshot({ path: `${SHOTS}markets-${name}.png` });
 
-it('loads, searches, flashes an odd and opens a selection\'s ladder', async () => {
+it("loads, searches, flashes an odd and opens a selection's ladder", async () => {
   const p = await marketsPage();
-  expect(await p.getByTestId('league').allInnerTexts()).toEqual([expect.stringContaining('NBA'), expect.stringContaining('Premier League')]);
+  expect(await p.getByTestId('league').allInnerTexts()).toEqual([
+    expect.stringContaining('NBA'),
+    expect.stringContaining('Premier League'),
+  ]);
   await p.getByText('Premier League').click();
   await p.getByText('Liverpool vs Everton').click();
   await p.getByTitle('Favoritar este jogo').last().click();
@@ -93,7 +134,8 @@ it('loads, searches, flashes an odd and opens a selection\'s ladder', async () =
   await expect.poll(() => p.getByTestId('game').count()).toBe(1);
   expect(await p.getByTestId('game').innerText()).toContain('Lakers vs Celtics');
   // On whichever data route the vendor's server named.
-  const searches = () => peers.find('gamma', 'GET', '/public-search').length + peers.find('central', 'GET', '/gamma/public-search').length;
+  const searches = () =>
+    peers.find('gamma', 'GET', '/public-search').length + peers.find('central', 'GET', '/gamma/public-search').length;
   await expect.poll(searches).toBe(1);
 });
 
@@ -106,7 +148,8 @@ it('a star set in one window shows in another, and the switch darkens both', asy
   await expect.poll(() => b.getByTestId('league').first().locator('.mk-star').getAttribute('aria-pressed')).toBe('true');
 
   await a.getByTestId('dark-switch').click();
-  const paper = (p: Page) => p.evaluate(() => getComputedStyle(document.querySelector('.mk-scope')!).getPropertyValue('--mk-papel').trim());
+  const paper = (p: Page) =>
+    p.evaluate(() => getComputedStyle(document.querySelector('.mk-scope')!).getPropertyValue('--mk-papel').trim());
   await expect.poll(() => paper(b)).not.toBe('#fff');
   expect(await b.getByTestId('dark-switch').getAttribute('title')).toBe('Voltar ao claro — a lista e as ladders abertas juntas');
   await b.getByText('NBA').click();

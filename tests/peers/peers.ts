@@ -83,7 +83,10 @@ export class Peers {
   private connections = new Set<Socket>();
   private socketWaiters: (() => void)[] = [];
 
-  private constructor(readonly ca: TestCa, modules: PeerModule[]) {
+  private constructor(
+    readonly ca: TestCa,
+    modules: PeerModule[],
+  ) {
     for (const m of modules) {
       for (const r of m.routes ?? []) this.routes.push({ route: r, path: compilePath(r.path) });
       for (const s of m.sockets ?? []) this.socketRoutes.push({ route: s, path: compilePath(s.path) });
@@ -193,7 +196,8 @@ export class Peers {
   find(service: PeerService, method: string, path?: string, opts: { preflight?: boolean } = {}): RecordedRequest[] {
     const pre = opts.preflight ?? false;
     return this.requests.filter(
-      (r) => r.service === service && r.method === method.toUpperCase() && (path == null || r.path === path) && r.preflight === pre,
+      (r) =>
+        r.service === service && r.method === method.toUpperCase() && (path == null || r.path === path) && r.preflight === pre,
     );
   }
 
@@ -258,9 +262,7 @@ export class Peers {
 
   private corsHeaders(req: IncomingMessage): Record<string, string> {
     const origin = req.headers.origin;
-    return origin
-      ? { 'Access-Control-Allow-Origin': origin, Vary: 'Origin', 'Access-Control-Expose-Headers': '*' }
-      : {};
+    return origin ? { 'Access-Control-Allow-Origin': origin, Vary: 'Origin', 'Access-Control-Expose-Headers': '*' } : {};
   }
 
   private async handle(service: PeerService, req: IncomingMessage, res: ServerResponse): Promise<void> {
@@ -306,7 +308,9 @@ export class Peers {
   }
 
   private async answerFor(service: PeerService, req: RecordedRequest): Promise<PeerAnswer> {
-    const scripted = this.scripted.find((s) => s.service === service && s.method === req.method && s.answers.length > 0 && s.path.match(req.path));
+    const scripted = this.scripted.find(
+      (s) => s.service === service && s.method === req.method && s.answers.length > 0 && s.path.match(req.path),
+    );
     if (scripted) return scripted.answers.shift()!;
     for (const list of [this.overrides, this.routes]) {
       for (const { route, path } of list) {

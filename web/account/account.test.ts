@@ -25,11 +25,31 @@ function probes(profile: string | null, active: string[] = [], failing: string[]
 
 describe('discoverFunder', () => {
   it.each([
-    ['a profile wallet that is the proxy', probes(PROXY, [EOA, SAFE]), { funder: PROXY, signature_type: 1, detected: true, source: 'perfil' }],
-    ['exactly one active deposit wallet', probes(null, [BEACON]), { funder: BEACON, signature_type: 3, detected: true, source: 'sondagem' }],
-    ['a foreign profile wallet, then one active safe', probes(FOREIGN, [SAFE]), { funder: SAFE, signature_type: 2, source: 'sondagem' }],
+    [
+      'a profile wallet that is the proxy',
+      probes(PROXY, [EOA, SAFE]),
+      { funder: PROXY, signature_type: 1, detected: true, source: 'perfil' },
+    ],
+    [
+      'exactly one active deposit wallet',
+      probes(null, [BEACON]),
+      { funder: BEACON, signature_type: 3, detected: true, source: 'sondagem' },
+    ],
+    [
+      'a foreign profile wallet, then one active safe',
+      probes(FOREIGN, [SAFE]),
+      { funder: SAFE, signature_type: 2, source: 'sondagem' },
+    ],
     ['two active wallets', probes(null, [EOA, PROXY]), { funder: EOA, signature_type: 0, detected: false, source: 'fallback' }],
-    ['every probe failing', probes(null, [], funderCandidates(EOA).map((c) => c.address)), { funder: EOA, source: 'fallback' }],
+    [
+      'every probe failing',
+      probes(
+        null,
+        [],
+        funderCandidates(EOA).map((c) => c.address),
+      ),
+      { funder: EOA, source: 'fallback' },
+    ],
   ])('%s', async (_case, p, expected) => {
     vi.spyOn(console, 'warn').mockImplementation(() => {});
     expect(await discoverFunder(EOA, undefined, p)).toMatchObject(expected);
@@ -44,7 +64,11 @@ describe('discoverFunder', () => {
     ['lower-case proxy', PROXY.toLowerCase(), { funder: PROXY, signature_type: 1 }],
     ['the signer itself', EOA, { funder: EOA, signature_type: 0 }],
   ])('takes an informed %s without detection', async (_case, informed, expected) => {
-    expect(await discoverFunder(EOA, informed, probes(null))).toMatchObject({ ...expected, detected: false, source: 'informado' });
+    expect(await discoverFunder(EOA, informed, probes(null))).toMatchObject({
+      ...expected,
+      detected: false,
+      source: 'informado',
+    });
   });
 });
 
@@ -80,7 +104,7 @@ describe('setupAccount and accountOf', () => {
     vault.l2Creds = creds;
     const r = await setupAccount(undefined, probes(null, [EOA, PROXY]));
     expect(r.persisted).toBe(false);
-    expect(JSON.parse(vault.l2Creds!)).not.toHaveProperty('funder');
+    expect(JSON.parse(vault.l2Creds)).not.toHaveProperty('funder');
   });
 
   it.each([FOREIGN, 'not an address'])('refuses an informed %s as no wallet of the key', async (informed) => {

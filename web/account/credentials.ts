@@ -31,11 +31,15 @@ const parseCredsAnswer = v.parser(CredsAnswer);
 /** The record of an answer, or null for a failed request, a non-2xx answer or one without a complete key. */
 async function requestCreds(method: 'POST' | 'GET', path: string, headers: L1Headers): Promise<CredsRecord | null> {
   try {
-    const { data } = await requestJson(`${CLOB_REST_URL}${path}`, { method, headers: { ...headers } }, {
-      parse: parseCredsAnswer,
-      // Every failure means the same here: this way gave no key.
-      fail: () => new Error(),
-    });
+    const { data } = await requestJson(
+      `${CLOB_REST_URL}${path}`,
+      { method, headers: { ...headers } },
+      {
+        parse: parseCredsAnswer,
+        // Every failure means the same here: this way gave no key.
+        fail: () => new Error(),
+      },
+    );
     return { key: data.apiKey, secret: data.secret, passphrase: data.passphrase };
   } catch {
     return null;

@@ -65,7 +65,7 @@ describe('create then derive', () => {
     vault.l2Creds = JSON.stringify({ ...created, funder: '0x1', signatureType: 1 });
     const again = await m.createOrDeriveL2('direct');
     expect(again).toEqual(created);
-    expect(JSON.parse(vault.l2Creds!)).toEqual(created); // funder and signature type are dropped
+    expect(JSON.parse(vault.l2Creds)).toEqual(created); // funder and signature type are dropped
     expect(peers.find('clob', 'POST', '/auth/api-key')).toHaveLength(2);
     expect(peers.find('clob', 'GET', '/auth/derive-api-key')).toHaveLength(1);
     expect(peers.find('clob', 'GET', '/time')).toHaveLength(3);
@@ -119,7 +119,11 @@ describe('account discovery against the exchange', () => {
   it('probes activity when there is no profile; a bare list and a failing probe count as inactive', async () => {
     peers.state.account.activity.set(uups, [{ type: 'TRADE' }]);
     peers.override('data', 'GET', '/v2/activity', ({ req }) =>
-      req.query.user === eoa ? { body: [{ type: 'TRADE' }] } : req.query.user === proxy ? { status: 500, body: {} } : { body: { data: peers.state.account.activity.get(req.query.user) ?? [] } },
+      req.query.user === eoa
+        ? { body: [{ type: 'TRADE' }] }
+        : req.query.user === proxy
+          ? { status: 500, body: {} }
+          : { body: { data: peers.state.account.activity.get(req.query.user) ?? [] } },
     );
     const m = await load();
     const r = await m.discoverFunder(signer);

@@ -27,11 +27,20 @@ function context(over: Partial<SigningContext> = {}): SigningContext {
   return { funder_address: eoa, signature_type: 0, neg_risk: false, tick_size: '0.01', versao: 'v1', ...over };
 }
 
-async function oracleOrder(sigType: number, funder: string, side: OrderSide, size: number, price: number, tick: string, negRisk: boolean, version: 2 | 3) {
+async function oracleOrder(
+  sigType: number,
+  funder: string,
+  side: OrderSide,
+  size: number,
+  price: number,
+  tick: string,
+  negRisk: boolean,
+  version: 2 | 3,
+) {
   vi.spyOn(Date, 'now').mockReturnValue(NOW);
   vi.spyOn(Math, 'random').mockReturnValue(RANDOM);
   try {
-    const builder = new OrderBuilder(wallet, 137, sigType as never, funder);
+    const builder = new OrderBuilder(wallet, 137, sigType, funder);
     return await builder.buildOrder(
       { tokenID: TOKEN, price, size, side: side === 'BUY' ? Side.BUY : Side.SELL },
       { tickSize: tick as never, negRisk },
@@ -51,9 +60,7 @@ describe('order amounts equal the exchange client', () => {
     for (const tick of TICK_SIZES) {
       const t = Number(tick);
       const steps = Math.round(1 / t);
-      const prices = [1, 3, Math.floor(steps / 3), Math.floor((steps * 2) / 3), steps - 1].map(
-        (k) => Number((k * t).toFixed(4)),
-      );
+      const prices = [1, 3, Math.floor(steps / 3), Math.floor((steps * 2) / 3), steps - 1].map((k) => Number((k * t).toFixed(4)));
       for (const side of ['BUY', 'SELL'] as const)
         for (const size of sizes)
           for (const price of prices) {
@@ -84,12 +91,21 @@ describe('signed orders equal the exchange client', () => {
     ['v2', false, 3],
     ['v2', true, 3],
   ] as const;
-  const cases = accounts.flatMap(([sigType, funder]) => markets.map(([versao, negRisk, version]) => ({ sigType, funder, versao, negRisk, version })));
+  const cases = accounts.flatMap(([sigType, funder]) =>
+    markets.map(([versao, negRisk, version]) => ({ sigType, funder, versao, negRisk, version })),
+  );
 
   it.each(cases)('type $sigType, version $versao, neg risk $negRisk', async ({ sigType, funder, versao, negRisk, version }) => {
     const ctx = context({ funder_address: funder, signature_type: sigType, neg_risk: negRisk, versao });
     for (const side of ['BUY', 'SELL'] as const) {
-      const ours = await buildSignedOrder(null, account, ctx, { tokenId: TOKEN, price: 0.57, size: 10, tick: 0.01 }, side, entropy);
+      const ours = await buildSignedOrder(
+        null,
+        account,
+        ctx,
+        { tokenId: TOKEN, price: 0.57, size: 10, tick: 0.01 },
+        side,
+        entropy,
+      );
       // The form-3 contract ignores the negative-risk flag.
       const theirs = await oracleOrder(sigType, funder, side, 10, 0.57, '0.01', version === 3 ? false : negRisk, version);
       expect(ours).toEqual(theirs);
@@ -120,7 +136,9 @@ describe('refusals before signing', () => {
     await expect(buildSignedOrder(null, account, context({ versao: 'v3' }), ticket)).rejects.toThrow(
       'Este mercado usa uma versão da Polymarket que o app ainda não opera (v3)',
     );
-    await expect(buildSignedOrder(null, account, context(), { ...ticket, tick: 0.02 })).rejects.toThrow('Tick de mercado desconhecido (0.02)');
+    await expect(buildSignedOrder(null, account, context(), { ...ticket, tick: 0.02 })).rejects.toThrow(
+      'Tick de mercado desconhecido (0.02)',
+    );
   });
 
   it('refuses a price off the grid by more than a quarter tick and logs it', async () => {
@@ -128,11 +146,24 @@ describe('refusals before signing', () => {
     await expect(buildSignedOrder(null, account, context(), ticket, 'BUY', entropy)).rejects.toThrow(
       'A ordem sairia em $0.570 (odd 1.75), não em $0.573 (odd 1.75) — nada foi enviado. Reabra a ladder para recarregar o tick do mercado.',
     );
-    expect(logDiag).toHaveBeenCalledWith('assinatura.repreco', { token: TOKEN.slice(-6), lado: 'BUY', pedido: 0.573, assinado: 0.57, tick: 0.01 });
+    expect(logDiag).toHaveBeenCalledWith('assinatura.repreco', {
+      token: TOKEN.slice(-6),
+      lado: 'BUY',
+      pedido: 0.573,
+      assinado: 0.57,
+      tick: 0.01,
+    });
   });
 
   it('logs the tick used and whether the market tick differs', async () => {
-    await buildSignedOrder(null, account, context({ tick_size: '0.001' }), { tokenId: TOKEN, price: 0.5, size: 10, tick: 0.01 }, 'SELL', entropy);
+    await buildSignedOrder(
+      null,
+      account,
+      context({ tick_size: '0.001' }),
+      { tokenId: TOKEN, price: 0.5, size: 10, tick: 0.01 },
+      'SELL',
+      entropy,
+    );
     expect(logDiag).toHaveBeenCalledWith('assinatura.tick', {
       token: TOKEN.slice(-6),
       tick: '0.01',
@@ -148,7 +179,9 @@ describe('refusals before signing', () => {
     ['past a quarter tick fails', 0.5026, 'BUY', false],
     ['a zero order passes', NaN, 'SELL', true],
   ] as const)('price check: %s', (_case, implied, side, passes) => {
-    const amounts = Number.isNaN(implied) ? { makerAmount: '0', takerAmount: '0' } : { makerAmount: String(implied * 1e6), takerAmount: '1000000' };
+    const amounts = Number.isNaN(implied)
+      ? { makerAmount: '0', takerAmount: '0' }
+      : { makerAmount: String(implied * 1e6), takerAmount: '1000000' };
     const run = () => checkSignedPrice({ ...amounts, tokenId: TOKEN }, { tokenId: TOKEN, price: 0.5, size: 1, tick: 0.01 }, side);
     if (passes) expect(run).not.toThrow();
     else expect(run).toThrow();

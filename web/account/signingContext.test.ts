@@ -62,12 +62,28 @@ const lookups = () => fetchMock.mock.calls.filter(([u]) => String(u).includes('/
 
 describe('fetchSigningContext', () => {
   it.each([
-    ['the minimum tick as text', { neg_risk: true, tick: { minimum_tick_size: 0.001 } }, { neg_risk: true, tick_size: '0.001', firme: true, versao: null }],
+    [
+      'the minimum tick as text',
+      { neg_risk: true, tick: { minimum_tick_size: 0.001 } },
+      { neg_risk: true, tick_size: '0.001', firme: true, versao: null },
+    ],
     ['tick_size when the minimum is missing', { neg_risk: false, tick: { tick_size: '0.001' } }, { tick_size: '0.001' }],
     ['"0.01" with neither', { neg_risk: false, tick: {} }, { tick_size: '0.01' }],
-    ['a v2 market as not negative-risk, firm', { neg_risk: true, condition_id: CID, v: 'v2' }, { neg_risk: false, firme: true, versao: 'v2' }],
-    ['a non-bool neg_risk as not firm', { neg_risk: 'true', condition_id: CID, v: 'v1' }, { neg_risk: false, firme: false, versao: 'v1' }],
-    ['a 63-digit condition id as no version', { neg_risk: true, condition_id: CID.slice(0, -1), v: 'v2' }, { neg_risk: true, versao: null }],
+    [
+      'a v2 market as not negative-risk, firm',
+      { neg_risk: true, condition_id: CID, v: 'v2' },
+      { neg_risk: false, firme: true, versao: 'v2' },
+    ],
+    [
+      'a non-bool neg_risk as not firm',
+      { neg_risk: 'true', condition_id: CID, v: 'v1' },
+      { neg_risk: false, firme: false, versao: 'v1' },
+    ],
+    [
+      'a 63-digit condition id as no version',
+      { neg_risk: true, condition_id: CID.slice(0, -1), v: 'v2' },
+      { neg_risk: true, versao: null },
+    ],
     ['an empty version as none', { neg_risk: true, condition_id: CID, v: '' }, { versao: null }],
   ])('reads %s', async (_case, market, expected) => {
     markets[TOKEN] = market;
@@ -82,10 +98,22 @@ describe('fetchSigningContext', () => {
 
 describe('clobGet', () => {
   it.each<[string, () => Promise<Response>, { status: number; message: string }]>([
-    ['a refusal with its status text', async () => new Response('{}', { status: 502, statusText: 'Bad Gateway' }), { status: 502, message: 'Bad Gateway' }],
-    ['an answer without a status text', async () => new Response('', { status: 503, statusText: '' }), { status: 503, message: 'HTTP 503' }],
+    [
+      'a refusal with its status text',
+      async () => new Response('{}', { status: 502, statusText: 'Bad Gateway' }),
+      { status: 502, message: 'Bad Gateway' },
+    ],
+    [
+      'an answer without a status text',
+      async () => new Response('', { status: 503, statusText: '' }),
+      { status: 503, message: 'HTTP 503' },
+    ],
     ['no answer', async () => Promise.reject(new TypeError('fetch failed')), { status: 0, message: 'fetch failed' }],
-    ['no answer and no text', async () => Promise.reject(new Error('')), { status: 0, message: 'Falha de rede no modo direto (VPN?)' }],
+    [
+      'no answer and no text',
+      async () => Promise.reject(new Error('')),
+      { status: 0, message: 'Falha de rede no modo direto (VPN?)' },
+    ],
   ])('fails with HttpError on %s', async (_case, answer, expected) => {
     fetchMock.mockImplementationOnce(answer);
     await expect(sc.clobGet('/tick-size')).rejects.toMatchObject({ name: 'HttpError', ...expected });
@@ -106,7 +134,11 @@ describe('disk cache', () => {
   it.each([
     ['30 days old', { n: true, t: '0.01', em: NOW - 30 * DAY, v: 'v1' }, { neg_risk: true, tick_size: '0.01', versao: 'v1' }],
     ['30 days and 1 ms old', { n: true, t: '0.01', em: NOW - 30 * DAY - 1, v: 'v1' }, null],
-    ['unversioned, stored on the trust date', { n: false, t: '0.001', em: TRUST }, { neg_risk: false, tick_size: '0.001', versao: 'v1' }],
+    [
+      'unversioned, stored on the trust date',
+      { n: false, t: '0.001', em: TRUST },
+      { neg_risk: false, tick_size: '0.001', versao: 'v1' },
+    ],
     ['unversioned, stored after the trust date', { n: false, t: '0.001', em: TRUST + 1 }, null],
     ['with n as the text "true"', { n: 'true', t: '0.01', em: NOW, v: 'v1' }, null],
     ['with t as a number', { n: true, t: 0.01, em: NOW, v: 'v1' }, null],
@@ -164,7 +196,12 @@ describe('signingContextFor', () => {
     expect(await sc.signingContextFor(TOKEN)).toMatchObject({ versao: 'v2', neg_risk: false });
     expect(fetchMock).not.toHaveBeenCalled();
     const { logDiag } = await import('@app/diag');
-    expect(logDiag).toHaveBeenCalledWith('assinatura.contexto', { token: TOKEN.slice(-6), de: 'disco', ms: expect.any(Number), versao: 'v2' });
+    expect(logDiag).toHaveBeenCalledWith('assinatura.contexto', {
+      token: TOKEN.slice(-6),
+      de: 'disco',
+      ms: expect.any(Number),
+      versao: 'v2',
+    });
   });
 
   it('does not store an answer that is not firm', async () => {

@@ -1,4 +1,5 @@
 import { Navigate, Route, Routes, useMatch } from 'react-router';
+import { hasL2Creds, hasSigningKey } from '@account/vault';
 import { LadderPage } from '@ladder/LadderPage';
 import {
   centralCancel,
@@ -14,6 +15,8 @@ import { MarketsPage, type MarketsTrading } from '@market/MarketsPage';
 import { HomeRedirect } from './HomeRedirect';
 import { SettingsPage } from './settings/SettingsPage';
 import { Toaster } from './toast';
+
+const homeVault = { hasSigningKey, hasL2Creds };
 
 /** The trading calls of the markets page, which may not reach the ladder's code itself. */
 const MARKETS_TRADING: MarketsTrading = {
@@ -33,7 +36,7 @@ export function AppRoutes() {
   return (
     <div className="min-h-screen bg-background text-foreground">
       <Routes>
-        <Route path="/" element={<HomeRedirect />} caseSensitive />
+        <Route path="/" element={<HomeRedirect vault={homeVault} />} caseSensitive />
         <Route path="/markets" element={<MarketsPage trading={MARKETS_TRADING} />} caseSensitive />
         <Route path="/settings" element={<SettingsPage />} caseSensitive />
         <Route path="/ladder" element={<LadderPage />} caseSensitive />

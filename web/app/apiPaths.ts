@@ -89,4 +89,3 @@ export const dataApiPaths = {
   trades: () => '/v2/trades',
   positions: () => '/v2/positions',
 };
-

@@ -42,7 +42,7 @@ describe('requests to central', () => {
     expect(req.headers.authorization).toBeUndefined();
   });
 
-  it('keep a caller\'s content type and leave form data to the platform', async () => {
+  it("keep a caller's content type and leave form data to the platform", async () => {
     peers.queue('central', 'POST', '/x', { body: {} }, { body: {} });
     const m = await load();
     await m.fetchApi('/x', { method: 'POST', body: 'a=1', headers: { 'Content-Type': 'text/plain' } });
@@ -65,7 +65,7 @@ describe('requests to central', () => {
     await expect(m.fetchApi('/order/open')).rejects.toMatchObject({ name: 'CentralError', message: text });
   });
 
-  it('fail with the parser\'s error and the 2xx status on an answer that is not JSON', async () => {
+  it("fail with the parser's error and the 2xx status on an answer that is not JSON", async () => {
     peers.queue('central', 'GET', '/order/open', { body: 'oops' });
     const m = await load();
     let parserText = '';
@@ -183,8 +183,13 @@ describe('fetchPaged', () => {
     ['a cursor at the page budget cuts', [{ data: [{ a: 1 }], pagination: { next_cursor: 'c1' } }], 1, 1, true],
     [
       'an empty page with a cursor goes on',
-      [{ data: [], pagination: { next_cursor: 'c1' } }, { data: [{ a: 1 }], pagination: { next_cursor: '' } }],
-      5, 1, false,
+      [
+        { data: [], pagination: { next_cursor: 'c1' } },
+        { data: [{ a: 1 }], pagination: { next_cursor: '' } },
+      ],
+      5,
+      1,
+      false,
     ],
     ['rows that are not objects are dropped', [{ data: [1, null, { a: 1 }, [2]] }], 5, 1, false],
     ['data that is not a list gives no rows', [{ data: { a: 1 } }], 5, 0, false],
@@ -213,7 +218,10 @@ describe('fetchPaged', () => {
 
 describe('adaptCentralPosition', () => {
   it.each([
-    [{ current_size: '12.5', current_price: 0.4, entry_cost_usdc: 5, unrealized_pnl: 1, asset: 'x' }, { size: 12.5, cur_price: 0.4, initial_value: 5, cash_pnl: 1, asset: 'x' }],
+    [
+      { current_size: '12.5', current_price: 0.4, entry_cost_usdc: 5, unrealized_pnl: 1, asset: 'x' },
+      { size: 12.5, cur_price: 0.4, initial_value: 5, cash_pnl: 1, asset: 'x' },
+    ],
     [{ current_size: 'abc' }, { size: 0 }],
     [{ current_size: 3 }, { size: 3 }],
   ])('%j gains the version-1 names', (row, added) => {

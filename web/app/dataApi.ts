@@ -11,6 +11,14 @@ export interface PagedRows {
   cortado: boolean;
 }
 
+/** A page's rows (entries that are not objects dropped) and its cursor (null on the last page). */
+function readDataApiPage(answer: unknown): { rows: Record<string, unknown>[]; next: string | null } {
+  if (!isRecord(answer)) return { rows: [], next: null };
+  const rows = Array.isArray(answer.data) ? answer.data.filter(isRecord) : [];
+  const next = isRecord(answer.pagination) ? answer.pagination.next_cursor : undefined;
+  return { rows, next: typeof next === 'string' && next !== '' ? next : null };
+}
+
 /**
  * Reads a cursor-paged data-API list. `fetchJson` is the caller's request
  * routine (it prefixes the host and decides the error form); an empty page
@@ -28,11 +36,9 @@ export async function fetchPaged(
     const q = new URLSearchParams();
     for (const [k, v] of Object.entries(params)) q.append(k, String(v));
     if (page > 0 && cursor != null) q.append('cursor', cursor);
-    const answer = (await fetchJson(`${path}?${q}`)) as DataApiPage | null;
-    const rows = isRecord(answer) && Array.isArray(answer.data) ? answer.data.filter(isRecord) : [];
-    const next = isRecord(answer) && isRecord(answer.pagination) ? answer.pagination.next_cursor : undefined;
+    const { rows, next } = readDataApiPage(await fetchJson(`${path}?${q}`));
     linhas.push(...rows);
-    if (typeof next !== 'string' || next === '') return { linhas, cortado: false };
+    if (next === null) return { linhas, cortado: false };
     cursor = next;
   }
   return { linhas, cortado: true };
@@ -49,5 +55,5 @@ export function adaptCentralPosition<T>(row: T): T {
     cur_price: row.current_price,
     initial_value: row.entry_cost_usdc,
     cash_pnl: row.unrealized_pnl,
-  } as T;
+  };
 }

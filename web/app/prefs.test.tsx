@@ -158,7 +158,7 @@ describe('the component hook', () => {
       return <span data-testid="v">{JSON.stringify(api.value)}</span>;
     }
     render(<Probe />);
-    return { store, renders, api: () => api, shown: () => JSON.parse(screen.getByTestId('v').textContent!) };
+    return { store, renders, api: () => api, shown: () => JSON.parse(screen.getByTestId('v').textContent) };
   }
 
   it('update merges shallowly: named members replace whole members', async () => {

@@ -49,16 +49,28 @@ describe('requestJson', () => {
   });
 
   it.each<[string, PeerAnswer, Partial<RequestFailure>]>([
-    ['a non-2xx answer with a JSON body', { status: 404, body: { detail: 'd' } }, { kind: 'status', status: 404, statusText: 'Not Found', message: 'Not Found', body: { detail: 'd' } }],
-    ['a non-2xx answer that is not JSON', { status: 500, body: '<html>' }, { kind: 'status', status: 500, statusText: 'Internal Server Error', body: undefined }],
-    ['an answer without a status text', { status: 502, statusText: '', body: '' }, { kind: 'status', status: 502, statusText: 'HTTP 502', message: 'HTTP 502' }],
+    [
+      'a non-2xx answer with a JSON body',
+      { status: 404, body: { detail: 'd' } },
+      { kind: 'status', status: 404, statusText: 'Not Found', message: 'Not Found', body: { detail: 'd' } },
+    ],
+    [
+      'a non-2xx answer that is not JSON',
+      { status: 500, body: '<html>' },
+      { kind: 'status', status: 500, statusText: 'Internal Server Error', body: undefined },
+    ],
+    [
+      'an answer without a status text',
+      { status: 502, statusText: '', body: '' },
+      { kind: 'status', status: 502, statusText: 'HTTP 502', message: 'HTTP 502' },
+    ],
     ['a 2xx body that is not JSON', { status: 200, body: 'oops' }, { kind: 'json', status: 200, message: jsonError }],
     ['an empty 204 answer', { status: 204 }, { kind: 'json', status: 204 }],
   ])('fails on %s', async (_, answer, expected) => {
     expect(await failureOf(answer)).toMatchObject(expected);
   });
 
-  it('fails with the parser\'s text when the record does not fit', async () => {
+  it("fails with the parser's text when the record does not fit", async () => {
     const parse = () => {
       throw new Error('not a book');
     };
@@ -71,7 +83,7 @@ describe('requestJson', () => {
     expect(answer).toMatchObject({ data: 'none', status: 200 });
   });
 
-  it('fails with status 0 and the platform\'s text when no answer arrives', async () => {
+  it("fails with status 0 and the platform's text when no answer arrives", async () => {
     const err: unknown = await requestJson('https://127.0.0.1:1/x', {}, spec()).catch((e: unknown) => e);
     expect(err).toBeInstanceOf(Failed);
     const f = (err as Failed).failure;

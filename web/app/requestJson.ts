@@ -90,7 +90,13 @@ export async function requestJson<T>(url: string, init: RequestInit, spec: Reque
   if (!res.ok) {
     const statusText = statusTextOf(res);
     const read = readJson(text);
-    throw failure({ kind: 'status', status: res.status, statusText, body: read.ok ? read.value : undefined, message: statusText });
+    throw failure({
+      kind: 'status',
+      status: res.status,
+      statusText,
+      body: read.ok ? read.value : undefined,
+      message: statusText,
+    });
   }
 
   const read = readJson(text);

@@ -18,7 +18,7 @@ export interface TreeBenchFigures {
 
 function rng(seed: number) {
   let s = seed >>> 0;
-  return () => ((s = (s * 1664525 + 1013904223) >>> 0) / 2 ** 32);
+  return () => (s = (s * 1664525 + 1013904223) >>> 0) / 2 ** 32;
 }
 
 const CODES = ['epl', 'laliga', 'nba', 'nhl', 'atp', 'mlb', 'nfl', 'ufc', 'lol', 'cs2', 'ipl', 'bun', 'sea', 'mls', 'wta'];
@@ -49,7 +49,13 @@ export function catalogue(n: number): CatalogueEvent[] {
       startDate: start,
       volume: r() * 1e6,
       markets,
-      ...(sporty ? { sport: { sport: code }, series: [{ title: `${code.toUpperCase()} 2025/26` }], tags: [{ slug: 'sports', label: 'Sports' }] } : { tags: [{ slug: 'politics' }] }),
+      ...(sporty
+        ? {
+            sport: { sport: code },
+            series: [{ title: `${code.toUpperCase()} 2025/26` }],
+            tags: [{ slug: 'sports', label: 'Sports' }],
+          }
+        : { tags: [{ slug: 'politics' }] }),
     };
   });
 }

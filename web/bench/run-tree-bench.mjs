@@ -64,7 +64,7 @@ const browser = await chromium.launch({
 try {
   const page = await browser.newPage();
   page.on('pageerror', (e) => console.error('page error:', e.message));
-  await page.goto(`http://127.0.0.1:${server.address().port}/#${EVENTS}`, { waitUntil: "commit" });
+  await page.goto(`http://127.0.0.1:${server.address().port}/#${EVENTS}`, { waitUntil: 'commit' });
   await page.waitForFunction(() => window.result !== undefined, null, { timeout: 600_000 });
   const figures = await page.evaluate(() => window.result);
   console.log('Chromium ' + browser.version());

@@ -2,15 +2,7 @@ import { act, fireEvent, render, screen } from '@testing-library/react';
 import { useState } from 'react';
 import { PositiveIntInput } from './PositiveIntInput';
 
-function Stake({
-  start = 10,
-  blank = false,
-  onReport,
-}: {
-  start?: number;
-  blank?: boolean;
-  onReport: (n: number) => void;
-}) {
+function Stake({ start = 10, blank = false, onReport }: { start?: number; blank?: boolean; onReport: (n: number) => void }) {
   const [value, setValue] = useState(start);
   return (
     <>
@@ -28,7 +20,7 @@ function Stake({
   );
 }
 
-const field = () => screen.getByLabelText('stake') as HTMLInputElement;
+const field = () => screen.getByLabelText<HTMLInputElement>('stake');
 const type = (text: string) => fireEvent.change(field(), { target: { value: text } });
 
 describe('PositiveIntInput', () => {

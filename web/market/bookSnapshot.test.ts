@@ -48,7 +48,7 @@ describe('bookSnapshot against the peers', () => {
 
   const load = () => loadAgainstPeers(peers, () => import('@market/bookSnapshot'));
 
-  it('goes through book_foto on the direct route and keeps the exchange\'s time', async () => {
+  it("goes through book_foto on the direct route and keeps the exchange's time", async () => {
     const m = await load();
     const snap = await m.bookSnapshot(TOKEN, true);
     expect(snap).toEqual({

@@ -22,7 +22,8 @@ export function readLevels(list: readonly unknown[]): PriceLevel[] {
   for (const l of list) {
     if (!isRecord(l)) continue;
     const { price, size } = l;
-    if ((typeof price !== 'string' && typeof price !== 'number') || (typeof size !== 'string' && typeof size !== 'number')) continue;
+    if ((typeof price !== 'string' && typeof price !== 'number') || (typeof size !== 'string' && typeof size !== 'number'))
+      continue;
     out.push({ price: String(price), size: String(size) });
   }
   return out;
@@ -49,7 +50,7 @@ export interface BookFotoFailure {
 
 export function bookFotoFailure(err: unknown): BookFotoFailure {
   const hasMessage = typeof err === 'object' && err !== null && 'message' in err;
-  const t = hasMessage ? String((err as { message: unknown }).message) : String(err);
+  const t = hasMessage ? String(err.message) : String(err);
   const n = t.indexOf('|');
   if (n > 0) {
     const status = Number(t.slice(0, n));
@@ -105,9 +106,13 @@ export async function bookSnapshot(token: string, fresh = false): Promise<BookSn
     }
     return normalizeBookSnapshot(answer, true);
   }
-  const { data } = await requestJson(currentApiBase() + centralPaths.orderBook(token, fresh), {}, {
-    parse: (answer) => normalizeBookSnapshot(answer, false),
-    fail: indirectFailure,
-  });
+  const { data } = await requestJson(
+    currentApiBase() + centralPaths.orderBook(token, fresh),
+    {},
+    {
+      parse: (answer) => normalizeBookSnapshot(answer, false),
+      fail: indirectFailure,
+    },
+  );
   return data;
 }

@@ -10,10 +10,26 @@ describe('normalizeMarketMessage', () => {
     [
       'an array with a book of this token and one of another',
       [
-        { event_type: 'book', asset_id: T, bids: [lvl('0.4', '1')], asks: [lvl('0.5', '2')], tick_size: 0.01, last_trade_price: '0.45' },
+        {
+          event_type: 'book',
+          asset_id: T,
+          bids: [lvl('0.4', '1')],
+          asks: [lvl('0.5', '2')],
+          tick_size: 0.01,
+          last_trade_price: '0.45',
+        },
         { event_type: 'book', asset_id: O, bids: [], asks: [] },
       ],
-      [{ type: 'orderbook_update', snapshot: true, bids: [lvl('0.4', '1')], asks: [lvl('0.5', '2')], tick_size: '0.01', last_trade_price: '0.45' }],
+      [
+        {
+          type: 'orderbook_update',
+          snapshot: true,
+          bids: [lvl('0.4', '1')],
+          asks: [lvl('0.5', '2')],
+          tick_size: '0.01',
+          last_trade_price: '0.45',
+        },
+      ],
     ],
     [
       'a book whose token is a number',
@@ -21,7 +37,7 @@ describe('normalizeMarketMessage', () => {
       [{ type: 'orderbook_update', snapshot: true }],
     ],
     [
-      'a price change over two tokens keeps this token\'s levels',
+      "a price change over two tokens keeps this token's levels",
       {
         event_type: 'price_change',
         price_changes: [
@@ -54,7 +70,11 @@ describe('normalizeMarketMessage', () => {
     ],
     [
       '"price_changes" before "changes"',
-      { event_type: 'price_change', price_changes: [{ price: '0.1', size: '1', side: 'BUY' }], changes: [{ price: '0.2', size: '1', side: 'BUY' }] },
+      {
+        event_type: 'price_change',
+        price_changes: [{ price: '0.1', size: '1', side: 'BUY' }],
+        changes: [{ price: '0.2', size: '1', side: 'BUY' }],
+      },
       [{ type: 'orderbook_update', bids: [lvl('0.1', '1')], asks: [] }],
     ],
     [
@@ -73,13 +93,19 @@ describe('normalizeMarketMessage', () => {
       [{ type: 'tick_size_change', tick_size: '0.001' }],
     ],
     [
-      'an element without any id is the socket\'s own; asset_id before asset',
-      [{ event_type: 'last_trade_price', price: '0.3', size: '1', side: 'SELL' }, { event_type: 'last_trade_price', asset_id: T, asset: O, price: '0.2', size: '1', side: 'SELL' }],
-      [{ type: 'trade', price: '0.3', size: '1', side: 'SELL' }, { type: 'trade', price: '0.2', size: '1', side: 'SELL' }],
+      "an element without any id is the socket's own; asset_id before asset",
+      [
+        { event_type: 'last_trade_price', price: '0.3', size: '1', side: 'SELL' },
+        { event_type: 'last_trade_price', asset_id: T, asset: O, price: '0.2', size: '1', side: 'SELL' },
+      ],
+      [
+        { type: 'trade', price: '0.3', size: '1', side: 'SELL' },
+        { type: 'trade', price: '0.2', size: '1', side: 'SELL' },
+      ],
     ],
     ['other event types and non-objects', [{ event_type: 'new_market' }, 'x', null, 3], []],
     [
-      'the exchange\'s timestamp is carried',
+      "the exchange's timestamp is carried",
       { event_type: 'last_trade_price', price: '0.3', size: '1', side: 'SELL', timestamp: '1757908892351' },
       [{ type: 'trade', price: '0.3', size: '1', side: 'SELL', timestamp: 1757908892351 }],
     ],
@@ -99,7 +125,12 @@ describe('reading a frame', () => {
       JSON.stringify({
         events: [
           null,
-          { type: 'orderbook_update', snapshot: true, bids: [{ price: 0.5, size: '10' }, { price: {}, size: '1' }, 'x'], tick_size: 0.01 },
+          {
+            type: 'orderbook_update',
+            snapshot: true,
+            bids: [{ price: 0.5, size: '10' }, { price: {}, size: '1' }, 'x'],
+            tick_size: 0.01,
+          },
           { type: 'trade', price: '0.5', side: 'BUY' },
           { type: 'price_update', price: [0.5], size: '1' },
           { type: 'tick_size_change' },
@@ -112,7 +143,11 @@ describe('reading a frame', () => {
         { type: 'trade', price: '0.5', size: null, side: 'BUY' },
       ],
     ],
-    [JSON.stringify({ event_type: 'tick_size_change', new_tick_size: '0.1' }), 'direct', [{ type: 'tick_size_change', tick_size: '0.1' }]],
+    [
+      JSON.stringify({ event_type: 'tick_size_change', new_tick_size: '0.1' }),
+      'direct',
+      [{ type: 'tick_size_change', tick_size: '0.1' }],
+    ],
   ] as const)('%s on the %s route', (text, route, expected) => {
     expect(readMarketFrame(text, route, T)).toEqual(expected);
   });

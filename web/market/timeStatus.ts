@@ -92,7 +92,9 @@ export function isInProgress(event: CatalogueEvent, now: Date | number): boolean
 function calendarDays(from: number, to: number): number {
   const a = new Date(from);
   const b = new Date(to);
-  return Math.round((Date.UTC(b.getFullYear(), b.getMonth(), b.getDate()) - Date.UTC(a.getFullYear(), a.getMonth(), a.getDate())) / 86_400_000);
+  return Math.round(
+    (Date.UTC(b.getFullYear(), b.getMonth(), b.getDate()) - Date.UTC(a.getFullYear(), a.getMonth(), a.getDate())) / 86_400_000,
+  );
 }
 
 function clockText(d: Date): string {

@@ -10,7 +10,7 @@ import { fileURLToPath } from 'node:url';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
 import { build } from 'vite';
-import { aliases } from '../../../web/aliases';
+import { testAliases } from '../../../web/aliases';
 
 const webModules = fileURLToPath(new URL('../../../web/node_modules/', import.meta.url));
 
@@ -24,7 +24,7 @@ export async function buildPage(folder: string): Promise<string> {
     // The page's own bare imports resolve from the interface's packages.
     resolve: {
       alias: {
-        ...aliases,
+        ...testAliases,
         react: join(webModules, 'react'),
         'react-dom': join(webModules, 'react-dom'),
         'react-router': join(webModules, 'react-router'),

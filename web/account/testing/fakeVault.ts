@@ -56,7 +56,7 @@ export function installFakeVault(init: Partial<FakeVault> = {}): FakeVault {
   window.__velatrixShell = {
     label: 'main',
     invoke: async (name, raw = {}) => {
-      const args = raw as Record<string, unknown>;
+      const args = raw;
       v.calls.push({ name, args });
       const c = commands[name];
       if (!c) throw `unknown command ${name}`;

@@ -173,13 +173,19 @@ export function applyMarketBatch(book: BookData, messages: readonly MarketDataMe
     const size = toNumber(l?.size);
     if (!Number.isFinite(price) || !Number.isFinite(size)) return;
     if (side === 'b') {
-      if (!ownBids) (bids = new Map(bids)), (ownBids = true);
+      if (!ownBids) {
+        bids = new Map(bids);
+        ownBids = true;
+      }
       if (size > 0) {
         bids.set(price, size);
         if (price > bestBid) bestBid = price;
       } else if (bids.delete(price) && price === bestBid) rescanBids = true;
     } else {
-      if (!ownAsks) (asks = new Map(asks)), (ownAsks = true);
+      if (!ownAsks) {
+        asks = new Map(asks);
+        ownAsks = true;
+      }
       if (size > 0) {
         asks.set(price, size);
         if (price < bestAsk || asks.size === 1) bestAsk = price;
@@ -196,8 +202,16 @@ export function applyMarketBatch(book: BookData, messages: readonly MarketDataMe
       case 'orderbook_update':
         if (m.snapshot) {
           hadSnapshot = true;
-          if (Array.isArray(m.bids)) (bids = sideFromLevels(m.bids)), (ownBids = true), replaced('b');
-          if (Array.isArray(m.asks)) (asks = sideFromLevels(m.asks)), (ownAsks = true), replaced('a');
+          if (Array.isArray(m.bids)) {
+            bids = sideFromLevels(m.bids);
+            ownBids = true;
+            replaced('b');
+          }
+          if (Array.isArray(m.asks)) {
+            asks = sideFromLevels(m.asks);
+            ownAsks = true;
+            replaced('a');
+          }
           const t = toNumber(m.tick_size);
           if (t > 0 && t !== tick) tick = t;
           if (last === null) {
@@ -216,12 +230,18 @@ export function applyMarketBatch(book: BookData, messages: readonly MarketDataMe
         const size = toNumber(m.size);
         const dir: 1 | -1 | 0 = last === null ? 0 : price > last ? 1 : price < last ? -1 : 0;
         if (size > 0) {
-          if (!ownVolume) (volume = new Map(volume)), (ownVolume = true);
+          if (!ownVolume) {
+            volume = new Map(volume);
+            ownVolume = true;
+          }
           volume.set(price, (volume.get(price) ?? 0) + size);
           trades.push({ price, size });
         }
         if (dir !== 0) {
-          if (!ownDirs) (dirs = new Map(dirs)), (ownDirs = true);
+          if (!ownDirs) {
+            dirs = new Map(dirs);
+            ownDirs = true;
+          }
           dirs.set(price, dir);
         }
         history ??= [...book.tradeHistory];
@@ -251,8 +271,14 @@ export function applyMarketBatch(book: BookData, messages: readonly MarketDataMe
   }
 
   const patch: Partial<BookData> = {};
-  if (ownBids) (patch.bids = bids), (patch.bestBid = rescanBids ? bestBidOf(bids) : bestBid);
-  if (ownAsks) (patch.asks = asks), (patch.bestAsk = rescanAsks ? bestAskOf(asks) : bestAsk);
+  if (ownBids) {
+    patch.bids = bids;
+    patch.bestBid = rescanBids ? bestBidOf(bids) : bestBid;
+  }
+  if (ownAsks) {
+    patch.asks = asks;
+    patch.bestAsk = rescanAsks ? bestAskOf(asks) : bestAsk;
+  }
   if (ownVolume) patch.volumeByPrice = volume;
   if (ownDirs) patch.tradeDirByPrice = dirs;
   if (history) patch.tradeHistory = history.length > TRADE_HISTORY_MAX ? history.slice(-TRADE_HISTORY_MAX) : history;

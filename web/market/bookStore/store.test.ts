@@ -63,8 +63,8 @@ const ichange = (side: 'BUY' | 'SELL', price: string, size: string) => ({
 function setup(opts: { route?: Route } = {}) {
   const sockets: FakeSocket[] = [];
   const pending: Pending[] = [];
-  const logs: { tag: string; data: any }[] = [];
-  const toasts: any[] = [];
+  const logs: { tag: string; data?: unknown }[] = [];
+  const toasts: unknown[] = [];
   let route: Route = opts.route ?? 'direct';
   const deps: BookStoreDeps = {
     bookSnapshot: (token, fresh) =>
@@ -90,7 +90,13 @@ function setup(opts: { route?: Route } = {}) {
     socketUrl: (r, token) => (r === 'direct' ? 'wss://market/ws/market' : `wss://central/ws/orderbook?token_id=${token}`),
     dataRoute: () => route,
     logDiag: (tag, data) => logs.push({ tag, data }),
-    texts: () => ({ conectado: 'Conectado', conectadoAjuda: 'ajuda', desconectado: 'Book desconectado', desconectadoAjuda: 'rec', avisoDoMercado: 'Aviso do Mercado' }),
+    texts: () => ({
+      conectado: 'Conectado',
+      conectadoAjuda: 'ajuda',
+      desconectado: 'Book desconectado',
+      desconectadoAjuda: 'rec',
+      avisoDoMercado: 'Aviso do Mercado',
+    }),
     initialSelectedSize: () => 25,
     random: () => 0,
     consoleError: () => {},
@@ -126,19 +132,25 @@ describe('connecting', () => {
     expect(t.state().bids.size).toBe(0);
     await t.pending[0].resolve({});
     const s = t.state();
-    expect([...s.bids]).toEqual([[0.4, 10], [0.39, 5], [0.41, 4]]);
+    expect([...s.bids]).toEqual([
+      [0.4, 10],
+      [0.39, 5],
+      [0.41, 4],
+    ]);
     expect(s.bestBid).toBe(0.41);
     expect(s.bestAsk).toBe(0.42);
     expect(s.bookStatus).toBe('live');
     expect(s.isConnected).toBe(true);
     expect(s.selectedSize).toBe(25);
-    expect(t.tags('book.snapshot')).toEqual([expect.objectContaining({ motivo: 'inicial', falhou: false, despejados: 1, bids: 3, asks: 2 })]);
+    expect(t.tags('book.snapshot')).toEqual([
+      expect.objectContaining({ motivo: 'inicial', falhou: false, despejados: 1, bids: 3, asks: 2 }),
+    ]);
     expect(t.store.bookEventCounters().eventos).toBe(1);
     await vi.advanceTimersByTimeAsync(10_000);
     expect(t.last().sent.at(-1)).toBe('PING');
   });
 
-  it('drops buffered messages older than the exchange\'s book on the direct route', async () => {
+  it("drops buffered messages older than the exchange's book on the direct route", async () => {
     const t = setup();
     t.state().connect('T1');
     t.last().open();
@@ -149,7 +161,7 @@ describe('connecting', () => {
     expect([...t.state().bids.keys()].sort()).toEqual([0.36, 0.37, 0.39, 0.4]);
   });
 
-  it('the socket\'s own book wins over the REST answer still in flight', async () => {
+  it("the socket's own book wins over the REST answer still in flight", async () => {
     const t = setup();
     t.state().connect('T1');
     t.last().open();
@@ -176,12 +188,18 @@ describe('connecting', () => {
     expect(t.pending[1].token).toBe('T2');
     expect(t.state().bids.get(0.4)).toBe(10);
     t.state().disconnect();
-    expect(t.state()).toMatchObject({ bookStatus: 'offline', isConnected: false, ws: null, bids: new Map(), lastTradePrice: null });
+    expect(t.state()).toMatchObject({
+      bookStatus: 'offline',
+      isConnected: false,
+      ws: null,
+      bids: new Map(),
+      lastTradePrice: null,
+    });
     await vi.advanceTimersByTimeAsync(60_000);
     expect(t.sockets).toHaveLength(2);
   });
 
-  it('opens central\'s socket on the indirect route and keeps it alive with its ping', async () => {
+  it("opens central's socket on the indirect route and keeps it alive with its ping", async () => {
     const t = setup({ route: 'indirect' });
     t.state().connect('T1');
     expect(t.last().url).toBe('wss://central/ws/orderbook?token_id=T1');
@@ -194,11 +212,16 @@ describe('connecting', () => {
     expect([...t.state().bids]).toEqual([[0.3, 2]]);
   });
 
-  it('shows the market\'s error records as destructive toasts', () => {
+  it("shows the market's error records as destructive toasts", () => {
     const t = setup({ route: 'indirect' });
     t.state().connect('T1', t.toast);
     t.last().open();
-    t.last().frame({ events: [{ type: 'orderbook_update', snapshot: true, bids: [], asks: [] }, { type: 'error', message: 'mercado fechado' }] });
+    t.last().frame({
+      events: [
+        { type: 'orderbook_update', snapshot: true, bids: [], asks: [] },
+        { type: 'error', message: 'mercado fechado' },
+      ],
+    });
     expect(t.toasts.at(-1)).toEqual({ title: 'Aviso do Mercado', description: 'mercado fechado', variant: 'destructive' });
   });
 });
@@ -360,7 +383,7 @@ describe('silence and reconnection', () => {
       t.last().drop();
     }
     expect(delays).toEqual([500, 1_000, 2_000, 4_000, 8_000, 10_000]);
-    expect(t.tags('book.reconecta.em').map((d) => d.tentativa)).toEqual([0, 1, 2, 3, 4, 5, 6]);
+    expect(t.tags('book.reconecta.em').map((d) => (d as { tentativa: number }).tentativa)).toEqual([0, 1, 2, 3, 4, 5, 6]);
     expect(t.toasts).toEqual([{ title: 'Book desconectado', description: 'rec', variant: 'destructive' }]);
     t.state().disconnect();
     await vi.advanceTimersByTimeAsync(20_000);
@@ -404,7 +427,16 @@ describe('trades', () => {
     off();
     t.last().frame({ event_type: 'last_trade_price', asset_id: 'T1', price: '0.4', size: '1', side: 'SELL' });
     expect(heard).toEqual([{ preco: 0.42, size: 3, t: expect.any(Number) }]);
-    expect(t.state().tradeHistory).toEqual([{ price: 0.42, dir: 1 }, { price: 0.41, dir: -1 }, { price: 0.4, dir: -1 }]);
-    expect(t.state().volumeByPrice).toEqual(new Map([[0.42, 3], [0.4, 1]]));
+    expect(t.state().tradeHistory).toEqual([
+      { price: 0.42, dir: 1 },
+      { price: 0.41, dir: -1 },
+      { price: 0.4, dir: -1 },
+    ]);
+    expect(t.state().volumeByPrice).toEqual(
+      new Map([
+        [0.42, 3],
+        [0.4, 1],
+      ]),
+    );
   });
 });

@@ -261,7 +261,15 @@ export function createBookStore(deps: BookStoreDeps): BookStore {
         const lastTradePrice = lastPriceAfterSnapshot(snap.last_trade_price, bids, asks, tickSize, get().lastTradePrice, motivo);
         foto = topOfBook(bids, asks);
         const wasCrossed = get().cruzadoNaFonte;
-        set({ bids, asks, bestBid: bestBidOf(bids), bestAsk: bestAskOf(asks), lastTradePrice, tickSize, cruzadoNaFonte: foto.cruzado });
+        set({
+          bids,
+          asks,
+          bestBid: bestBidOf(bids),
+          bestAsk: bestAskOf(asks),
+          lastTradePrice,
+          tickSize,
+          cruzadoNaFonte: foto.cruzado,
+        });
         if (foto.cruzado !== wasCrossed) log('book.cruzadoNaFonte', { estado: foto.cruzado ? 'comecou' : 'acabou', topo: foto });
         e.crossedAfterLastBatch = foto.cruzado;
         bookTime = snap.timestamp;
@@ -277,7 +285,7 @@ export function createBookStore(deps: BookStoreDeps): BookStore {
       let buffered = e.buffer;
       e.buffer = [];
       // On the direct route the exchange stamps its books and messages; what is older than the book is in it already.
-      if (e.route === 'direct' && bookTime !== undefined) buffered = buffered.filter((m) => !olderThan(m, bookTime!));
+      if (e.route === 'direct' && bookTime !== undefined) buffered = buffered.filter((m) => !olderThan(m, bookTime));
       applyNow(e, buffered);
       const s = get();
       set({ bookStatus: s.isConnected ? 'live' : 'connecting' });

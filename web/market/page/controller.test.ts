@@ -28,7 +28,8 @@ function setup(opts: { creds?: L2Creds | null; trading?: MarketsTrading; parts?:
   const t = opts.trading ?? trading();
   const toasts: unknown[] = [];
   const assignServer = vi.fn(async () => new Promise((r) => setTimeout(r, 50)));
-  const creds = opts.creds === undefined ? { key: 'k', secret: 's', passphrase: 'p', funder: FUNDER, signatureType: 1 } : opts.creds;
+  const creds =
+    opts.creds === undefined ? { key: 'k', secret: 's', passphrase: 'p', funder: FUNDER, signatureType: 1 } : opts.creds;
   const deps: MarketsDeps = {
     trading: t,
     vault: {
@@ -37,7 +38,12 @@ function setup(opts: { creds?: L2Creds | null; trading?: MarketsTrading; parts?:
       getL2Creds: async () => creds,
       clearSigningKey: vi.fn(async () => undefined),
     },
-    cancelRequest: vi.fn(async (id: string) => ({ method: 'DELETE' as const, path: '/order', headers: {}, body: JSON.stringify({ orderID: id }) })),
+    cancelRequest: vi.fn(async (id: string) => ({
+      method: 'DELETE' as const,
+      path: '/order',
+      headers: {},
+      body: JSON.stringify({ orderID: id }),
+    })),
     assignServer,
     refreshDataRoute: vi.fn(async () => undefined),
     loadFeed: vi.fn(async (onPart) => {
@@ -89,7 +95,7 @@ describe('wallet', () => {
     ['no funder', { key: 'k', secret: 's', passphrase: 'p', signatureType: 1 }],
     ['no signature type', { key: 'k', secret: 's', passphrase: 'p', funder: FUNDER }],
     ['no credentials', null],
-  ])('%s: no balance, the vendor\'s orders and cancel paths', async (_n, creds) => {
+  ])("%s: no balance, the vendor's orders and cancel paths", async (_n, creds) => {
     const { c, trading: t, deps, assignServer, toasts } = setup({ creds });
     c.start();
     await vi.advanceTimersByTimeAsync(100);
@@ -109,7 +115,11 @@ describe('wallet', () => {
 
 describe('cancel', () => {
   it.each([
-    ['refused in not_canceled', { not_canceled: { o1: 'order is matched' } }, { variant: 'destructive', title: 'Erro ao cancelar', description: 'order is matched' }],
+    [
+      'refused in not_canceled',
+      { not_canceled: { o1: 'order is matched' } },
+      { variant: 'destructive', title: 'Erro ao cancelar', description: 'order is matched' },
+    ],
     ['confirmed', { canceled: ['o1'] }, { title: 'Sucesso', description: 'Ordem cancelada!' }],
   ])('path A, %s: the verdict is shown, then orders and balance are read again', async (_n, answer, toast) => {
     const t = trading({ relayRequest: vi.fn(async () => answer) });
@@ -129,7 +139,10 @@ describe('cancel', () => {
   });
 
   it('a failed request toasts its message', async () => {
-    const { c, toasts } = setup({ creds: null, trading: trading({ centralCancel: async () => Promise.reject(new Error('boom')) }) });
+    const { c, toasts } = setup({
+      creds: null,
+      trading: trading({ centralCancel: async () => Promise.reject(new Error('boom')) }),
+    });
     await c.cancelOrder('o1');
     expect(toasts).toEqual([{ variant: 'destructive', title: 'Erro ao cancelar', description: 'boom' }]);
   });
@@ -165,7 +178,7 @@ describe('life', () => {
     expect(deps.refreshDataRoute).toHaveBeenCalledTimes(2);
   });
 
-  it('opens the live socket on the first 30 shown events\' tokens', async () => {
+  it("opens the live socket on the first 30 shown events' tokens", async () => {
     const events = Array.from({ length: 31 }, (_, i) => ({
       id: i,
       markets: [{ clobTokenIds: JSON.stringify([`y${i}`, `n${i}`]) }],
@@ -185,17 +198,28 @@ describe('life', () => {
     c.stop();
   });
 
-  it('opens a selection\'s ladder with the event\'s title, market and label', () => {
+  it("opens a selection's ladder with the event's title, market and label", () => {
     const { c, deps } = setup();
-    c.openSelection({ id: 42, title: 'A vs B' }, { key: 'k', group: 'match_odds', name: 'Winner', tipoId: null, selections: [], dinheiro: { volume: null, liquidez: null } }, {
-      label: 'A',
-      clobId: 't',
-      price: '0.5',
-      oppClobId: 'o',
+    c.openSelection(
+      { id: 42, title: 'A vs B' },
+      { key: 'k', group: 'match_odds', name: 'Winner', tipoId: null, selections: [], dinheiro: { volume: null, liquidez: null } },
+      {
+        label: 'A',
+        clobId: 't',
+        price: '0.5',
+        oppClobId: 'o',
+        oppLabel: 'B',
+        conditionId: 'c',
+      },
+    );
+    expect(deps.openLadder).toHaveBeenCalledWith({
+      tokenId: 't',
+      title: 'A vs B — Winner · A',
+      oppTokenId: 'o',
       oppLabel: 'B',
       conditionId: 'c',
+      eventId: '42',
     });
-    expect(deps.openLadder).toHaveBeenCalledWith({ tokenId: 't', title: 'A vs B — Winner · A', oppTokenId: 'o', oppLabel: 'B', conditionId: 'c', eventId: '42' });
   });
 
   it('signs out by clearing the key, then leaves for the start', async () => {

@@ -263,7 +263,10 @@ export class MarketsController {
 
   setStatusFilter = (timeFilter: TimeFilter): void => {
     const s = this.state;
-    const next = chooseTimeFilter({ category: s.category, timeFilter: s.timeFilter, remembered: s.rememberedTimeFilter }, timeFilter);
+    const next = chooseTimeFilter(
+      { category: s.category, timeFilter: s.timeFilter, remembered: s.rememberedTimeFilter },
+      timeFilter,
+    );
     this.update({ timeFilter: next.timeFilter, rememberedTimeFilter: next.remembered });
   };
 

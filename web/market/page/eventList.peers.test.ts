@@ -22,13 +22,19 @@ async function run(failPart: boolean) {
     list: await import('./eventList'),
     catalogue: await import('../catalogue'),
   }));
-  peers.state.catalogue.setFeed([{ eventos: [{ id: 'f1', volume: 1 }] }, { eventos: [{ id: 'f2', volume: 2 }] }], 'g1', (parte) =>
-    failPart && parte === 1 ? { status: 503 } : undefined,
+  peers.state.catalogue.setFeed(
+    [{ eventos: [{ id: 'f1', volume: 1 }] }, { eventos: [{ id: 'f2', volume: 2 }] }],
+    'g1',
+    (parte) => (failPart && parte === 1 ? { status: 503 } : undefined),
   );
   peers.state.catalogue.events = [{ id: 'q1', live: true, volume: 0, tags: [{ slug: 'sports' }] }];
   const published: string[][] = [];
   const loader = new m.list.EventListLoader({
-    loadFeed: (onPart) => m.catalogue.loadCentralCatalogue((events) => onPart(events), () => NOW),
+    loadFeed: (onPart) =>
+      m.catalogue.loadCentralCatalogue(
+        (events) => onPart(events),
+        () => NOW,
+      ),
     gammaGet: m.catalogue.gammaGet,
     now: () => NOW,
     nextFrame: (f) => {
@@ -41,7 +47,9 @@ async function run(failPart: boolean) {
   });
   vi.spyOn(console, 'warn').mockImplementation(() => undefined);
   await loader.load();
-  const recorded = peers.find('gamma', 'GET', '/events').map((r) => new URL(r.url, 'https://x').pathname + new URL(r.url, 'https://x').search);
+  const recorded = peers
+    .find('gamma', 'GET', '/events')
+    .map((r) => new URL(r.url, 'https://x').pathname + new URL(r.url, 'https://x').search);
   return { recorded, expected: m.list.listingQueries(NOW), published };
 }
 

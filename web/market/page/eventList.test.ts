@@ -48,11 +48,23 @@ describe('listing queries', () => {
 
   it.each([
     [0, '&live=true'],
-    [1, '&offset=0&tag_slug=sports&order=startTime&ascending=true&start_time_min=2026-03-07T13%3A35%3A00.000Z&start_time_max=2026-03-08T01%3A35%3A00.000Z'],
-    [12, '&offset=1100&tag_slug=sports&order=startTime&ascending=true&start_time_min=2026-03-07T13%3A35%3A00.000Z&start_time_max=2026-03-08T01%3A35%3A00.000Z'],
+    [
+      1,
+      '&offset=0&tag_slug=sports&order=startTime&ascending=true&start_time_min=2026-03-07T13%3A35%3A00.000Z&start_time_max=2026-03-08T01%3A35%3A00.000Z',
+    ],
+    [
+      12,
+      '&offset=1100&tag_slug=sports&order=startTime&ascending=true&start_time_min=2026-03-07T13%3A35%3A00.000Z&start_time_max=2026-03-08T01%3A35%3A00.000Z',
+    ],
     // Local midnights: 8 March is still EST (−5 h); 9 March is after the change to EDT (−4 h).
-    [13, '&offset=0&tag_slug=sports&order=startTime&ascending=true&start_time_min=2026-03-08T05%3A00%3A00.000Z&start_time_max=2026-03-09T04%3A00%3A00.000Z'],
-    [15, '&offset=200&tag_slug=sports&order=startTime&ascending=true&start_time_min=2026-03-08T05%3A00%3A00.000Z&start_time_max=2026-03-09T04%3A00%3A00.000Z'],
+    [
+      13,
+      '&offset=0&tag_slug=sports&order=startTime&ascending=true&start_time_min=2026-03-08T05%3A00%3A00.000Z&start_time_max=2026-03-09T04%3A00%3A00.000Z',
+    ],
+    [
+      15,
+      '&offset=200&tag_slug=sports&order=startTime&ascending=true&start_time_min=2026-03-08T05%3A00%3A00.000Z&start_time_max=2026-03-09T04%3A00%3A00.000Z',
+    ],
     [16, '&offset=0&tag_slug=sports&order=startDate&ascending=true&start_date_min=2026-03-07T13%3A35%3A00.000Z'],
     [17, '&offset=100&tag_slug=sports&order=startDate&ascending=true&start_date_min=2026-03-07T13%3A35%3A00.000Z'],
     [18, '&tag_slug=sports&order=volume24hr&ascending=false'],
@@ -131,10 +143,13 @@ describe('loading', () => {
   it.each([
     ['completo', complete, 0],
     ['parcial', partial, 24],
-    ['indisponivel', { como: 'indisponivel', motivo: 'x' } as CatalogueOutcome, 24],
-  ])('feed %s: %i listing queries', async (_name, outcome, queries) => {
+    ['indisponivel', { como: 'indisponivel', motivo: 'x' }, 24],
+  ] satisfies [string, CatalogueOutcome, number][])('feed %s: %i listing queries', async (_name, outcome, queries) => {
     vi.spyOn(console, 'warn').mockImplementation(() => undefined);
-    const h = harness(async () => outcome, vi.fn(async (path: string) => (path.includes('live=true') ? [{ id: 9 }] : Promise.reject(new Error('x')))));
+    const h = harness(
+      async () => outcome,
+      vi.fn(async (path: string) => (path.includes('live=true') ? [{ id: 9 }] : Promise.reject(new Error('x')))),
+    );
     await h.loader.load();
     expect(h.gamma).toHaveBeenCalledTimes(queries);
     expect(h.published.at(-1)!.map((e) => e.id)).toEqual(queries ? [9] : []);

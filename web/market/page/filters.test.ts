@@ -1,6 +1,14 @@
 import { describe, expect, it } from 'vitest';
 import type { CatalogueEvent } from '../catalogue';
-import { changeCategory, chooseTimeFilter, filterEvents, listToFilter, matchesCategory, type Category, type CategoryHold } from './filters';
+import {
+  changeCategory,
+  chooseTimeFilter,
+  filterEvents,
+  listToFilter,
+  matchesCategory,
+  type Category,
+  type CategoryHold,
+} from './filters';
 
 const ev = (extra: Partial<CatalogueEvent>): CatalogueEvent => ({ id: 1, ...extra });
 const NOW = Date.UTC(2026, 2, 7, 19, 0);
@@ -45,7 +53,9 @@ describe('filtering', () => {
   });
 
   it('search results not held are added after all events', () => {
-    expect(listToFilter([ev({ id: 1 })], [ev({ id: 1, title: 'dup' }), ev({ id: 3 })], new Map()).map((e) => e.id)).toEqual([1, 3]);
+    expect(listToFilter([ev({ id: 1 })], [ev({ id: 1, title: 'dup' }), ev({ id: 3 })], new Map()).map((e) => e.id)).toEqual([
+      1, 3,
+    ]);
   });
 });
 
@@ -62,7 +72,11 @@ describe('the category holds the time filter', () => {
 
   it.each([
     ['a filter chosen by hand is forgotten', (s: CategoryHold) => chooseTimeFilter(s, 'resolvesWeek'), 'resolvesWeek'],
-    ['a market filter stays through the categories', (s: CategoryHold) => chooseTimeFilter({ ...s, remembered: null }, 'resolvesToday'), 'resolvesToday'],
+    [
+      'a market filter stays through the categories',
+      (s: CategoryHold) => chooseTimeFilter({ ...s, remembered: null }, 'resolvesToday'),
+      'resolvesToday',
+    ],
   ])('%s', (_n, step, want) => {
     let s: CategoryHold = changeCategory({ category: 'all', timeFilter: 'live', remembered: null }, 'science');
     s = step(s);

@@ -23,7 +23,7 @@ describe('live price store', () => {
     expect(livePriceStore.getState().flashes.t).toBeNull();
   });
 
-  it('a newer flash is not cleared by the older one\'s timer; a price that does not parse is ignored', () => {
+  it("a newer flash is not cleared by the older one's timer; a price that does not parse is ignored", () => {
     const { setPrice } = livePriceStore.getState();
     setPrice('t', '0.5');
     setPrice('t', '0.6');

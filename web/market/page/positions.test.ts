@@ -1,15 +1,49 @@
 import { describe, expect, it } from 'vitest';
-import { centsText, moneyText, normalizePosition, percentText, positionLists, positionTarget, type PositionCard } from './positions';
+import {
+  centsText,
+  moneyText,
+  normalizePosition,
+  percentText,
+  positionLists,
+  positionTarget,
+  type PositionCard,
+} from './positions';
 
 describe('normalizePosition', () => {
   it('reads camel-case and snake-case keys alike', () => {
     const camel = normalizePosition({
-      asset: 't1', size: '10', avgPrice: 0.4, curPrice: '0.5', initialValue: 4, currentValue: 5, cashPnl: 1, percentPnl: 25,
-      conditionId: 'c', eventId: 'e', oppositeAsset: 't2', oppositeOutcome: 'No', title: 'T', outcome: 'Yes', redeemable: true,
+      asset: 't1',
+      size: '10',
+      avgPrice: 0.4,
+      curPrice: '0.5',
+      initialValue: 4,
+      currentValue: 5,
+      cashPnl: 1,
+      percentPnl: 25,
+      conditionId: 'c',
+      eventId: 'e',
+      oppositeAsset: 't2',
+      oppositeOutcome: 'No',
+      title: 'T',
+      outcome: 'Yes',
+      redeemable: true,
     });
     const snake = normalizePosition({
-      token_id: 't1', size: 10, avg_price: '0.4', cur_price: 0.5, initial_value: '4', current_value: 5, cash_pnl: 1, percent_pnl: 25,
-      conditionId: 'c', eventId: 'e', opposite_token_id: 't2', opposite_outcome: 'No', title: 'T', outcome: 'Yes', redeemable: true,
+      token_id: 't1',
+      size: 10,
+      avg_price: '0.4',
+      cur_price: 0.5,
+      initial_value: '4',
+      current_value: 5,
+      cash_pnl: 1,
+      percent_pnl: 25,
+      conditionId: 'c',
+      eventId: 'e',
+      opposite_token_id: 't2',
+      opposite_outcome: 'No',
+      title: 'T',
+      outcome: 'Yes',
+      redeemable: true,
     });
     expect(snake).toEqual(camel);
     expect(camel).toMatchObject({ tokenId: 't1', size: 10, value: 5, oppTokenId: 't2', oppOutcome: 'No', redeemable: true });
@@ -72,9 +106,17 @@ it.each([
   expect(make()).toBe(want);
 });
 
-describe('a position\'s ladder', () => {
+describe("a position's ladder", () => {
   const card = (title: string): PositionCard => ({
-    ...normalizePosition({ asset: 't', size: 1, title, outcome: 'Yes', oppositeAsset: 'o', oppositeOutcome: 'No', conditionId: 'c' })!,
+    ...normalizePosition({
+      asset: 't',
+      size: 1,
+      title,
+      outcome: 'Yes',
+      oppositeAsset: 'o',
+      oppositeOutcome: 'No',
+      conditionId: 'c',
+    })!,
   });
   it.each([
     ['Lakers vs Celtics: Lakers win ', 'Lakers vs Celtics — Lakers win · Yes'],

@@ -105,9 +105,7 @@ export interface PositionLists {
 export function positionLists(rows: readonly unknown[]): PositionLists {
   const cards = rows.map(normalizePosition).filter((c): c is PositionCard => c !== null);
   const active = cards.filter((c) => !c.redeemable).sort((a, b) => b.value - a.value || b.invested - a.invested);
-  const settled = cards
-    .filter((c) => c.redeemable)
-    .sort((a, b) => b.value - a.value || Math.abs(b.pnl) - Math.abs(a.pnl));
+  const settled = cards.filter((c) => c.redeemable).sort((a, b) => b.value - a.value || Math.abs(b.pnl) - Math.abs(a.pnl));
   const invested = active.reduce((s, c) => s + c.invested, 0);
   const value = active.reduce((s, c) => s + c.value, 0);
   const pnl = active.reduce((s, c) => s + c.pnl, 0);

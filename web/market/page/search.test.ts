@@ -14,7 +14,10 @@ describe('search', () => {
   const answer = (path: string) =>
     path.startsWith('/public-search')
       ? { events: [{ id: 1 }, { id: 2, closed: true }, { title: 'no id' }, { id: 3 }] }
-      : path.split('id=').slice(1).map((id) => ({ id: Number(id.replace('&', '')) }));
+      : path
+          .split('id=')
+          .slice(1)
+          .map((id) => ({ id: Number(id.replace('&', '')) }));
 
   it('"ab" gives no results and no request; "abc" asks 350 ms after the last keystroke', async () => {
     const { search, results, get } = setup(async (p) => answer(p));
@@ -59,13 +62,17 @@ describe('summaries', () => {
     let now = 1_000_000;
     const views: SummaryView[] = [];
     const get = vi.fn(gamma);
-    const loader = new SummaryLoader(get, () => now, (v) => views.push(v));
+    const loader = new SummaryLoader(
+      get,
+      () => now,
+      (v) => views.push(v),
+    );
     return { loader, views, get, advance: (ms: number) => (now += ms) };
   }
   const byIds = async (path: string) =>
     new URL(path, 'https://x').searchParams.getAll('id').map((id) => (id === '3' ? { id } : { id, markets: [{ question: id }] }));
 
-  it('queues for 30 ms, asks in chunks of 10 and stores each event\'s markets', async () => {
+  it("queues for 30 ms, asks in chunks of 10 and stores each event's markets", async () => {
     const { loader, views, get } = setup(byIds);
     const ids = Array.from({ length: 12 }, (_, i) => String(i + 1));
     loader.request(ids.slice(0, 5));

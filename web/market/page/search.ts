@@ -68,9 +68,7 @@ export class CatalogueSearch {
   private async run(q: string, generation: number): Promise<void> {
     let results: CatalogueEvent[] = [];
     try {
-      const ids = searchIds(
-        await this.gammaGet(gammaPaths.publicSearch({ q, limit_per_type: 10, events_status: 'active' })),
-      );
+      const ids = searchIds(await this.gammaGet(gammaPaths.publicSearch({ q, limit_per_type: 10, events_status: 'active' })));
       if (generation !== this.generation) return;
       if (ids.length) results = parseCatalogueEvents(await this.gammaGet(gammaPaths.eventsByIds(ids))) ?? [];
     } catch {

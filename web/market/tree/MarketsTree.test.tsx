@@ -120,7 +120,11 @@ it('a selection click opens its ladder', () => {
   render(<MarketsTree {...p} />);
   fireEvent.click(screen.getByText('Game 007'));
   fireEvent.click(screen.getAllByTitle(/^Abrir ladder · /)[0]);
-  expect(p.openSelection).toHaveBeenCalledWith(p.events[0], expect.objectContaining({ name: expect.any(String) }), expect.objectContaining({ clobId: 'y7' }));
+  expect(p.openSelection).toHaveBeenCalledWith(
+    p.events[0],
+    expect.objectContaining({ name: expect.any(String) }),
+    expect.objectContaining({ clobId: 'y7' }),
+  );
 });
 
 describe('summary-only games', () => {
@@ -170,7 +174,10 @@ describe('exchange chip', () => {
   });
 
   it('shows desconhecido while no status has been read', () => {
-    vi.stubGlobal('fetch', vi.fn(() => new Promise(() => undefined)));
+    vi.stubGlobal(
+      'fetch',
+      vi.fn(() => new Promise(() => undefined)),
+    );
     render(<MarketsTree {...props()} />);
     expect(screen.getByTestId('exchange-chip').dataset.estado).toBe('desconhecido');
     vi.unstubAllGlobals();

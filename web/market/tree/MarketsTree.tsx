@@ -18,7 +18,15 @@ import {
   type Selection,
 } from '../catalogue';
 import { eventStartOf } from '../timeStatus';
-import { favoriteMarketKey, gamesWithFavoriteMarkets, useMarketFavorites, type FavoriteKind, type MarketFavoritesView } from '../favorites';
+import {
+  favoriteMarketKey,
+  gamesWithFavoriteMarkets,
+  isFavoriteIn,
+  normalizeMarketFavorites,
+  useMarketFavorites,
+  type FavoriteKind,
+  type MarketFavoritesView,
+} from '../favorites';
 import { applyDarkSkins, isDarkMarketsSkin, marketsSkinCssVars, useMarketsSkin } from '../skin';
 import type { MarketsViewProps } from '../MarketsPage';
 import type { MarketsOrderRow } from '../page/controller';
@@ -44,7 +52,8 @@ export const DARK_SWITCH_TITLES = {
   dark: 'Voltar ao claro — a lista e as ladders abertas juntas',
 } as const;
 
-const pressed = (on: boolean) => (on ? { background: 'var(--mk-azul)', color: 'var(--mk-sobre-azul)', fontWeight: 700 } : undefined);
+const pressed = (on: boolean) =>
+  on ? { background: 'var(--mk-azul)', color: 'var(--mk-sobre-azul)', fontWeight: 700 } : undefined;
 
 /** Games open by themselves during a search when the tree holds at most this many. */
 export const AUTO_OPEN_GAMES = 40;
@@ -57,7 +66,13 @@ export function ExchangeStatusChip({ status }: { status: ExchangeStatus }) {
   const color = STATUS_COLORS[status.estado] ?? STATUS_COLORS.desconhecido;
   const trouble = status.estado === 'instavel' || status.estado === 'fora';
   const lines = [
-    status.estado === 'instavel' ? t.instavel : status.estado === 'fora' ? t.fora : status.estado === 'ok' ? t.normal : t.desconhecido,
+    status.estado === 'instavel'
+      ? t.instavel
+      : status.estado === 'fora'
+        ? t.fora
+        : status.estado === 'ok'
+          ? t.normal
+          : t.desconhecido,
   ];
   if (trouble) lines.push(status.nosso ? t.ajudaNossa : t.ajuda);
   if (status.incidente) lines.push(t.incidente(status.incidente));
@@ -157,7 +172,11 @@ function MarketRow({ event, item, gameKey, ctx }: { event: CatalogueEvent; item:
   const star = marketFavorite(fav, gameKey, item);
   const on = fav.isFavorite(star.kind, star.id);
   return (
-    <div data-testid="market" className="flex flex-wrap items-center gap-1 border-b px-6 py-1" style={{ borderColor: 'var(--mk-filete)' }}>
+    <div
+      data-testid="market"
+      className="flex flex-wrap items-center gap-1 border-b px-6 py-1"
+      style={{ borderColor: 'var(--mk-filete)' }}
+    >
       <Star on={on} title={marketStarTitle(texts, star.kind, item, on)} onToggle={() => fav.toggleFavorite(star.kind, star.id)} />
       <span className="mr-2 text-xs">{item.name}</span>
       <span className="mr-2 text-[10px]" style={{ color: 'var(--mk-texto-fraco)' }} title={moneyTooltip(item.dinheiro)}>
@@ -233,7 +252,11 @@ function GameRow({ game, ctx, autoOpen }: { game: GameNode; ctx: RowContext; aut
         style={{ borderColor: 'var(--mk-filete)' }}
         onClick={() => setOpen(!shown)}
       >
-        <Star on={starred} title={starred ? texts.mercados.tirarDosFavoritos : texts.mercados.favoritarJogo} onToggle={() => fav.toggleFavorite('game', game.key)} />
+        <Star
+          on={starred}
+          title={starred ? texts.mercados.tirarDosFavoritos : texts.mercados.favoritarJogo}
+          onToggle={() => fav.toggleFavorite('game', game.key)}
+        />
         {start && (
           <span className="text-xs" style={{ color: 'var(--mk-hora)' }}>
             {start.toLocaleTimeString(currentLocale(), { hour: '2-digit', minute: '2-digit' })}
@@ -257,9 +280,20 @@ function LeagueRow(p: { league: LeagueNode; open: boolean; toggle: () => void; c
   const starred = league.code !== '__other__' && fav.isFavorite('league', league.code);
   return (
     <div>
-      <div role="button" tabIndex={0} data-testid="league" data-key={league.key} className="mk-node flex cursor-pointer items-center gap-2 px-2 py-1 text-sm" onClick={p.toggle}>
+      <div
+        role="button"
+        tabIndex={0}
+        data-testid="league"
+        data-key={league.key}
+        className="mk-node flex cursor-pointer items-center gap-2 px-2 py-1 text-sm"
+        onClick={p.toggle}
+      >
         {league.code !== '__other__' && (
-          <Star on={starred} title={starred ? texts.mercados.tirarDosFavoritos : texts.mercados.favoritarLiga} onToggle={() => fav.toggleFavorite('league', league.code)} />
+          <Star
+            on={starred}
+            title={starred ? texts.mercados.tirarDosFavoritos : texts.mercados.favoritarLiga}
+            onToggle={() => fav.toggleFavorite('league', league.code)}
+          />
         )}
         {league.image ? (
           <img src={league.image} alt="" className="h-4 w-4 rounded-full" />
@@ -312,7 +346,8 @@ function PositionsPanel({ props, texts }: { props: MarketsViewProps; texts: Text
       {lists.settled.length > 0 && (
         <>
           <button type="button" className="px-2 text-xs" style={{ opacity: 0.6 }} onClick={() => setShowSettled(!showSettled)}>
-            {texts.mercados.encerradas(lists.settled.length)} {lists.redeemableCount > 0 && texts.mercados.aResgatar(lists.redeemableCount)}
+            {texts.mercados.encerradas(lists.settled.length)}{' '}
+            {lists.redeemableCount > 0 && texts.mercados.aResgatar(lists.redeemableCount)}
           </button>
           {showSettled && lists.settled.map((c) => row(c, true))}
         </>
@@ -349,14 +384,17 @@ export function MarketsTree(props: MarketsViewProps) {
   const fav = useMarketFavorites();
   const { skin } = useMarketsSkin();
   const dark = isDarkMarketsSkin(skin);
+  // The view hands a fresh favourites record on every render; the tree is rebuilt only when its content changes.
+  const favKey = JSON.stringify(fav.favorites);
   const treeFavorites = useMemo<TreeFavorites>(() => {
-    const withMarkets = gamesWithFavoriteMarkets(fav.favorites);
+    const f = normalizeMarketFavorites(JSON.parse(favKey));
+    const withMarkets = gamesWithFavoriteMarkets(f);
     return {
-      gameStarred: (k) => fav.isFavorite('game', k),
-      leagueStarred: (c) => fav.isFavorite('league', c),
+      gameStarred: (k) => isFavoriteIn(f, 'game', k),
+      leagueStarred: (c) => isFavoriteIn(f, 'league', c),
       hasFavoriteMarket: (g) => withMarkets.has(g.key),
     };
-  }, [fav.favorites]);
+  }, [favKey]);
   const ctx: RowContext = { props, texts, fav, onlyFavorites };
   const lastCategory = useRef(props.category);
   if (lastCategory.current !== props.category) {
@@ -378,7 +416,18 @@ export function MarketsTree(props: MarketsViewProps) {
         getLeague: props.getLeague,
         getSportType: props.getSportType,
       }),
-    [props.events, sort, onlyFavorites, treeFavorites, props.category, locale, t.outrosMercados, texts.esportes, props.getLeague, props.getSportType],
+    [
+      props.events,
+      sort,
+      onlyFavorites,
+      treeFavorites,
+      props.category,
+      locale,
+      t.outrosMercados,
+      texts.esportes,
+      props.getLeague,
+      props.getSportType,
+    ],
   );
   const searching = props.search.trim().length >= 2;
   const handOpened = openGroups.size > 0;
@@ -391,7 +440,9 @@ export function MarketsTree(props: MarketsViewProps) {
   const narrowed = searching && handOpened;
   const sports = tree.sports ? (narrowed ? tree.sports.filter((s) => openGroups.has(s.key)) : tree.sports) : null;
   const leagues = narrowed && !tree.sports ? tree.leagues.filter((l) => openGroups.has(l.key)) : tree.leagues;
-  const shownGames = sports ? sports.reduce((n, s) => n + s.games, 0) : leagues.reduce((n, l) => n + l.games.length, 0) + (narrowed ? 0 : tree.looseGames.length);
+  const shownGames = sports
+    ? sports.reduce((n, s) => n + s.games, 0)
+    : leagues.reduce((n, l) => n + l.games.length, 0) + (narrowed ? 0 : tree.looseGames.length);
   const autoOpen = searching && shownGames <= AUTO_OPEN_GAMES;
   const scopeLabel = props.categories.find((c) => c.id === props.category)?.label ?? '';
   const groupNames = [...openGroups.values()];
@@ -402,7 +453,14 @@ export function MarketsTree(props: MarketsViewProps) {
   );
   const sportRow = (s: SportNode) => (
     <div key={s.key}>
-      <div role="button" tabIndex={0} data-testid="sport" data-key={s.key} className="mk-node-sport flex cursor-pointer items-center gap-2 px-1 py-1 text-sm font-bold" onClick={() => toggle(s.key, s.label)}>
+      <div
+        role="button"
+        tabIndex={0}
+        data-testid="sport"
+        data-key={s.key}
+        className="mk-node-sport flex cursor-pointer items-center gap-2 px-1 py-1 text-sm font-bold"
+        onClick={() => toggle(s.key, s.label)}
+      >
         <span className="flex-1">{s.label}</span>
         <span className="text-xs">{t.ligasContagem(s.leagues.length, s.games)}</span>
       </div>
@@ -440,8 +498,17 @@ export function MarketsTree(props: MarketsViewProps) {
   );
 
   return (
-    <div className="mk-scope flex h-screen flex-col" style={{ ...marketsSkinCssVars(skin), background: 'var(--mk-papel)', color: 'var(--mk-texto)' }}>
-      <ClassicWindow title={t.titulo} icon="🗂️" right={header} className="flex min-h-0 flex-1 flex-col" bodyClassName="flex min-h-0 flex-1 flex-col">
+    <div
+      className="mk-scope flex h-screen flex-col"
+      style={{ ...marketsSkinCssVars(skin), background: 'var(--mk-papel)', color: 'var(--mk-texto)' }}
+    >
+      <ClassicWindow
+        title={t.titulo}
+        icon="🗂️"
+        right={header}
+        className="flex min-h-0 flex-1 flex-col"
+        bodyClassName="flex min-h-0 flex-1 flex-col"
+      >
         <div className="flex flex-wrap items-center gap-1 border-b px-2 py-1 text-xs" style={{ background: 'var(--mk-barra)' }}>
           {props.categories.map((c) => (
             <button
@@ -473,7 +540,12 @@ export function MarketsTree(props: MarketsViewProps) {
             value={props.search}
             onChange={(e) => props.setSearch(e.target.value)}
           />
-          <select data-testid="sort-select" title={t.ordemDaLista} value={sort} onChange={(e) => setMode(e.target.value as SortMode)}>
+          <select
+            data-testid="sort-select"
+            title={t.ordemDaLista}
+            value={sort}
+            onChange={(e) => setMode(e.target.value as SortMode)}
+          >
             <option value="padrao" title={texts.ordenacao.padrao.desc}>
               {texts.ordenacao.padrao.label}
             </option>
@@ -481,7 +553,11 @@ export function MarketsTree(props: MarketsViewProps) {
               {texts.ordenacao.alfabetica.label}
             </option>
           </select>
-          <select data-testid="time-select" value={props.statusFilter} onChange={(e) => props.setStatusFilter(e.target.value as typeof props.statusFilter)}>
+          <select
+            data-testid="time-select"
+            value={props.statusFilter}
+            onChange={(e) => props.setStatusFilter(e.target.value as typeof props.statusFilter)}
+          >
             {props.statusGroups.map((g) =>
               g.label === null ? (
                 g.choices.map((c) => (
@@ -549,7 +625,12 @@ export function MarketsTree(props: MarketsViewProps) {
           {narrowed && (
             <div className="flex items-center gap-2 px-2 py-1 text-xs">
               {t.buscandoEm} {namedGroups}
-              <button type="button" className="underline" title={t.fecharGrupos(scopeLabel || 'toda a lista')} onClick={() => setOpenGroups(new Map())}>
+              <button
+                type="button"
+                className="underline"
+                title={t.fecharGrupos(scopeLabel || 'toda a lista')}
+                onClick={() => setOpenGroups(new Map())}
+              >
                 {t.buscarEm(scopeLabel || 'toda a lista')}
               </button>
             </div>
@@ -573,7 +654,8 @@ export function MarketsTree(props: MarketsViewProps) {
                   <>
                     <b>{t.nenhumFavoritoAinda}</b>
                     <div>
-                      {t.nenhumFavoritoAindaDetalhe1} <span style={{ color: 'var(--mk-favorito)' }}>★</span> {t.nenhumFavoritoAindaDetalhe2}
+                      {t.nenhumFavoritoAindaDetalhe1} <span style={{ color: 'var(--mk-favorito)' }}>★</span>{' '}
+                      {t.nenhumFavoritoAindaDetalhe2}
                     </div>
                   </>
                 )
@@ -600,4 +682,3 @@ export function MarketsTree(props: MarketsViewProps) {
     </div>
   );
 }
-

@@ -48,7 +48,11 @@ describe('leagues', () => {
     ['Liga 3000', 'Liga 3000'],
     ['', 'EPL'],
   ])('%j is named %j', (title, name) => {
-    expect(getLeague(ev({ sport: { sport: 'epl', image: 'i.png' }, series: [{ title }] }))).toEqual({ code: 'epl', name, image: 'i.png' });
+    expect(getLeague(ev({ sport: { sport: 'epl', image: 'i.png' }, series: [{ title }] }))).toEqual({
+      code: 'epl',
+      name,
+      image: 'i.png',
+    });
   });
 
   it('no code, no league; no image, an empty one', () => {

@@ -2,7 +2,7 @@
 // the dump a trader hands over must not hold any of them. The session grows
 // as the vault, signing and user-channel code log more.
 import { armL2Creds, armSigningKey, getL2Creds, getSigningKey, patchL2Creds } from '@account/vault';
-import { buildDiagnosticsDump } from './diag';
+import { buildDiagnosticsDump } from '@app/diag';
 
 const KEY = '0x' + '5a'.repeat(32);
 const SECRET = 'c2VjcmV0LXBsYW50ZWQtZm9yLXRoZS10ZXN0';
