@@ -5,7 +5,7 @@ import { createPrefStore } from '@app/prefs';
 import { ClassicWindow } from '@app/ClassicWindow';
 import { COMMUNITY_URL, SOCIAL_URL } from '@app/endpoints';
 import { openExternalUrl } from '@app/external';
-import { useExchangeStatus, type ExchangeStatus } from '@app/health';
+import { RegionBadge, useExchangeStatus, type ExchangeStatus } from '@app/health';
 import { LanguageChips, currentLocale, useTexts, type Texts } from '@app/texts';
 import {
   formatMoneyCompact,
@@ -471,6 +471,7 @@ export function MarketsTree(props: MarketsViewProps) {
   const header = (
     <div className="flex items-center gap-2 text-xs">
       <LiveChip />
+      <RegionBadge avisarSozinho />
       {props.walletBalance !== null && <span title={t.saldo}>pUSD {props.walletBalance}</span>}
       <button type="button" title={t.discord} onClick={() => void openExternalUrl(COMMUNITY_URL)}>
         💬
