@@ -115,6 +115,7 @@ describe('loading', () => {
       onPart([ev(2, { volume: 2 })]);
       expect(h.frames).toHaveLength(1);
       await gate;
+      onPart([ev(3, { volume: 3 })]);
       return complete;
     });
     const done = h.loader.load();
@@ -124,19 +125,31 @@ describe('loading', () => {
     expect(h.flags.at(-1)).toEqual({ loading: false });
     release();
     await done;
-    expect(h.published).toHaveLength(2);
+    expect(h.published.map((l) => l.map((e) => e.id))).toEqual([
+      [2, 1],
+      [3, 2, 1],
+    ]);
+    expect(h.frames).toHaveLength(0);
     expect(h.flags.at(-1)).toEqual({ loading: false, carregandoMais: false });
   });
 
-  it('publishes a later load only at its end', async () => {
+  it('publishes a later load only at its end, and an unchanged list not at all', async () => {
+    let load = 0;
     const h = harness(async (onPart) => {
+      load++;
       onPart([ev(1)]);
+      if (load === 2) {
+        onPart([ev(2)]);
+        onPart([ev(3)]);
+      }
       return complete;
     });
     await h.loader.load();
     const before = h.published.length;
     await h.loader.load();
     expect(h.frames).toHaveLength(0);
+    expect(h.published.length - before).toBe(1);
+    await h.loader.load();
     expect(h.published.length - before).toBe(1);
   });
 
@@ -152,7 +165,7 @@ describe('loading', () => {
     );
     await h.loader.load();
     expect(h.gamma).toHaveBeenCalledTimes(queries);
-    expect(h.published.at(-1)!.map((e) => e.id)).toEqual(queries ? [9] : []);
+    expect((h.published.at(-1) ?? []).map((e) => e.id)).toEqual(queries ? [9] : []);
   });
 
   it('is not re-entered while a load runs', async () => {

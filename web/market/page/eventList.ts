@@ -94,6 +94,8 @@ export class EventListLoader {
   private firstDone = false;
   private published = false;
   private pendingFrame: (() => void) | null = null;
+  /** Merged changes not yet published. */
+  private dirty = false;
   private stopped = false;
 
   constructor(private readonly deps: EventListDeps) {}
@@ -109,14 +111,18 @@ export class EventListLoader {
     this.pendingFrame = null;
   }
 
+  /** Publishes the held events when they changed since the last publication: an unchanged list is no news. */
   private publishNow(): void {
-    if (this.stopped) return;
+    if (this.stopped || !this.dirty) return;
+    this.dirty = false;
     this.published = true;
     this.deps.publish(publicationOrder(this.held.values()));
   }
 
   private merge(batch: readonly CatalogueEvent[], progressive: boolean): void {
-    if (this.stopped || !mergeEvents(this.held, batch) || !progressive || this.pendingFrame) return;
+    if (this.stopped || !mergeEvents(this.held, batch)) return;
+    this.dirty = true;
+    if (!progressive || this.pendingFrame) return;
     this.pendingFrame = this.deps.nextFrame(() => {
       this.pendingFrame = null;
       this.publishNow();
