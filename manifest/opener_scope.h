@@ -2,6 +2,7 @@
 // Addresses the open-address service may hand to the system browser.
 
 #include "manifest/links_build.h"
+#include "config/endpoints_build.h"
 #include "shell/context.h"
 
 namespace velatrix::manifest {
@@ -11,8 +12,8 @@ inline shell::OpenerScope opener_scope() {
       VELATRIX_KEY_REVEAL_URL_BUILD,        // the e-mail wallet provider's key export (exact)
       VELATRIX_SITE_URL_BUILD "/*",         // the exchange's site (terms, privacy)
       VELATRIX_HELP_URL_BUILD "/*",         // the exchange's help centre
-      "https://discord.gg/velatrix",  // the community invite (exact)
-      "https://x.com/velatrix",       // the social-network profile (exact)
+      VELATRIX_COMMUNITY_URL_BUILD,   // the community invite (exact)
+      VELATRIX_SOCIAL_URL_BUILD,      // the social-network profile (exact)
   }};
 }
 

@@ -13,6 +13,20 @@ export function withQuery(path: string, params: Record<string, QueryValue | unde
   return s ? `${path}?${s}` : path;
 }
 
+/** Like `withQuery`, followed by one `key` per value, in order (for the catalogue's lists of ids). */
+export function withRepeatedKey(
+  path: string,
+  params: Record<string, QueryValue | undefined>,
+  key: string,
+  values: readonly QueryValue[],
+): string {
+  const q = new URLSearchParams();
+  for (const [k, v] of Object.entries(params)) if (v !== undefined) q.append(k, String(v));
+  for (const v of values) q.append(key, String(v));
+  const s = q.toString();
+  return s ? `${path}?${s}` : path;
+}
+
 const seg = encodeURIComponent;
 
 /** The vendor's server, relative to its API base (the websocket paths to its websocket base). */
@@ -62,6 +76,9 @@ export const clobPaths = {
 /** The catalogue API host. */
 export const gammaPaths = {
   events: (params: Record<string, QueryValue | undefined>) => withQuery('/events', params),
+  /** The events of the given ids, one `id` key each, after the other keys. */
+  eventsByIds: (ids: readonly string[], params: Record<string, QueryValue | undefined> = {}) =>
+    withRepeatedKey('/events', params, 'id', ids),
   publicSearch: (params: Record<string, QueryValue | undefined>) => withQuery('/public-search', params),
   publicProfile: (address: string) => withQuery('/public-profile', { address }),
 };
@@ -72,4 +89,3 @@ export const dataApiPaths = {
   trades: () => '/v2/trades',
   positions: () => '/v2/positions',
 };
-

@@ -16,6 +16,9 @@ export const ENDPOINT_DEFAULTS = {
   HELP_URL: 'https://help.polymarket.com',
   KEY_REVEAL_URL: 'https://reveal.magic.link/polymarket',
   BUILDER_CODE: `0x${'0'.repeat(64)}`,
+  /** The community invite and social profile; the shell's opener admits exactly these. */
+  COMMUNITY_URL: 'https://discord.gg/velatrix',
+  SOCIAL_URL: 'https://x.com/velatrix',
 } as const;
 
 export type EndpointName = keyof typeof ENDPOINT_DEFAULTS;

@@ -32,6 +32,8 @@ export const HELP_URL: string = env.VITE_HELP_URL || ENDPOINT_DEFAULTS.HELP_URL;
 /** The e-mail wallet provider's page where a trader reveals the account's private key. */
 export const KEY_REVEAL_URL: string = env.VITE_KEY_REVEAL_URL || ENDPOINT_DEFAULTS.KEY_REVEAL_URL;
 export const BUILDER_CODE: string = env.VITE_BUILDER_CODE || ENDPOINT_DEFAULTS.BUILDER_CODE;
+export const COMMUNITY_URL: string = env.VITE_COMMUNITY_URL || ENDPOINT_DEFAULTS.COMMUNITY_URL;
+export const SOCIAL_URL: string = env.VITE_SOCIAL_URL || ENDPOINT_DEFAULTS.SOCIAL_URL;
 
 /** The data API's page size that callers pass as `limit`. */
 export const PAGE_LIMIT = 1000;

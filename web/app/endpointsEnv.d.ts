@@ -14,4 +14,6 @@ interface ImportMetaEnv {
   readonly VITE_BUILDER_CODE?: string;
   /** '1' in a test build: the shell may inject endpoints. */
   readonly VITE_TEST_BUILD?: string;
+  readonly VITE_COMMUNITY_URL?: string;
+  readonly VITE_SOCIAL_URL?: string;
 }

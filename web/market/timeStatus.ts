@@ -30,7 +30,20 @@ function readDate(v: unknown): Date | null {
   return Number.isNaN(d.getTime()) ? null : d;
 }
 
+// Events are never changed in place, so an event's start is read once: sorting
+// thousands of events asks for it on every comparison.
+const starts = new WeakMap<CatalogueEvent, Date | null>();
+
 export function eventStartOf(event: CatalogueEvent): Date | null {
+  let start = starts.get(event);
+  if (start === undefined) {
+    start = readStart(event);
+    starts.set(event, start);
+  }
+  return start;
+}
+
+function readStart(event: CatalogueEvent): Date | null {
   const own = readDate(event.startTime);
   if (own) return own;
   for (const m of event.markets ?? []) {
@@ -79,7 +92,9 @@ export function isInProgress(event: CatalogueEvent, now: Date | number): boolean
 function calendarDays(from: number, to: number): number {
   const a = new Date(from);
   const b = new Date(to);
-  return Math.round((Date.UTC(b.getFullYear(), b.getMonth(), b.getDate()) - Date.UTC(a.getFullYear(), a.getMonth(), a.getDate())) / 86_400_000);
+  return Math.round(
+    (Date.UTC(b.getFullYear(), b.getMonth(), b.getDate()) - Date.UTC(a.getFullYear(), a.getMonth(), a.getDate())) / 86_400_000,
+  );
 }
 
 function clockText(d: Date): string {

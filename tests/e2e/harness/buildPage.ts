@@ -22,7 +22,14 @@ export async function buildPage(folder: string): Promise<string> {
     logLevel: 'warn',
     plugins: [react(), tailwindcss()],
     // The page's own bare imports resolve from the interface's packages.
-    resolve: { alias: { ...testAliases, react: join(webModules, 'react'), 'react-dom': join(webModules, 'react-dom') } },
+    resolve: {
+      alias: {
+        ...testAliases,
+        react: join(webModules, 'react'),
+        'react-dom': join(webModules, 'react-dom'),
+        'react-router': join(webModules, 'react-router'),
+      },
+    },
     build: { outDir, emptyOutDir: true, target: 'es2022', chunkSizeWarningLimit: 4096 },
   });
   return outDir;

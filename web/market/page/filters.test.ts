@@ -1,0 +1,86 @@
+import { describe, expect, it } from 'vitest';
+import type { CatalogueEvent } from '../catalogue';
+import {
+  changeCategory,
+  chooseTimeFilter,
+  filterEvents,
+  listToFilter,
+  matchesCategory,
+  type Category,
+  type CategoryHold,
+} from './filters';
+
+const ev = (extra: Partial<CatalogueEvent>): CatalogueEvent => ({ id: 1, ...extra });
+const NOW = Date.UTC(2026, 2, 7, 19, 0);
+
+describe('categories', () => {
+  it.each<[string, Partial<CatalogueEvent>, Category, boolean]>([
+    ['a league code is sports', { sport: { sport: 'epl' } }, 'sports', true],
+    ['a league code alone is not politics', { sport: { sport: 'epl' } }, 'politics', false],
+    ['a tag slug holds a keyword', { tags: [{ slug: 'us-election' }] }, 'politics', true],
+    ['a tag label holds a keyword', { tags: [{ label: 'Bitcoin price' }] }, 'crypto', true],
+    ['a title holds a keyword', { title: 'Will Tesla beat earnings?' }, 'business', true],
+    ['"worldcup" in a title is "world cup"', { title: 'WorldCup winner' }, 'sports', true],
+    ['no keyword', { title: 'Tomorrow’s weather' }, 'crypto', false],
+    ['"all" keeps anything', {}, 'all', true],
+    ['a listed name', { title: 'Taylor Swift album' }, 'pop-culture', true],
+  ])('%s', (_n, extra, category, want) => {
+    expect(matchesCategory(ev(extra), category)).toBe(want);
+  });
+});
+
+describe('filtering', () => {
+  const summaryOnly = ev({ id: 7, title: 'Game', resumo: { mercados: 12, busca: 'flamengo santos' } });
+  const list = [
+    ev({ id: 1, title: 'Lakers vs Celtics', description: 'NBA' }),
+    ev({ id: 2, title: 'Other', markets: [{ question: 'Will Lakers win?' }] }),
+    summaryOnly,
+  ];
+
+  it.each([
+    ['lakers', [1, 2]],
+    ['SANTOS', [7]],
+    ['nba', [1]],
+    ['   ', [1, 2, 7]],
+  ])('search %j', (search, ids) => {
+    expect(filterEvents(list, { category: 'all', timeFilter: 'all', search }, NOW).map((e) => e.id)).toEqual(ids);
+  });
+
+  it('a summary-only event whose markets arrived is searched by its markets', () => {
+    const merged = listToFilter(list, [], new Map([['7', [{ question: 'Santos to score' }]]]));
+    expect(merged.find((e) => e.id === 7)?.resumo).toBeNull();
+    expect(filterEvents(merged, { category: 'all', timeFilter: 'all', search: 'santos' }, NOW).map((e) => e.id)).toEqual([7]);
+  });
+
+  it('search results not held are added after all events', () => {
+    expect(listToFilter([ev({ id: 1 })], [ev({ id: 1, title: 'dup' }), ev({ id: 3 })], new Map()).map((e) => e.id)).toEqual([
+      1, 3,
+    ]);
+  });
+});
+
+describe('the category holds the time filter', () => {
+  it('"sports" with "today" → "politics" shows "all" → back to "sports" restores "today"', () => {
+    let s: CategoryHold = { category: 'sports', timeFilter: 'today', remembered: null };
+    s = changeCategory(s, 'politics');
+    expect(s.timeFilter).toBe('all');
+    s = changeCategory(s, 'crypto');
+    expect(s.timeFilter).toBe('all');
+    s = changeCategory(s, 'sports');
+    expect(s).toEqual({ category: 'sports', timeFilter: 'today', remembered: null });
+  });
+
+  it.each([
+    ['a filter chosen by hand is forgotten', (s: CategoryHold) => chooseTimeFilter(s, 'resolvesWeek'), 'resolvesWeek'],
+    [
+      'a market filter stays through the categories',
+      (s: CategoryHold) => chooseTimeFilter({ ...s, remembered: null }, 'resolvesToday'),
+      'resolvesToday',
+    ],
+  ])('%s', (_n, step, want) => {
+    let s: CategoryHold = changeCategory({ category: 'all', timeFilter: 'live', remembered: null }, 'science');
+    s = step(s);
+    s = changeCategory(s, 'all');
+    expect(s.timeFilter).toBe(want);
+  });
+});

@@ -1,0 +1,165 @@
+/** The markets tree's model: shown events grouped as sport › league › game, with favourites first and one sort order. */
+import { groupEventsByGame, type CatalogueEvent, type GameGroup } from '../catalogue';
+import type { League, SportType } from './sports';
+
+export type SortMode = 'alfabetica' | 'padrao';
+
+export const OTHER_LEAGUE = '__other__';
+
+export interface GameNode {
+  key: string;
+  group: GameGroup;
+  favorite: boolean;
+}
+
+export interface LeagueNode {
+  key: string;
+  code: string;
+  name: string;
+  image: string;
+  sample: CatalogueEvent;
+  games: GameNode[];
+  favorite: boolean;
+}
+
+export interface SportNode {
+  key: string;
+  id: SportType | 'other';
+  label: string;
+  leagues: LeagueNode[];
+  games: number;
+  favorite: boolean;
+}
+
+export interface TreeModel {
+  /** Only in the category "sports". */
+  sports: SportNode[] | null;
+  leagues: LeagueNode[];
+  /** Games without a league outside "sports", shown without a league node. */
+  looseGames: GameNode[];
+  total: number;
+}
+
+/** The favourites the tree reads; every answer is false until the trader can star anything. */
+export interface TreeFavorites {
+  gameStarred: (gameKey: string) => boolean;
+  leagueStarred: (code: string) => boolean;
+  hasFavoriteMarket: (game: GameGroup) => boolean;
+}
+
+export const NO_FAVORITES: TreeFavorites = {
+  gameStarred: () => false,
+  leagueStarred: () => false,
+  hasFavoriteMarket: () => false,
+};
+
+export interface TreeInput {
+  events: readonly CatalogueEvent[];
+  sort: SortMode;
+  onlyFavorites: boolean;
+  sportsMode: boolean;
+  locale: string;
+  otherLeagueName: string;
+  sportLabel: (id: SportType | 'other') => string;
+  getLeague: (e: CatalogueEvent) => League | null;
+  getSportType: (e: CatalogueEvent) => SportType | 'other';
+  favorites?: TreeFavorites;
+}
+
+const collators = new Map<string, Intl.Collator>();
+function collatorFor(locale: string): Intl.Collator {
+  let c = collators.get(locale);
+  if (!c) {
+    c = new Intl.Collator(locale, { sensitivity: 'base', numeric: true });
+    collators.set(locale, c);
+  }
+  return c;
+}
+
+/** Names in the locale's order, empty ones last. */
+export function compareNames(a: string, b: string, locale: string): number {
+  if (!a || !b) return Number(!a) - Number(!b);
+  return collatorFor(locale).compare(a, b);
+}
+
+// Read once per game: sorting asks on every comparison.
+const startTimes = new WeakMap<GameNode, number>();
+const startOf = (g: GameNode) => {
+  let t = startTimes.get(g);
+  if (t === undefined) {
+    t = Date.parse(g.group.main.startDate ?? '');
+    if (!Number.isFinite(t)) t = -Infinity;
+    startTimes.set(g, t);
+  }
+  return t;
+};
+
+const favouritesFirst = <T extends { favorite: boolean }>(list: T[], cmp: (a: T, b: T) => number) =>
+  list.sort((a, b) => Number(b.favorite) - Number(a.favorite) || cmp(a, b));
+
+export function buildTree(input: TreeInput): TreeModel {
+  const fav = input.favorites ?? NO_FAVORITES;
+  const { locale } = input;
+  const leagues = new Map<string, LeagueNode>();
+  for (const group of groupEventsByGame(input.events)) {
+    const league = input.getLeague(group.main);
+    const code = league?.code ?? OTHER_LEAGUE;
+    let node = leagues.get(code);
+    if (!node) {
+      node = {
+        key: `league:${code}`,
+        code,
+        name: league?.name ?? input.otherLeagueName,
+        image: league?.image ?? '',
+        sample: group.main,
+        games: [],
+        favorite: false,
+      };
+      leagues.set(code, node);
+    }
+    const favorite = fav.gameStarred(group.key) || fav.hasFavoriteMarket(group);
+    node.games.push({ key: group.key, group, favorite });
+  }
+
+  const gameCmp =
+    input.sort === 'alfabetica'
+      ? (a: GameNode, b: GameNode) =>
+          compareNames(a.group.main.title ?? '', b.group.main.title ?? '', locale) || compareNames(a.key, b.key, locale)
+      : (a: GameNode, b: GameNode) => startOf(a) - startOf(b);
+  let list = [...leagues.values()];
+  for (const l of list) {
+    const starred = l.code !== OTHER_LEAGUE && fav.leagueStarred(l.code);
+    if (input.onlyFavorites && !starred) l.games = l.games.filter((g) => g.favorite);
+    l.favorite = starred || l.games.some((g) => g.favorite);
+    favouritesFirst(l.games, gameCmp);
+  }
+  list = list.filter((l) => l.games.length > 0);
+  const leagueCmp =
+    input.sort === 'alfabetica'
+      ? (a: LeagueNode, b: LeagueNode) => compareNames(a.name, b.name, locale)
+      : (a: LeagueNode, b: LeagueNode) => b.games.length - a.games.length;
+  favouritesFirst(list, leagueCmp);
+  const total = list.reduce((n, l) => n + l.games.length, 0);
+
+  if (input.sportsMode) {
+    const sports = new Map<string, SportNode>();
+    for (const l of list) {
+      const id = input.getSportType(l.sample);
+      let s = sports.get(id);
+      if (!s) {
+        s = { key: `sport:${id}`, id, label: input.sportLabel(id), leagues: [], games: 0, favorite: false };
+        sports.set(id, s);
+      }
+      s.leagues.push(l);
+      s.games += l.games.length;
+      s.favorite ||= l.favorite;
+    }
+    const sportCmp =
+      input.sort === 'alfabetica'
+        ? (a: SportNode, b: SportNode) => compareNames(a.label, b.label, locale)
+        : (a: SportNode, b: SportNode) => b.games - a.games;
+    return { sports: favouritesFirst([...sports.values()], sportCmp), leagues: list, looseGames: [], total };
+  }
+  const other = list.find((l) => l.code === OTHER_LEAGUE);
+  return { sports: null, leagues: list.filter((l) => l !== other), looseGames: other?.games ?? [], total };
+}
