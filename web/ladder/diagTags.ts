@@ -6,5 +6,23 @@ declare module '@app/diag' {
     'ordens.vazia': true;
     'ordens.paginadas': true;
     'assinatura.versaoMudou': true;
+    'cancel.resposta': true;
+    'cancel.terminal': true;
+    'cancel.sonda': true;
+    'cancel.clique': true;
+    'cancel.retentativa': true;
+    'ordem.verdade': true;
+    'reserva.solta': true;
+    'ws.bruto': true;
+    'ws.trade': true;
+    'ws.order': true;
+    'order.descartado': true;
+    'order.desconta.falhado': true;
+    'ordem.matched.recuou': true;
+    'trade.falhou': true;
+    'trade.desfeito': true;
+    'preco.corrigido': true;
+    'book.mudo': true;
+    'resto.veredito': true;
   }
 }

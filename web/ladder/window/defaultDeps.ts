@@ -80,6 +80,7 @@ export function defaultLadderDeps(): LadderDeps {
     readPnlCache: () => null,
     fillsSeen: noFillsSeen,
     oppositeVolumeSocket: () => () => {},
-    trading: idleTrading,
+    // Each window fills in its own handlers.
+    trading: { ...idleTrading },
   };
 }

@@ -3,6 +3,7 @@
  * call returns the same pair, so React's strict mode and a remount share them.
  */
 import { logDiag } from '@app/diag';
+import { wireCancellation } from '@ladder/cancel/wire';
 import { createLadderController, type LadderController } from './controller';
 import { defaultLadderDeps } from './defaultDeps';
 import type { LadderDeps } from './deps';
@@ -18,6 +19,8 @@ export function ladderWindow(params: LadderParams, deps?: () => LadderDeps): Lad
   if (!instance) {
     const store = createLadderWindowStore({ logDiag, matchedNetOfFailed: matchedAsGiven }, params);
     instance = createLadderController({ store, deps: (deps ?? defaultLadderDeps)() });
+    // Windows given their own outside world (tests) keep their own trading handlers.
+    if (!deps) wireCancellation(instance);
   }
   return instance;
 }
