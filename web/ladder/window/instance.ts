@@ -3,7 +3,9 @@
  * call returns the same pair, so React's strict mode and a remount share them.
  */
 import { logDiag } from '@app/diag';
+import { matchedNetOfFailed } from '@ladder/fills/ledger';
 import { wireCancellation } from '@ladder/cancel/wire';
+import { wireFills } from '@ladder/fills/wire';
 import { createLadderController, type LadderController } from './controller';
 import { defaultLadderDeps } from './defaultDeps';
 import type { LadderDeps } from './deps';
@@ -12,15 +14,12 @@ import { createLadderWindowStore } from './store';
 
 let instance: LadderController | null = null;
 
-// Failed trades are taken off what an order matched once the user channel keeps its ledger.
-const matchedAsGiven = (_ledger: unknown, _orderId: string, matched: number) => matched;
-
 export function ladderWindow(params: LadderParams, deps?: () => LadderDeps): LadderController {
   if (!instance) {
-    const store = createLadderWindowStore({ logDiag, matchedNetOfFailed: matchedAsGiven }, params);
+    const store = createLadderWindowStore({ logDiag, matchedNetOfFailed }, params);
     instance = createLadderController({ store, deps: (deps ?? defaultLadderDeps)() });
     // Windows given their own outside world (tests) keep their own trading handlers.
-    if (!deps) wireCancellation(instance);
+    if (!deps) wireFills(instance, wireCancellation(instance));
   }
   return instance;
 }
