@@ -1,6 +1,7 @@
 import { randomBytes } from 'node:crypto';
 import { definePeerModule } from '../registry';
 import type { PeerSocket } from '../peerSocket';
+import { heldRow } from './account';
 
 declare module '../peers' {
   interface PeerState {
@@ -20,6 +21,13 @@ export interface UserChannelPeerState {
   lastRefusal: string | null;
   /** Pushes a frame to every live socket of a key (exchange) or a ticket (vendor). */
   push(to: string, frame: unknown): number;
+  /**
+   * Fills `qty` of a held order as a taker trade at `price`: the order's
+   * matched size and status move for `/data/orders` and `/data/order/<id>`,
+   * and the frames the exchange would push are returned for the test to send
+   * (in any order, twice, or not at all).
+   */
+  fill(orderId: string, qty: number, price: number, tradeId: string): { order: unknown; trade: (status: string) => unknown };
 }
 
 function authOf(text: string): { apiKey: string; secret: string; passphrase: string } | null {
@@ -50,11 +58,58 @@ export default definePeerModule({
       tickets: [],
       nextTicket: null,
       lastRefusal: null,
+      fill: () => {
+        throw new Error('set below');
+      },
       push(to, frame) {
         const targets = [...live(state.byApiKey.get(to)), ...live(state.byTicket.get(to))];
         for (const s of targets) s.push(frame);
         return targets.length;
       },
+    };
+    state.fill = (orderId, qty, price, tradeId) => {
+      const held = peers.state.account.orders.get(orderId);
+      if (!held) throw new Error(`no held order ${orderId}`);
+      const row = heldRow(orderId, held);
+      const original = Number(row.original_size);
+      held.matched = Math.min(original, (held.matched ?? 0) + qty);
+      if (held.matched >= original) held.status = 'MATCHED';
+      const token = String(row.asset_id);
+      const side = String(row.side);
+      const order = {
+        event_type: 'order',
+        id: orderId,
+        asset_id: token,
+        market: '',
+        owner: held.owner,
+        side,
+        price: row.price,
+        original_size: row.original_size,
+        size_matched: String(held.matched),
+        status: held.status ?? 'LIVE',
+        type: 'UPDATE',
+        timestamp: String(Math.floor(Date.now() / 1000)),
+      };
+      const trade = (status: string) => ({
+        event_type: 'trade',
+        type: 'TRADE',
+        id: tradeId,
+        asset_id: token,
+        market: '',
+        side,
+        size: String(qty),
+        price: String(price),
+        status,
+        taker_order_id: orderId,
+        trader_side: 'TAKER',
+        owner: held.owner,
+        matchtime: String(Math.floor(Date.now() / 1000)),
+        maker_orders: [
+          { order_id: `0x${randomBytes(32).toString('hex')}`, asset_id: token, side: side === 'BUY' ? 'SELL' : 'BUY', matched_amount: String(qty), price: String(price), owner: 'someone' },
+        ],
+        ...(status === 'MINED' || status === 'CONFIRMED' ? { transaction_hash: `0x${Buffer.from(tradeId).toString('hex').padEnd(64, '0').slice(0, 64)}` } : {}),
+      });
+      return { order, trade };
     };
     peers.state.userChannel = state;
   },

@@ -81,4 +81,27 @@ describe('user channel against the peers', () => {
     expect(peers.requests.filter((q) => q.upgrade && q.service === 'central')).toHaveLength(1);
     empty.stop();
   });
+
+  it('a scripted fill moves the order for its reads and pushes the exchange\'s frames', async () => {
+    const id = `0x${'ab'.repeat(32)}`;
+    peers.state.account.orders.set(id, {
+      order: { tokenId: TOKEN, side: 'BUY', makerAmount: '5200000', takerAmount: '10000000' },
+      owner: KEY.apiKey,
+    });
+    const r = run({});
+    await vi.waitFor(() => expect(peers.state.userChannel.byApiKey.get(KEY.apiKey)?.length).toBe(1));
+    const f = peers.state.userChannel.fill(id, 10, 0.51, 'tr-1');
+    expect(peers.state.account.orders.get(id)).toMatchObject({ matched: 10, status: 'MATCHED' });
+    peers.state.userChannel.push(KEY.apiKey, f.trade('MATCHED'));
+    peers.state.userChannel.push(KEY.apiKey, f.order);
+    peers.state.userChannel.push(KEY.apiKey, f.trade('MINED'));
+    await vi.waitFor(() => expect(r.events).toHaveLength(3));
+    expect(r.events.map((e) => [e.type, e.status, e.payload.size_matched ?? e.payload.size])).toEqual([
+      ['user_trade', 'MATCHED', '10'],
+      ['user_order', 'MATCHED', '10'],
+      ['user_trade', 'MINED', '10'],
+    ]);
+    expect(r.events[2]!.payload.transaction_hash).toMatch(/^0x[0-9a-f]{64}$/);
+    r.stop();
+  });
 });
