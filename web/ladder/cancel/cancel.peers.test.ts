@@ -111,7 +111,7 @@ describe('cancelling at the exchange peer, key and credentials armed', () => {
     expect(del!.headers.poly_api_key).toBe(apiKey);
     expect(peers.state.account.lastRefusal).toBeNull();
     expect(reads()).toHaveLength(probes);
-    if (held.matched === 3) {
+    if ('matched' in held && held.matched === 3) {
       expect(toast).toHaveBeenCalledWith(expect.objectContaining({ description: texts.sondaCancel.parcial('3', '10') }));
     }
   });
