@@ -111,7 +111,8 @@ describe('a popup ladder window', () => {
       carteira: 'metamask-safe',
       mercado: COND.slice(-6),
       transporte: 'direct',
-      ws: 'offline',
+      // The user channel runs while the book is connected.
+      ws: expect.stringMatching(/^(connecting|live)$/),
       grade: { tick: 0.01, linhas: 99, agrupado: false },
     });
     await page.screenshot({ path: join(process.env.VELATRIX_SHOTS ?? tmpdir(), 'ladder-window.png') });

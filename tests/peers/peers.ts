@@ -284,6 +284,11 @@ export class Peers {
     const answer = await this.answerFor(service, rec);
     if (answer.delayMs) await sleep(answer.delayMs);
     if (answer.hang) return;
+    if (answer.drop) {
+      // No answer at all: the client sees the connection end (status 0 in a page).
+      req.socket.destroy();
+      return;
+    }
     const isText = typeof answer.body === 'string';
     const payload = answer.body === undefined ? '' : isText ? (answer.body as string) : JSON.stringify(answer.body);
     const headers = {

@@ -33,6 +33,8 @@ export interface PeerAnswer {
   bodyDelayMs?: number;
   /** Never answer (the connection is dropped when the peers stop). */
   hang?: boolean;
+  /** Drops the connection instead of answering. */
+  drop?: boolean;
 }
 
 export interface RouteContext {

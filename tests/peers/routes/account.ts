@@ -55,6 +55,16 @@ export interface PeerApiKey {
   address: string;
 }
 
+/** An accepted order with what the exchange says of it now. */
+export interface PeerHeldOrder {
+  order: Record<string, unknown>;
+  owner: string;
+  /** LIVE until filled or cancelled; absent reads as LIVE. */
+  status?: string;
+  /** Matched shares; absent reads as 0. */
+  matched?: number;
+}
+
 export interface AccountPeerState {
   /** API keys by owner address. */
   apiKeys: Map<string, PeerApiKey>;
@@ -64,7 +74,7 @@ export interface AccountPeerState {
   /** Activity rows by address. */
   activity: Map<string, unknown[]>;
   /** Accepted orders by id. */
-  orders: Map<string, { order: Record<string, unknown>; owner: string }>;
+  orders: Map<string, PeerHeldOrder>;
   /** Open orders listed besides the accepted ones, by owner api key. */
   openOrders: Map<string, PeerOpenOrder[]>;
   /** Rows per `/data/orders` page. */
@@ -299,22 +309,27 @@ function parseJson(text: string): Record<string, unknown> | null {
 function ownOpenOrders(s: AccountPeerState, apiKey: string): PeerOpenOrder[] {
   const placed: PeerOpenOrder[] = [];
   for (const [id, held] of s.orders) {
-    if (held.owner !== apiKey) continue;
-    const o = held.order;
-    const maker = Number(o.makerAmount) / 1e6;
-    const taker = Number(o.takerAmount) / 1e6;
-    const buy = o.side === 'BUY';
-    placed.push({
-      id,
-      asset_id: String(o.tokenId),
-      side: String(o.side),
-      price: String(buy ? maker / taker : taker / maker),
-      original_size: String(buy ? taker : maker),
-      size_matched: '0',
-      status: 'LIVE',
-    });
+    if (held.owner !== apiKey || (held.status ?? 'LIVE') !== 'LIVE') continue;
+    placed.push(heldRow(id, held));
   }
   return [...placed, ...(s.openOrders.get(apiKey) ?? [])];
+}
+
+/** A held order as the exchange writes it, whatever its status. */
+export function heldRow(id: string, held: PeerHeldOrder): PeerOpenOrder {
+  const o = held.order;
+  const maker = Number(o.makerAmount) / 1e6;
+  const taker = Number(o.takerAmount) / 1e6;
+  const buy = o.side === 'BUY';
+  return {
+    id,
+    asset_id: String(o.tokenId),
+    side: String(o.side),
+    price: String(buy ? maker / taker : taker / maker),
+    original_size: String(buy ? taker : maker),
+    size_matched: String(held.matched ?? 0),
+    status: held.status ?? 'LIVE',
+  };
 }
 
 /**
@@ -439,7 +454,11 @@ export default definePeerModule({
         const s = peers.state.account;
         try {
           const key = verifyL2(s, req);
-          const row = ownOpenOrders(s, key.apiKey).find((o) => o.id === params.id);
+          const held = s.orders.get(params.id);
+          const row =
+            held && held.owner === key.apiKey
+              ? heldRow(params.id, held)
+              : ownOpenOrders(s, key.apiKey).find((o) => o.id === params.id);
           return row ? { body: row } : { status: 404, body: { error: 'order not found' } };
         } catch (e) {
           return refuse(s, e);
@@ -524,7 +543,11 @@ export default definePeerModule({
           const id = String(parseJson(req.body)?.orderID ?? '');
           const held = s.orders.get(id);
           if (!held || held.owner !== key.apiKey) return { body: { canceled: [], not_canceled: { [id]: 'order not found' } } };
-          s.orders.delete(id);
+          // The order stays known with its status and matched size, as the exchange keeps it.
+          const status = held.status ?? 'LIVE';
+          if (status === 'CANCELED') return { body: { canceled: [], not_canceled: { [id]: 'order already canceled' } } };
+          if (status === 'MATCHED') return { body: { canceled: [], not_canceled: { [id]: 'order already matched' } } };
+          held.status = 'CANCELED';
           return { body: { canceled: [id], not_canceled: {} } };
         } catch (e) {
           return refuse(s, e);

@@ -94,7 +94,8 @@ export function defaultLadderDeps(): LadderDeps {
     writePnlCache: () => {},
     fillsSeen: noFillsSeen,
     oppositeVolumeSocket: () => () => {},
-    trading: idleTrading,
+    // Each window fills in its own handlers.
+    trading: { ...idleTrading },
     orders: {
       buyRequest,
       signedOrderForCentral,

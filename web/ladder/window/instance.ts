@@ -5,6 +5,9 @@
 import { logDiag } from '@app/diag';
 import { useBookStore } from '@market/bookStore';
 import { createPositionsEngine, type PositionsEngine } from '@ladder/positions/engine';
+import { matchedNetOfFailed } from '@ladder/fills/ledger';
+import { wireCancellation } from '@ladder/cancel/wire';
+import { wireFills } from '@ladder/fills/wire';
 import { createLadderController, type LadderController } from './controller';
 import { defaultLadderDeps } from './defaultDeps';
 import { currentPrice } from './derived';
@@ -16,12 +19,9 @@ import { LADDER_TIMERS, systemClock } from './timers';
 let instance: LadderController | null = null;
 let positionsOfInstance: PositionsEngine | null = null;
 
-// Failed trades are taken off what an order matched once the user channel keeps its ledger.
-const matchedAsGiven = (_ledger: unknown, _orderId: string, matched: number) => matched;
-
 export function ladderWindow(params: LadderParams, deps?: () => LadderDeps): LadderController {
   if (!instance) {
-    const store = createLadderWindowStore({ logDiag, matchedNetOfFailed: matchedAsGiven }, params);
+    const store = createLadderWindowStore({ logDiag, matchedNetOfFailed }, params);
     const base = (deps ?? defaultLadderDeps)();
     const clock = systemClock;
     const positions = createPositionsEngine({
@@ -47,6 +47,12 @@ export function ladderWindow(params: LadderParams, deps?: () => LadderDeps): Lad
     };
     positionsOfInstance = positions;
     instance = createLadderController({ store, deps: wired, clock, timers: LADDER_TIMERS, attached: [positions] });
+    // Windows given their own outside world (tests) keep their own trading handlers.
+    if (!deps) {
+      const fills = wireFills(instance, wireCancellation(instance));
+      // Order events of unknown orders wait for the market's first open-orders list.
+      void positions.firstOrdersList().then(() => fills.listSettled());
+    }
   }
   return instance;
 }

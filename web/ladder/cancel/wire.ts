@@ -1,0 +1,47 @@
+/** Puts the window's cancellation behind its trading seams and starts the background read-backs. */
+import { cancelRequest } from '@account/orderRequests';
+import { hasL2Creds, hasSigningKey } from '@account/vault';
+import { useBookStore } from '@market/bookStore';
+import { centralCancel, orderById, relayRequest } from '@ladder/rest';
+import type { LadderController } from '@ladder/window/controller';
+import { createCancellation, type Cancellation } from './cancellation';
+
+/** With a key and credentials the exchange itself, else the vendor's server. */
+export async function cancelOne(id: string): Promise<unknown> {
+  const [key, creds] = await Promise.all([hasSigningKey(), hasL2Creds()]);
+  if (key && creds) return relayRequest(await cancelRequest(id));
+  return centralCancel(id);
+}
+
+export function wireCancellation(c: LadderController): Cancellation {
+  const { store, deps, clock, selectors } = c;
+  const trading = deps.trading;
+  const cancel = createCancellation({
+    store,
+    clock,
+    logDiag: deps.logDiag,
+    toast: deps.toast,
+    texts: deps.texts,
+    cancelOne,
+    orderById,
+    conferirBook: () => useBookStore.getState().conferirBook(),
+    fetchOpenOrders: (silent) => trading.fetchOpenOrders(silent),
+    requestOrdersRefresh: () => trading.requestOrdersRefresh(),
+    refreshPositions: () => trading.refreshPositions(),
+    visibleOrders: () => selectors.visibleOrders(store.getState()),
+  });
+  trading.cancelOrdersAt = (price, side) => void cancel.cancelOrdersAt(price, side);
+  trading.cancelOrder = (id) => void cancel.cancelOrder(id);
+  trading.cancelIds = (ids) => void cancel.cancelIds(ids);
+
+  let last: unknown = null;
+  store.subscribe((s) => {
+    const visible = selectors.visibleOrders(s);
+    if (visible === last) return;
+    last = visible;
+    const listed = new Set(s.serverOrders.map((o) => String(o.id)));
+    const pushOnly = visible.filter((o) => s.push.porId.has(String(o.id)) && !listed.has(String(o.id)));
+    if (pushOnly.length > 0) cancel.probePushOnly(pushOnly);
+  });
+  return cancel;
+}

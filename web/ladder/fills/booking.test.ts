@@ -1,0 +1,239 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { createLadderWindowStore } from '@ladder/window/store';
+import type { LadderClock } from '@ladder/window/timers';
+import { matchedNetOfFailed } from './ledger';
+import { createFillBooking, deadOrderIdOf, remainderReason, reservationFilled, type BookingDeps } from './booking';
+
+const T = 'tok-primary-000001';
+const OPP = 'tok-opposite-00002';
+const ORDER = '0xorder000001';
+
+const clock: LadderClock = {
+  now: () => Date.now(),
+  set: (run, ms) => setTimeout(run, ms),
+  clear: (h) => clearTimeout(h as ReturnType<typeof setTimeout>),
+};
+
+function setup(over: Partial<BookingDeps> = {}) {
+  const logDiag = vi.fn();
+  const store = createLadderWindowStore({ logDiag, matchedNetOfFailed }, {
+    token: T,
+    title: '',
+    popup: false,
+    opp: OPP,
+    oppLabel: '',
+    cond: 'c',
+    ev: '',
+  });
+  const deps = {
+    store,
+    clock,
+    logDiag,
+    releaseReservation: vi.fn(),
+    placementSeen: vi.fn(),
+    markLocalRealized: vi.fn(),
+    soundOn: () => true,
+    playFillSound: vi.fn(),
+    playCloseSound: vi.fn(),
+    refreshPositions: vi.fn(),
+    bookLive: () => true,
+    bookHasSize: () => false,
+    bookEventCounters: () => ({ eventos: 3 }),
+    ressincronizar: vi.fn(),
+    firstPositionsAt: () => null,
+    ...over,
+  } satisfies BookingDeps;
+  const b = createFillBooking(deps);
+  const logged = (tag: string) => logDiag.mock.calls.filter(([t]) => t === tag).map(([, x]) => x);
+  const pos = () => store.getState().position;
+  return { b, deps, store, logged, pos };
+}
+
+const takerTrade = (status: string, extra: Record<string, unknown> = {}) => ({
+  id: 'trade-1',
+  status,
+  side: 'BUY',
+  size: '10',
+  price: '0.52',
+  asset_id: T,
+  trader_side: 'TAKER',
+  taker_order_id: ORDER,
+  maker_orders: [{ order_id: '0xm1', asset_id: T, side: 'SELL', matched_amount: '10', price: '0.52' }],
+  ...extra,
+});
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  vi.setSystemTime(5_000_000);
+});
+afterEach(() => vi.useRealTimers());
+
+describe('trade events', () => {
+  it('a taker BUY of 10 books once at 0.52 with a hold; MINED and CONFIRMED only add the hash', () => {
+    const { b, deps, store, pos } = setup();
+    expect(b.onTradeEvent(takerTrade('MATCHED'))).toBe('filled');
+    b.onTradeEvent(takerTrade('MINED', { transaction_hash: '0xhash' }));
+    b.onTradeEvent(takerTrade('CONFIRMED', { transaction_hash: '0xhash' }));
+    b.onTradeEvent(takerTrade('MATCHED'));
+    expect(pos()).toMatchObject({ size: 10, avgPrice: 0.52 });
+    const s = store.getState();
+    expect(s.hold?.until).toBe(Date.now() + 90_000);
+    expect(deps.playFillSound).toHaveBeenCalledTimes(1);
+    expect([...s.fillsSeen]).toEqual([[`trade-1:${ORDER}`, expect.objectContaining({ q: 10, p: 0.52, t: true, h: '0xhash' })]]);
+    expect(s.localFills).toHaveLength(1);
+  });
+
+  it('an order event at 0.52 then the trade at 0.51 corrects the average and books nothing twice', () => {
+    const { b, pos, logged } = setup();
+    b.onOrderEvent({ id: ORDER, asset_id: T, side: 'BUY', price: '0.52', size_matched: '10', status: 'MATCHED', type: 'UPDATE' });
+    b.onTradeEvent(takerTrade('MATCHED', { maker_orders: [{ order_id: '0xm', asset_id: T, matched_amount: '10', price: '0.51' }] }));
+    expect(pos()!.size).toBe(10);
+    expect(pos()!.avgPrice).toBeCloseTo(0.51, 9);
+    expect(logged('preco.corrigido')).toHaveLength(1);
+  });
+
+  it.each(['BUY', 'SELL'])('a %s that turns FAILED after 10 counted is taken back', (side) => {
+    const { b, store, pos } = setup();
+    if (side === 'SELL') store.getState().setPosition({ size: 20, avgPrice: 0.42, oppSize: 0, oppAvg: 0 });
+    const trade = (status: string) => takerTrade(status, { side, maker_orders: [] });
+    b.onTradeEvent(trade('MATCHED'));
+    const realizedBooked = store.getState().realized;
+    b.onTradeEvent(trade('FAILED'));
+    b.onTradeEvent(trade('FAILED'));
+    const s = store.getState();
+    expect(pos()!.size).toBe(side === 'SELL' ? 20 : 0);
+    expect(s.fillsSeen.size).toBe(0);
+    expect(s.localFills).toEqual([]);
+    expect(s.realized).toBeCloseTo(0, 9);
+    if (side === 'SELL') expect(realizedBooked).toBeCloseTo(1, 9);
+    // A repeat of the earlier status is not counted again.
+    b.onTradeEvent(trade('MATCHED'));
+    b.onOrderEvent({ id: ORDER, asset_id: T, side, price: '0.52', size_matched: '10', status: 'MATCHED' });
+    expect(pos()!.size).toBe(side === 'SELL' ? 20 : 0);
+  });
+
+  it('a MAKER trade books only my maker order, at its own price', () => {
+    const { b, store, pos } = setup();
+    store.setState({ myOrderIds: new Set(['0xmine']) });
+    b.onTradeEvent({
+      id: 'tr-m',
+      status: 'MATCHED',
+      side: 'SELL',
+      size: '30',
+      price: '0.6',
+      asset_id: OPP,
+      trader_side: 'MAKER',
+      taker_order_id: '0xtaker',
+      maker_orders: [
+        { order_id: '0xother1', asset_id: T, side: 'BUY', matched_amount: '10', price: '0.40' },
+        { order_id: '0xmine', asset_id: T, side: 'BUY', matched_amount: '10', price: '0.41' },
+        { order_id: '0xother2', asset_id: T, side: 'BUY', matched_amount: '10', price: '0.39' },
+      ],
+    });
+    expect(pos()).toMatchObject({ size: 10, avgPrice: 0.41, oppSize: 0 });
+  });
+
+  it('makers summing 9.5 of 10 book the taker fill at the trade price', () => {
+    const { b, pos } = setup();
+    b.onTradeEvent(takerTrade('MATCHED', { maker_orders: [{ order_id: '0xm', asset_id: T, matched_amount: '9.5', price: '0.50' }] }));
+    expect(pos()).toMatchObject({ size: 10, avgPrice: 0.52 });
+  });
+
+  it('a trade first seen CONFIRMED that matched before the first positions reading books nothing', () => {
+    const first = Date.now() - 1_000;
+    const { b, store, pos } = setup({ firstPositionsAt: () => first });
+    b.onTradeEvent(takerTrade('CONFIRMED', { match_time: String(Math.floor((first - 60_000) / 1000)), transaction_hash: '0xh' }));
+    b.onOrderEvent({ id: ORDER, asset_id: T, side: 'BUY', price: '0.52', size_matched: '10', status: 'MATCHED' });
+    expect(pos()).toBeNull();
+    expect(store.getState().fillsSeen.get(`trade-1:${ORDER}`)?.h).toBe('0xh');
+    // A later trade keeps the usual rule: first seen MINED, it is new.
+    b.onTradeEvent(takerTrade('MINED', { id: 'trade-2', match_time: String(Math.floor(Date.now() / 1000)) }));
+    expect(pos()!.size).toBe(10);
+  });
+});
+
+describe('order events', () => {
+  it('an optimistic buy shrinks on a lower matched, and only records it once a later server reading washed it', () => {
+    for (const washed of [false, true]) {
+      const { b, store, pos, logged } = setup();
+      store.getState().setPosition({ size: 10, avgPrice: 0.5, oppSize: 0, oppAvg: 0 });
+      store.setState({
+        counted: new Map([[ORDER, 10]]),
+        optimistic: new Map([[ORDER, { isPrim: true, price: 0.5, appliedAt: 1_000 }]]),
+        lastServerApplication: washed ? 2_000 : 500,
+      });
+      b.onOrderEvent({ id: ORDER, asset_id: T, side: 'BUY', price: '0.5', size_matched: '6', status: 'MATCHED' });
+      expect(pos()!.size).toBe(washed ? 10 : 6);
+      expect(logged('ws.order')).toMatchObject([{ acao: washed ? 'shrink:lavado' : 'shrink' }]);
+    }
+  });
+
+  it.each([
+    ['no id but CANCELED', { status: 'CANCELED', price: 'x' }, false],
+    ['an id, CANCELED, no price', { id: ORDER, status: 'CANCELED', side: 'BUY' }, true],
+    ['an id, a bad side', { id: ORDER, status: 'LIVE', side: 'HOLD', price: '0.5', size_matched: '0' }, false],
+  ])('malformed (%s): "campos", dead when its status says so', (_, ev, dead) => {
+    const { b, store, logged } = setup();
+    expect(b.onOrderEvent(ev)).toBe('unhandled');
+    expect(logged('order.descartado')).toMatchObject([{ motivo: 'campos', marcouMorta: dead }]);
+    expect(store.getState().deadIds.has(ORDER)).toBe(dead);
+  });
+
+  it('an order of another token is "token"', () => {
+    const { b, logged } = setup();
+    expect(b.onOrderEvent({ id: ORDER, asset_id: 'elsewhere', side: 'BUY', price: '0.5', size_matched: '1', status: 'MATCHED' })).toBe('unhandled');
+    expect(logged('order.descartado')).toMatchObject([{ motivo: 'token' }]);
+  });
+
+  it('a LIVE placement whose price never shows in the book: book.mudo, one resynchronisation per 30 s', () => {
+    const { b, deps, logged } = setup();
+    const live = (id: string) => b.onOrderEvent({ id, asset_id: T, side: 'BUY', price: '0.3', size_matched: '0', status: 'LIVE', type: 'PLACEMENT' });
+    live('0xa');
+    vi.advanceTimersByTime(6_000);
+    live('0xb');
+    vi.advanceTimersByTime(6_000);
+    expect(logged('book.mudo')).toHaveLength(2);
+    expect(deps.ressincronizar).toHaveBeenCalledTimes(1);
+    vi.advanceTimersByTime(20_000);
+    live('0xc');
+    vi.advanceTimersByTime(6_000);
+    expect(deps.ressincronizar).toHaveBeenCalledTimes(2);
+    expect(deps.placementSeen).toHaveBeenCalledWith('0xa');
+  });
+
+  it('a cancellation marks dead, releases the reservation and forgets the retry', () => {
+    const { b, deps, store } = setup();
+    store.setState({ cancelRetries: new Map([[ORDER, 1]]) });
+    b.onOrderEvent({ id: ORDER, asset_id: T, side: 'SELL', price: '0.5', size_matched: '0', status: 'CANCELED', type: 'CANCELLATION' });
+    expect(store.getState().deadIds.has(ORDER)).toBe(true);
+    expect(store.getState().cancelRetries.size).toBe(0);
+    expect(deps.releaseReservation).toHaveBeenCalledWith(ORDER);
+  });
+});
+
+describe('small rules', () => {
+  it.each([
+    [{ id: 'a', status: 'canceled' }, 'a'],
+    [{ id: 'a', type: 'CANCELLATION' }, 'a'],
+    [{ id: 'a', status: 'EXPIRED' }, 'a'],
+    [{ id: 'a', status: 'REJECTED' }, 'a'],
+    [{ id: 'a', status: 'LIVE' }, null],
+    [{ status: 'CANCELED' }, null],
+  ])('deadOrderIdOf %j', (o, want) => expect(deadOrderIdOf(o)).toBe(want));
+
+  it.each([
+    [9.99, true],
+    [9.98, false],
+  ])('reservationFilled at %d of 10', (matched, want) => {
+    expect(reservationFilled([{ id: 'a', size: 10 }], 'a', matched)).toBe(want);
+    expect(reservationFilled([{ id: 'a', size: 0 }], 'a', matched)).toBe(false);
+  });
+
+  it.each([
+    [{ encheu: true, voceCancelou: true, venueCancelou: true, naLista: true }, 'encheu'],
+    [{ encheu: false, voceCancelou: true, venueCancelou: true, naLista: true }, 'voce-cancelou'],
+    [{ encheu: false, voceCancelou: false, venueCancelou: true, naLista: true }, 'polymarket-cancelou'],
+    [{ encheu: false, voceCancelou: false, venueCancelou: false, naLista: true }, 'no-book'],
+    [{ encheu: false, voceCancelou: false, venueCancelou: false, naLista: false }, 'sumiu-da-lista'],
+  ])('remainderReason %j', (f, want) => expect(remainderReason(f)).toBe(want));
+});

@@ -1,0 +1,572 @@
+/**
+ * Turns the user channel's order and trade events into the window's state:
+ * matched shares booked once with a hold, fills at a limit corrected to the
+ * trade's real price, failed trades taken back, and diagnostics about orders
+ * the market feed seems to miss and about unmatched remainders.
+ */
+import type { DiagTag } from '@app/diag';
+import { cutId } from '@app/diag';
+import { HOLD_MS, SIZE_EPSILON } from '@ladder/math/constants';
+import { correctedAverage, priceCorrection, undoBuyFill, undoSellFill } from '@ladder/math/averages';
+import { effectiveFillPrice, type MakerOrder } from '@ladder/math/fillPrices';
+import { restIsStale, shouldDropHold } from '@ladder/math/holds';
+import { remainingShares, toNumber } from '@ladder/math/numbers';
+import { orderStatusAction } from '@ladder/math/orderStatus';
+import type { Fill, LadderPosition } from '@ladder/math/records';
+import { rememberPushConfirmed } from '@ladder/window/registries';
+import type { LadderWindowStore } from '@ladder/window/store';
+import type { LadderClock, TimerHandle } from '@ladder/window/timers';
+import { LADDER_TIMERS } from '@ladder/window/timers';
+import { addFillSeen, deleteFillSeen, matchedNetOfFailed, recordFailedTrade, setFillSeenHash } from './ledger';
+import '@ladder/diagTags';
+
+export type BookResult = 'filled' | 'nofill' | 'unhandled';
+
+export interface BookingDeps {
+  store: LadderWindowStore;
+  clock: LadderClock;
+  logDiag(tag: DiagTag, data?: unknown): void;
+  releaseReservation(id: string): void;
+  /** A placement of `id` was seen: cancel it again when a recent cancellation missed it. */
+  placementSeen(id: string): void;
+  markLocalRealized(): void;
+  soundOn(): boolean;
+  playFillSound(): void;
+  playCloseSound(): void;
+  refreshPositions(): void;
+  /** Book store: whether it is live, whether it rests size at a price, a resynchronisation. */
+  bookLive(): boolean;
+  bookHasSize(side: 'BUY' | 'SELL', price: number): boolean;
+  bookEventCounters(): unknown;
+  ressincronizar(): void;
+  /** When the window's first positions reading was applied (ms); null before it. */
+  firstPositionsAt(): number | null;
+}
+
+export interface OrderFillInput {
+  orderId: string;
+  token: string;
+  side: 'BUY' | 'SELL';
+  matched: number;
+  price: number;
+  isCancel: boolean;
+  isPlacement: boolean;
+  origem: string;
+}
+
+type Rec = Record<string, unknown>;
+const isRec = (v: unknown): v is Rec => typeof v === 'object' && v !== null && !Array.isArray(v);
+const str = (v: unknown) => (typeof v === 'string' ? v : typeof v === 'number' ? String(v) : '');
+const num = (v: unknown) => (typeof v === 'string' || typeof v === 'number' ? toNumber(v) : NaN);
+const up = (v: unknown) => str(v).toUpperCase();
+const EMPTY: LadderPosition = { size: 0, avgPrice: 0, oppSize: 0, oppAvg: 0 };
+
+/** The id of an order an event says is over. */
+export function deadOrderIdOf(order: unknown): string | null {
+  if (!isRec(order)) return null;
+  const id = str(order.id);
+  if (!id) return null;
+  const ends = (v: unknown) => ['CANCEL', 'EXPIRED', 'REJECT'].some((w) => up(v).startsWith(w));
+  return ends(order.status) || ends(order.type) ? id : null;
+}
+
+export function reservationFilled(
+  reservations: readonly { id: string; size: number }[],
+  orderId: string,
+  matched: number,
+  tol = 0.01,
+): boolean {
+  return reservations.some((r) => r.id === orderId && r.size > 0 && matched >= r.size - tol);
+}
+
+export function remainderReason(f: { encheu: boolean; voceCancelou: boolean; venueCancelou: boolean; naLista: boolean }) {
+  if (f.encheu) return 'encheu';
+  if (f.voceCancelou) return 'voce-cancelou';
+  if (f.venueCancelou) return 'polymarket-cancelou';
+  if (f.naLista) return 'no-book';
+  return 'sumiu-da-lista';
+}
+
+export function createFillBooking(d: BookingDeps) {
+  const { store, clock } = d;
+  const st = () => store.getState();
+  const now = () => clock.now();
+  let muteTimer: TimerHandle | null = null;
+  let lastResync = -Infinity;
+
+  function sideOf(token: string): 'prim' | 'opp' | null {
+    const { token: t, opp } = st().params;
+    if (token && token === t) return 'prim';
+    if (token && opp && token === opp) return 'opp';
+    return null;
+  }
+
+  const sizeKey = (s: 'prim' | 'opp') => (s === 'prim' ? 'size' : 'oppSize') as 'size' | 'oppSize';
+  const avgKey = (s: 'prim' | 'opp') => (s === 'prim' ? 'avgPrice' : 'oppAvg') as 'avgPrice' | 'oppAvg';
+
+  function bookMuteCheck(orderId: string, side: 'BUY' | 'SELL', price: number) {
+    if (muteTimer != null) return;
+    muteTimer = clock.set(() => {
+      muteTimer = null;
+      const s = st();
+      if (s.deadIds.has(orderId) || (s.counted.get(orderId) ?? 0) > SIZE_EPSILON) return;
+      if (!d.bookLive() || d.bookHasSize(side, price)) return;
+      d.logDiag('book.mudo', { id: cutId(orderId), lado: side, preco: price, book: d.bookEventCounters() });
+      if (now() - lastResync >= 30_000) {
+        lastResync = now();
+        d.ressincronizar();
+      }
+    }, LADDER_TIMERS.bookMuteCheck);
+  }
+
+  function checkRemainder(orderId: string, original: number, matched: number) {
+    const s = st();
+    if (!(remainingShares(original, matched) > SIZE_EPSILON) || s.remainderChecks.has(orderId)) return;
+    store.setState({ remainderChecks: new Set(s.remainderChecks).add(orderId) });
+    LADDER_TIMERS.remainderVerdicts.forEach((ms, i) => {
+      clock.set(() => {
+        const c = st();
+        const counted = c.counted.get(orderId) ?? 0;
+        const naLista = c.serverOrders.some((o) => String(o.id) === orderId);
+        const voceCancelou = c.cancelledByMe.has(orderId);
+        const flags = {
+          encheu: counted >= original - SIZE_EPSILON,
+          voceCancelou,
+          venueCancelou: c.deadIds.has(orderId) && !voceCancelou,
+          naLista,
+        };
+        d.logDiag('resto.veredito', {
+          id: cutId(orderId),
+          pedido: original,
+          casado: matched,
+          resto: remainingShares(original, matched),
+          casadoAgora: counted,
+          restoAgora: remainingShares(original, counted),
+          encheu: flags.encheu,
+          [i === 0 ? 'naListaEm6s' : 'naListaEm20s']: naLista,
+          venueMatou: flags.venueCancelou,
+          voceCancelou,
+          motivo: remainderReason(flags),
+          apos: ms,
+        });
+      }, ms);
+    });
+  }
+
+  function applyMatchedToPending(orderId: string, matched: number) {
+    const s = st();
+    let removed = false;
+    const pending = [];
+    for (const p of s.pending) {
+      if (p.id !== orderId) pending.push(p);
+      else if (matched < p.original_size - SIZE_EPSILON) {
+        pending.push({ ...p, size_matched: matched });
+        checkRemainder(orderId, p.original_size, matched);
+      } else removed = true;
+    }
+    const listed = s.serverOrders.find((o) => String(o.id) === orderId);
+    let finished = false;
+    let original = NaN;
+    if (listed) {
+      original = num(listed.original_size ?? listed.size);
+      finished = !Number.isFinite(original) || matched >= original - SIZE_EPSILON;
+    }
+    if (removed) original = s.pending.find((p) => p.id === orderId)!.original_size;
+    const patch: Partial<ReturnType<typeof st>> = {};
+    if (removed) patch.pending = pending;
+    else if (pending.some((p, i) => p !== s.pending[i])) patch.pending = pending;
+    if (removed || finished) {
+      patch.cancelling = [...s.cancelling.filter((c) => c.id !== orderId), { id: orderId, at: now() }];
+    }
+    store.setState(patch);
+    if (removed || finished) {
+      d.releaseReservation(orderId);
+      const rest = remainingShares(original, matched);
+      if (!(rest >= 5)) st().markDead(orderId);
+    }
+  }
+
+  function addCorrection(orderId: string, qty: number, price: number) {
+    if (!(qty > SIZE_EPSILON)) return;
+    const s = st();
+    const cur = s.priceCorrections.get(orderId);
+    const next = cur ? { qty: cur.qty + qty, price: cur.price } : { qty, price };
+    store.setState({ priceCorrections: new Map(s.priceCorrections).set(orderId, next) });
+  }
+
+  function applyCorrection(orderId: string, token: string, side: 'BUY' | 'SELL', qty: number, realPrice: number) {
+    const s = st();
+    const cur = s.priceCorrections.get(orderId);
+    if (!cur || !(cur.qty > SIZE_EPSILON)) return;
+    const c = Math.min(qty, cur.qty);
+    const left = cur.qty - c;
+    const corrections = new Map(s.priceCorrections);
+    if (left > SIZE_EPSILON) corrections.set(orderId, { ...cur, qty: left });
+    else corrections.delete(orderId);
+    store.setState({ priceCorrections: corrections });
+    const which = sideOf(token);
+    if (Math.abs(realPrice - cur.price) < 1e-9 || !which) return;
+    const ajuste = priceCorrection(c, cur.price, realPrice);
+    d.logDiag('preco.corrigido', { id: cutId(orderId), lado: side, cotas: c, limite: cur.price, real: realPrice, ajuste });
+    if (side === 'BUY') {
+      const pos = st().position;
+      if (pos && pos[sizeKey(which)] > 0) {
+        const next = { ...pos, [avgKey(which)]: correctedAverage(pos[sizeKey(which)], pos[avgKey(which)], ajuste) };
+        st().setPosition(next);
+        retargetHold(next);
+      }
+    } else {
+      store.setState({ realized: st().realized + ajuste });
+      d.markLocalRealized();
+    }
+  }
+
+  /** A hold keeps showing what the window booked, so a correction moves the held position too. */
+  function retargetHold(pos: LadderPosition) {
+    const h = st().hold;
+    if (h) store.setState({ hold: { ...h, pos } });
+  }
+
+  function applyOrderFill(o: OrderFillInput): BookResult {
+    const which = sideOf(o.token);
+    if (!which) return 'unhandled';
+    const s0 = st();
+    const id = o.orderId;
+    if (s0.inFlightBuys.has(id) && (o.isCancel || o.matched > SIZE_EPSILON || (o.isPlacement && !(o.matched > SIZE_EPSILON)))) {
+      const inFlightBuys = new Map(s0.inFlightBuys);
+      inFlightBuys.delete(id);
+      store.setState({ inFlightBuys });
+    }
+    if (o.isCancel) {
+      st().markDead(id);
+      const s = st();
+      const cancelRetries = new Map(s.cancelRetries);
+      cancelRetries.delete(id);
+      store.setState({ pending: s.pending.filter((p) => p.id !== id), cancelRetries });
+      d.releaseReservation(id);
+    }
+    if (o.isPlacement && !(o.matched > SIZE_EPSILON) && which === 'prim') bookMuteCheck(id, o.side, o.price);
+    if (o.isPlacement) d.placementSeen(id);
+    if (o.matched > SIZE_EPSILON) {
+      applyMatchedToPending(id, o.matched);
+      if (reservationFilled(st().sellReservations, id, o.matched)) d.releaseReservation(id);
+    }
+
+    const s = st();
+    const counted = s.counted.get(id) ?? 0;
+    const opt = s.optimistic.get(id);
+    const act = orderStatusAction({
+      matched: o.matched,
+      counted,
+      side: o.side,
+      isCancel: o.isCancel,
+      isPlacement: o.isPlacement,
+      optimistic: !!opt,
+    });
+    const washed = act.action === 'shrink' && !restIsStale(opt?.appliedAt, s.lastServerApplication);
+    d.logDiag('ws.order', {
+      id: cutId(id),
+      tipo: o.origem,
+      side: o.side,
+      lado: which,
+      matched: o.matched,
+      contado: counted,
+      preco: o.price,
+      acao: washed ? 'shrink:lavado' : act.action,
+      qtd: act.qty,
+      promessa: act.dropHold,
+    });
+    if (act.action === 'ignore' && o.matched < counted - SIZE_EPSILON) {
+      d.logDiag('ordem.matched.recuou', { id: cutId(id), matched: o.matched, contado: counted });
+    }
+    const holdBefore = s.hold;
+    const patch: Partial<ReturnType<typeof st>> = { counted: new Map(s.counted).set(id, act.counted) };
+    if (!washed && shouldDropHold(act.dropHold, s.hold, id)) patch.hold = null;
+    store.setState(patch);
+    if (act.action === 'ignore' || washed) return 'nofill';
+
+    const pos = st().position ?? EMPTY;
+    const sk = sizeKey(which);
+    const ak = avgKey(which);
+    const size = pos[sk];
+    const avg = pos[ak];
+    const t = now();
+    if (act.action === 'shrink') {
+      const removed = Math.min(act.qty, size);
+      const left = size - removed;
+      const nextAvg = left > 0 ? (size * avg - removed * (opt?.price ?? avg)) / left : 0;
+      const next = { ...pos, [sk]: left, [ak]: nextAvg };
+      st().setPosition(next);
+      const flags = { ...st().localAverage, [which]: left > 0 ? st().localAverage[which] : false };
+      store.setState({ localAverage: flags, ...(holdBefore ? { hold: { ...holdBefore, pos: next } } : {}) });
+      return 'filled';
+    }
+
+    if (!o.origem.startsWith('trade:')) addCorrection(id, act.qty, o.price);
+    let next: LadderPosition;
+    if (o.side === 'BUY') {
+      const total = size + act.qty;
+      next = { ...pos, [sk]: total, [ak]: total > 0 ? (size * avg + act.qty * o.price) / total : 0 };
+    } else {
+      const held = Math.min(act.qty, size);
+      const left = Math.max(0, size - act.qty);
+      next = { ...pos, [sk]: left, [ak]: left > 0 ? avg : 0 };
+      store.setState({
+        realized: st().realized + (o.price - avg) * held,
+        averageBeforeSale: new Map(st().averageBeforeSale).set(id, avg),
+      });
+      d.markLocalRealized();
+    }
+    st().setPosition(next);
+    const after = st();
+    store.setState({
+      localAverage: next[sk] > 0 ? { ...after.localAverage, [which]: true } : after.localAverage,
+      lastLocalFill: t,
+      ...(act.qty > SIZE_EPSILON ? { hold: { pos: next, before: pos, until: t + HOLD_MS, orderId: id, kind: 'fill' } } : {}),
+    });
+    return 'filled';
+  }
+
+  function onOrderEvent(order: Rec): BookResult {
+    const token = str(order.token_id) || str(order.asset_id);
+    const id = str(order.id);
+    const raw = num(order.size_matched);
+    const price = num(order.price);
+    const side = up(order.side);
+    const status = up(order.status);
+    const type = up(order.type);
+    if (!id || !Number.isFinite(raw) || !Number.isFinite(price) || (side !== 'BUY' && side !== 'SELL')) {
+      const dead = deadOrderIdOf(order);
+      if (dead) {
+        st().markDead(dead);
+        d.releaseReservation(dead);
+      }
+      d.logDiag('order.descartado', {
+        motivo: 'campos',
+        id: cutId(id),
+        token: cutId(token),
+        status,
+        tipo: type,
+        temId: !!id,
+        casado: order.size_matched ?? null,
+        preco: order.price ?? null,
+        side,
+        marcouMorta: !!dead,
+      });
+      return 'unhandled';
+    }
+    const s = st();
+    const matched = matchedNetOfFailed(s.failedTrades, id, raw);
+    const falhado = s.failedTrades.porOrdem.get(id) ?? 0;
+    if (falhado > 0) d.logDiag('order.desconta.falhado', { id: cutId(id), bruto: raw, falhado, liquido: matched });
+    const isCancel = status.startsWith('CANCEL') || type.startsWith('CANCEL');
+    if (!isCancel && (status === 'LIVE' || status === 'MATCHED')) {
+      rememberPushConfirmed(
+        s.push,
+        {
+          id,
+          asset_id: token,
+          side,
+          price: str(order.price),
+          original_size: str(order.original_size) || undefined,
+          size_matched: str(order.size_matched),
+          status,
+        },
+        now(),
+      );
+      s.touch();
+    }
+    const r = applyOrderFill({
+      orderId: id,
+      token,
+      side,
+      matched,
+      price,
+      isCancel,
+      isPlacement: type === 'PLACEMENT' || status === 'LIVE',
+      origem: type || status || 'order',
+    });
+    if (r === 'unhandled') d.logDiag('order.descartado', { motivo: 'token', id: cutId(id), token: cutId(token), status, tipo: type });
+    return r;
+  }
+
+  function undoTrade(fill: { orderId: string; token: string; side: 'BUY' | 'SELL'; price: number }, qty: number, key: string) {
+    const which = sideOf(fill.token);
+    if (!which) return;
+    const s = st();
+    const pos = s.position ?? EMPTY;
+    const sk = sizeKey(which);
+    const ak = avgKey(which);
+    const u =
+      fill.side === 'SELL'
+        ? undoSellFill(pos[sk], pos[ak], qty, fill.price, s.averageBeforeSale.get(fill.orderId) ?? pos[ak])
+        : undoBuyFill(pos[sk], pos[ak], qty, fill.price);
+    d.logDiag('trade.desfeito', {
+      id: cutId(fill.orderId),
+      lado: fill.side,
+      qtd: qty,
+      preco: fill.price,
+      de: pos[sk],
+      para: u.size,
+      medio: u.avg,
+      realizado: u.realizadoADesfazer,
+    });
+    st().setPosition({ ...pos, [sk]: u.size, [ak]: u.avg });
+    const after = st();
+    const fillsSeen = deleteFillSeen(after.fillsSeen, key);
+    store.setState({
+      realized: u.realizadoADesfazer !== 0 ? after.realized - u.realizadoADesfazer : after.realized,
+      counted: new Map(after.counted).set(fill.orderId, Math.max(0, (after.counted.get(fill.orderId) ?? 0) - qty)),
+      localFills: after.localFills.filter((f) => f.id !== key),
+      hold: null,
+      ...(fillsSeen ? { fillsSeen } : {}),
+    });
+    if (u.realizadoADesfazer !== 0) d.markLocalRealized();
+    d.refreshPositions();
+  }
+
+  interface TradeFill {
+    orderId: string;
+    token: string;
+    side: 'BUY' | 'SELL';
+    qty: number;
+    price: number;
+  }
+
+  function tradeFills(trade: Rec): TradeFill[] {
+    const side = up(trade.side);
+    const token = str(trade.asset_id) || str(trade.token_id);
+    const raw: TradeFill[] = [];
+    if (up(trade.trader_side) === 'MAKER') {
+      const makers = Array.isArray(trade.maker_orders) ? trade.maker_orders.filter(isRec) : [];
+      for (const m of makers) {
+        const orderId = str(m.order_id);
+        if (!orderId || !st().isMyOrder(orderId)) continue;
+        raw.push({
+          orderId,
+          token: str(m.asset_id) || str(m.token_id),
+          side: up(m.side) as 'BUY',
+          qty: num(m.matched_amount),
+          price: num(m.price),
+        });
+      }
+    } else {
+      const eff = effectiveFillPrice({
+        asset_id: token,
+        size: str(trade.size),
+        maker_orders: Array.isArray(trade.maker_orders) ? (trade.maker_orders.filter(isRec) as MakerOrder[]) : [],
+      });
+      raw.push({ orderId: str(trade.taker_order_id), token, side: side as 'BUY', qty: num(trade.size), price: eff ?? num(trade.price) });
+    }
+    return raw.filter(
+      (f) => f.orderId && f.qty > 0 && Number.isFinite(f.price) && (f.side === 'BUY' || f.side === 'SELL'),
+    );
+  }
+
+  /** Unix seconds or ms of when the trade matched; NaN when the event does not say. */
+  function matchTimeMs(trade: Rec): number {
+    const v = num(trade.match_time ?? trade.matchtime);
+    if (!Number.isFinite(v)) return NaN;
+    return v < 1e12 ? v * 1000 : v;
+  }
+
+  function onTradeEvent(trade: Rec): BookResult {
+    const tradeId = str(trade.id);
+    if (!tradeId) return 'unhandled';
+    const status = up(trade.status);
+    if (status === 'RETRYING') return 'nofill';
+    const taker = up(trade.trader_side) === 'TAKER';
+    const hash = str(trade.transaction_hash);
+    let booked = false;
+    let outside = false;
+    for (const f of tradeFills(trade)) {
+      const key = `${tradeId}:${f.orderId}`;
+      const s = st();
+      const already = s.perTradeOrder.get(key);
+      const soFar = s.matchedByTrades.get(f.orderId) ?? 0;
+      if (status === 'FAILED') {
+        const { ledger, recorded } = recordFailedTrade(s.failedTrades, tradeId, f.orderId, f.qty);
+        if (recorded) {
+          store.setState({ failedTrades: ledger });
+          d.logDiag('trade.falhou', {
+            trade: cutId(tradeId),
+            id: cutId(f.orderId),
+            lado: f.side,
+            qtd: f.qty,
+            jaContado: already ?? 0,
+            falhadoNaOrdem: ledger.porOrdem.get(f.orderId) ?? 0,
+          });
+        }
+        if (already !== undefined) {
+          const perTradeOrder = new Map(s.perTradeOrder);
+          perTradeOrder.delete(key);
+          store.setState({ perTradeOrder, matchedByTrades: new Map(s.matchedByTrades).set(f.orderId, Math.max(0, soFar - already)) });
+          undoTrade(f, already, key);
+        }
+        continue;
+      }
+      // A failed trade is final: a repeat of one of its earlier statuses books nothing.
+      if (s.failedTrades.vistos.has(key)) continue;
+      if (already !== undefined) {
+        const fillsSeen = hash ? setFillSeenHash(s.fillsSeen, key, hash) : null;
+        if (fillsSeen) store.setState({ fillsSeen });
+        continue;
+      }
+      const entry = { q: f.qty, p: f.price, t: taker, a: f.token, s: f.side, em: now(), ...(hash ? { h: hash } : {}) };
+      const first = d.firstPositionsAt();
+      const matchedAt = matchTimeMs(trade);
+      if (status !== 'MATCHED' && first != null && matchedAt < first) {
+        // Matched before the window's first positions reading, which already holds it.
+        const fillsSeen = addFillSeen(s.fillsSeen, key, entry);
+        store.setState({
+          perTradeOrder: new Map(s.perTradeOrder).set(key, f.qty),
+          matchedByTrades: new Map(s.matchedByTrades).set(f.orderId, soFar + f.qty),
+          counted: new Map(s.counted).set(f.orderId, Math.max(s.counted.get(f.orderId) ?? 0, soFar + f.qty)),
+          ...(fillsSeen ? { fillsSeen } : {}),
+        });
+        continue;
+      }
+      const fillsSeen = addFillSeen(s.fillsSeen, key, entry);
+      const localFill: Fill = { time: Math.floor(now() / 1000), asset: f.token, side: f.side, size: f.qty, price: f.price };
+      store.setState({
+        perTradeOrder: new Map(s.perTradeOrder).set(key, f.qty),
+        matchedByTrades: new Map(s.matchedByTrades).set(f.orderId, soFar + f.qty),
+        localFills: s.localFills.some((l) => l.id === key) ? s.localFills : [...s.localFills, { id: key, fill: localFill }],
+        ...(fillsSeen ? { fillsSeen } : {}),
+      });
+      if (d.soundOn()) (f.side === 'SELL' ? d.playCloseSound : d.playFillSound)();
+      const r = applyOrderFill({
+        orderId: f.orderId,
+        token: f.token,
+        side: f.side,
+        matched: soFar + f.qty,
+        price: f.price,
+        isCancel: false,
+        isPlacement: false,
+        origem: `trade:${status}`,
+      });
+      if (r === 'unhandled') outside = true;
+      else booked = true;
+      applyCorrection(f.orderId, f.token, f.side, f.qty, f.price);
+    }
+    return booked ? 'filled' : outside ? 'unhandled' : 'nofill';
+  }
+
+  return {
+    onOrderEvent,
+    onTradeEvent,
+    applyOrderFill,
+    undoTrade,
+    addCorrection,
+    applyCorrection,
+    bookMuteCheck,
+    applyMatchedToPending,
+    checkRemainder,
+    stop() {
+      if (muteTimer != null) clock.clear(muteTimer);
+      muteTimer = null;
+    },
+  };
+}
+
+export type FillBooking = ReturnType<typeof createFillBooking>;
