@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+
+#include "config/application.h"
 
 #include "manifest/opener_scope.h"
 #include "manifest/updater_settings.h"
@@ -46,8 +49,8 @@ constexpr auto kIcon = make_icon();
 shell::AppContext build_app_context(shell::EmbeddedAssetSet assets) {
   shell::AppManifest m;
   m.product_name = "Velatrix";
-  m.version = "0.1.26";
-  m.identifier = "pro.velatrix.app";
+  m.version = std::string(config::kApplicationVersion);
+  m.identifier = std::string(config::kApplicationId);
 
   shell::WindowConfig main;
   main.label = "main";

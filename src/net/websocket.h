@@ -1,31 +1,17 @@
 #pragma once
 
-#include <boost/asio/ssl/context.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/ssl/ssl_stream.hpp>
 #include <boost/beast/websocket/stream.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 #include <chrono>
 #include <functional>
-#include <optional>
-#include <string>
-#include <string_view>
+
+#include "net/wss_endpoint.h"
 
 namespace velatrix::net {
 
 using WssStream = boost::beast::websocket::stream<boost::beast::ssl_stream<boost::beast::tcp_stream>>;
-
-struct WssUrl {
-  std::string host;    // without brackets for an IPv6 literal
-  std::string port;    // "443" unless given
-  std::string target;  // path and query, "/" at least
-};
-
-std::optional<WssUrl> parse_wss_url(std::string_view url);
-
-// A TLS client context that verifies peers against OpenSSL's default verify
-// paths, which SSL_CERT_FILE / SSL_CERT_DIR replace when set.
-boost::asio::ssl::context tls_client_context();
 
 // Resolves the host, connects, runs the TLS handshake (SNI, certificate and
 // host-name verification) and the websocket upgrade, all four within `limit`;

@@ -43,7 +43,9 @@ Output probe(const std::string& args, const std::string& env = "") {
   return run(env + " '" VAULT_PROBE "' " + args);
 }
 
-std::unique_ptr<Vault> fresh_vault() { return std::make_unique<Vault>(velatrix::secret::make_libsecret_store()); }
+std::unique_ptr<Vault> fresh_vault() {
+  return std::make_unique<Vault>(velatrix::secret::make_libsecret_store(std::string(velatrix::kVaultService)));
+}
 
 class KeyringTest : public ::testing::Test {
  protected:
