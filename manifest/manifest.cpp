@@ -26,11 +26,12 @@ constexpr const char* kPolicy =
     "font-src 'self' data: https:";
 
 // A 32 × 32 RGBA window icon: a blue tile with a white "V".
-constexpr std::array<std::uint8_t, 32 * 32 * 4> make_icon() {
-  std::array<std::uint8_t, 32 * 32 * 4> px{};
+constexpr std::size_t kIconBytes = std::size_t{32} * 32 * 4;
+constexpr std::array<std::uint8_t, kIconBytes> make_icon() {
+  std::array<std::uint8_t, kIconBytes> px{};
   for (int y = 0; y < 32; ++y) {
     for (int x = 0; x < 32; ++x) {
-      auto* p = &px[static_cast<std::size_t>((y * 32 + x) * 4)];
+      auto* p = &px[(static_cast<std::size_t>(y) * 32 + static_cast<std::size_t>(x)) * 4];
       bool corner = (x < 2 || x > 29) && (y < 2 || y > 29);
       int left = 6 + (y - 6) * 10 / 20, right = 25 - (y - 6) * 10 / 20;
       bool stroke = y >= 6 && y <= 26 && ((x >= left && x <= left + 2) || (x >= right - 2 && x <= right));

@@ -11,6 +11,7 @@ namespace {
 // shipped build only knows the compiled-in endpoints.
 std::string endpoint(const char* compiled_in, [[maybe_unused]] const char* variable) {
 #ifdef VELATRIX_TEST_BUILD
+  // NOLINTNEXTLINE(concurrency-mt-unsafe): the program never changes its own environment
   if (const char* value = std::getenv(variable); value != nullptr && *value != '\0') {
     return value;
   }

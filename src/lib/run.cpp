@@ -24,7 +24,7 @@
 namespace velatrix {
 namespace {
 
-constexpr std::size_t kContextStackBytes = 8 * 1024 * 1024;
+constexpr std::size_t kContextStackBytes = std::size_t{8} * 1024 * 1024;
 constexpr int kFatalStatus = 101;
 
 [[noreturn]] void fatal(const std::string& text) {
@@ -117,7 +117,7 @@ void run() {
   if (auto err = shell::run_app(std::move(assembly), std::move(context))) {
     fatal("error while running velatrix application: " + *err);
   }
-  std::exit(0);
+  std::exit(0);  // NOLINT(concurrency-mt-unsafe): the last call of the process
 }
 
 }  // namespace velatrix

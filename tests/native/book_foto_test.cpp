@@ -62,7 +62,7 @@ class BookFoto : public ::testing::Test {
 };
 
 TEST_F(BookFoto, TokenOfUpTo100DigitsIsFetchedOthersAreRefusedWithoutARequest) {
-  for (const std::string token : {std::string(), std::string("12a"), std::string(101, '1'), std::string("-1"),
+  for (const std::string& token : {std::string(), std::string("12a"), std::string(101, '1'), std::string("-1"),
                                   std::string("1 ")}) {
     const auto r = foto(token);
     EXPECT_TRUE(r.recusada);

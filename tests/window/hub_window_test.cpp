@@ -68,7 +68,9 @@ TEST(HubWindows, DestroyedLadderLosesItsChannelsTheMainWindowKeepsItsOwn) {
   ASSERT_TRUE(eventos.is_array()) << eventos.dump();
   for (const auto& e : eventos) {
     EXPECT_EQ(e["canal"], "l");
-    if (e["tipo"] == "msg") EXPECT_EQ(e["data"], R"({"event_type":"book","asset_id":"2"})");
+    if (e["tipo"] == "msg") {
+      EXPECT_EQ(e["data"], R"({"event_type":"book","asset_id":"2"})");
+    }
   }
   // book_abrir's own "aberto" may come after a first frame: no order is kept there.
 

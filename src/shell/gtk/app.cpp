@@ -324,7 +324,7 @@ class Shell final : public App, public DriverHost {
 
   void set_icon(GtkWindow* gtk) {
     const auto& rgba = context_.manifest.window_icon_rgba;
-    if (rgba.size() != 32 * 32 * 4) return;
+    if (rgba.size() != std::size_t{32} * 32 * 4) return;
     GdkPixbuf* icon =
         gdk_pixbuf_new_from_data(rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, 32, 32, 32 * 4, nullptr, nullptr);
     gtk_window_set_icon(gtk, icon);
@@ -578,7 +578,7 @@ class Shell final : public App, public DriverHost {
       g_clear_error(&err);
       return Answer::refuse(msg);
     }
-    std::exit(0);
+    std::exit(0);  // NOLINT(concurrency-mt-unsafe): the new process has taken over
   }
 
   // --- window signals
