@@ -67,7 +67,7 @@ double g_fetch_s = 0, g_curl_s = 0;
 void one_fetch(Fixture& a, ManagedState& managed) {
   std::promise<bool> done;
   shell::Call call{"book_foto", nlohmann::json{{"token", a.token}}, "ladder-bench",
-                   shell::Responder([&](shell::Answer r) { done.set_value(!r.refused); })};
+                   shell::Responder([&](const shell::Answer& r) { done.set_value(!r.refused); })};
   invoke_router(std::move(call), managed);
   if (!done.get_future().get()) std::abort();
 }
@@ -99,6 +99,7 @@ void BM_CurlCommandLine(benchmark::State& state) {
   std::string ca = a.certificates.ca_file().string(), cfg = config.string();
   std::vector<std::string> args{"curl", "-s", "--cacert", ca, "-K", cfg};
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (auto& s : args) argv.push_back(s.data());
   argv.push_back(nullptr);
   double total = 0;

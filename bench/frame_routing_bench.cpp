@@ -109,7 +109,7 @@ void BM_RouteMarketFrames(benchmark::State& state) {
     total += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
   }
   g_route_ns = total / (state.iterations() * frames.size());
-  state.SetItemsProcessed(state.iterations() * frames.size());
+  state.SetItemsProcessed(state.iterations() * static_cast<benchmark::IterationCount>(frames.size()));
   state.counters["events_per_frame"] = static_cast<double>(sink.events_) / (state.iterations() * frames.size());
 }
 BENCHMARK(BM_RouteMarketFrames)->Unit(benchmark::kMillisecond);
@@ -123,7 +123,7 @@ void BM_BareJsonParse(benchmark::State& state) {
     total += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
   }
   g_parse_ns = total / (state.iterations() * frames.size());
-  state.SetItemsProcessed(state.iterations() * frames.size());
+  state.SetItemsProcessed(state.iterations() * static_cast<benchmark::IterationCount>(frames.size()));
 }
 BENCHMARK(BM_BareJsonParse)->Unit(benchmark::kMillisecond);
 
