@@ -129,9 +129,9 @@ TEST_F(BookFoto, SlowSnapshotsInFlightDoNotHoldUpASynchronousCommand) {
   std::mutex ordem_trava;
   std::condition_variable respondeu;
   std::vector<std::string> ordem;
-  auto chamada = [&](std::string nome, nlohmann::json payload, std::string rotulo) {
+  auto chamada = [&](std::string nome, nlohmann::json payload, const std::string& rotulo) {
     return shell::Call{std::move(nome), std::move(payload), "ladder-a",
-                       shell::Responder([&, rotulo](shell::Answer a) {
+                       shell::Responder([&, rotulo](const shell::Answer& a) {
                          std::lock_guard lock(ordem_trava);
                          ordem.push_back(rotulo + (a.refused ? " recusa " : " ") + a.value.dump());
                          respondeu.notify_all();

@@ -23,7 +23,7 @@ HttpResponse buscar(HttpClient& cliente, const std::string& url) {
 
 TEST(HttpClient, TrustsTheCaFromSslCertFileAndReusesOneConnection) {
   const auto& certificados = test_support::TestCertificates::for_process();
-  HttpsServer servidor(certificados, [](const test_support::PeerRequest& pedido, HttpsServer::Responder responder) {
+  HttpsServer servidor(certificados, [](const test_support::PeerRequest& pedido, const HttpsServer::Responder& responder) {
     responder(PeerResponse{200, "eco " + pedido.target});
   });
   HttpClient cliente;  // CA from the environment
@@ -39,7 +39,7 @@ TEST(HttpClient, TrustsTheCaFromSslCertFileAndReusesOneConnection) {
 TEST(HttpClient, RefusesAServerItsCaDoesNotVouchFor) {
   test_support::TestCertificates::for_process();
   test_support::TestCertificates outra_ca;
-  HttpsServer servidor(outra_ca, [](const auto&, HttpsServer::Responder responder) { responder({200, "{}"}); });
+  HttpsServer servidor(outra_ca, [](const auto&, const HttpsServer::Responder& responder) { responder({200, "{}"}); });
   HttpClient cliente;
   const HttpResponse resposta = buscar(cliente, servidor.base() + "/book");
   EXPECT_FALSE(resposta.answered);
@@ -51,7 +51,7 @@ TEST(HttpClient, ManyRequestsInFlightAtOnce) {
   const auto& certificados = test_support::TestCertificates::for_process();
   std::mutex trava;
   std::vector<HttpsServer::Responder> retidos;
-  HttpsServer servidor(certificados, [&](const auto&, HttpsServer::Responder responder) {
+  HttpsServer servidor(certificados, [&](const auto&, const HttpsServer::Responder& responder) {
     std::lock_guard lock(trava);
     retidos.push_back(std::move(responder));
     if (retidos.size() == 8) {

@@ -52,7 +52,7 @@ class Hub : public ::testing::Test {
   RecordingSink saida;
   std::map<std::uint64_t, ReceptorDeTextos> lancados;
   CentralDoBook central{nullptr, "https://127.0.0.1:1", io.get_executor(), saida,
-                        [this](EstadoCompartilhado, std::uint64_t id, ReceptorDeTextos rx) {
+                        [this](const EstadoCompartilhado&, std::uint64_t id, ReceptorDeTextos rx) {
                           lancados.emplace(id, std::move(rx));
                         }};
 };
@@ -103,7 +103,7 @@ TEST_F(Hub, RoomForFiftyTokensDecidesBetweenJoiningAndANewConnection) {
     RecordingSink outra_saida;
     std::map<std::uint64_t, ReceptorDeTextos> conexoes;
     CentralDoBook hub{nullptr, "", io.get_executor(), outra_saida,
-                      [&](EstadoCompartilhado, std::uint64_t id, ReceptorDeTextos rx) {
+                      [&](const EstadoCompartilhado&, std::uint64_t id, ReceptorDeTextos rx) {
                         conexoes.emplace(id, std::move(rx));
                       }};
     int proximo = 0;

@@ -125,8 +125,9 @@ TEST(RouterArgs, ExtraMembersAreIgnored) {
 
 TEST(Responder, AnswersOnceFromAnyThread) {
   std::atomic<int> delivered{0};
-  shell::Responder r([&](Answer) { delivered++; });
+  shell::Responder r([&](const Answer&) { delivered++; });
   std::vector<std::thread> threads;
+  threads.reserve(8);
   for (int i = 0; i < 8; ++i) threads.emplace_back([r, i] { r.reply(i); });
   for (auto& t : threads) t.join();
   EXPECT_EQ(delivered.load(), 1);
