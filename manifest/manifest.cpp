@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+
+#include "config/application.h"
 
 #include "config/endpoints.h"
 #include "manifest/opener_scope.h"
@@ -24,11 +27,12 @@ constexpr const char* kPolicy =
     "font-src 'self' data: https:";
 
 // A 32 × 32 RGBA window icon: a blue tile with a white "V".
-constexpr std::array<std::uint8_t, 32 * 32 * 4> make_icon() {
-  std::array<std::uint8_t, 32 * 32 * 4> px{};
+constexpr std::size_t kIconBytes = std::size_t{32} * 32 * 4;
+constexpr std::array<std::uint8_t, kIconBytes> make_icon() {
+  std::array<std::uint8_t, kIconBytes> px{};
   for (int y = 0; y < 32; ++y) {
     for (int x = 0; x < 32; ++x) {
-      auto* p = &px[static_cast<std::size_t>((y * 32 + x) * 4)];
+      auto* p = &px[(static_cast<std::size_t>(y) * 32 + static_cast<std::size_t>(x)) * 4];
       bool corner = (x < 2 || x > 29) && (y < 2 || y > 29);
       int left = 6 + (y - 6) * 10 / 20, right = 25 - (y - 6) * 10 / 20;
       bool stroke = y >= 6 && y <= 26 && ((x >= left && x <= left + 2) || (x >= right - 2 && x <= right));
@@ -47,8 +51,8 @@ constexpr auto kIcon = make_icon();
 shell::AppContext build_app_context(shell::EmbeddedAssetSet assets) {
   shell::AppManifest m;
   m.product_name = "Velatrix";
-  m.version = "0.1.26";
-  m.identifier = "pro.velatrix.app";
+  m.version = std::string(config::kApplicationVersion);
+  m.identifier = std::string(config::kApplicationId);
 
   shell::WindowConfig main;
   main.label = "main";

@@ -12,6 +12,7 @@
 #include "book/codigos.h"
 #include "book/inscricao.h"
 #include "book/roteamento.h"
+#include "net/websocket.h"
 
 namespace velatrix::book {
 namespace asio = boost::asio;

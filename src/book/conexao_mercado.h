@@ -8,7 +8,7 @@
 
 #include "book/central.h"
 #include "book/tempos.h"
-#include "net/websocket.h"
+#include "net/wss_endpoint.h"
 
 namespace velatrix::book {
 

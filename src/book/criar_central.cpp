@@ -4,7 +4,7 @@
 
 #include "book/conexao_mercado.h"
 #include "config/endpoints.h"
-#include "net/websocket.h"
+#include "net/wss_endpoint.h"
 
 namespace velatrix::book {
 

@@ -47,7 +47,7 @@ class ReceptorDeTextos {
   ReceptorDeTextos() = default;
   explicit ReceptorDeTextos(std::shared_ptr<detalhe::FilaDeTextos> fila) : fila_(std::move(fila)) {}
   ReceptorDeTextos(ReceptorDeTextos&&) = default;
-  ReceptorDeTextos& operator=(ReceptorDeTextos&& outro) {
+  ReceptorDeTextos& operator=(ReceptorDeTextos&& outro) noexcept {
     encerrar();
     fila_ = std::move(outro.fila_);
     return *this;

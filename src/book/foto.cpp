@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::size_t kDetalheMaximo = 200;  // characters of an error body kept
 
-RespostaDaFoto resposta_de(net::HttpResponse http) {
+RespostaDaFoto resposta_de(const net::HttpResponse& http) {
   if (!http.answered) return {.recusada = true, .texto = "0|" + http.error};
   std::string corpo = net::utf8_lossy(http.body);
   if (http.status >= 200 && http.status <= 299) return {.recusada = false, .texto = std::move(corpo)};

@@ -25,6 +25,7 @@ constexpr std::array<std::string_view, 9> kEndpointNames{
 
 [[maybe_unused]] std::optional<std::string> from_environment(std::string_view name) {
   std::string variable = "VELATRIX_ENDPOINT_" + std::string(name);
+  // NOLINTNEXTLINE(concurrency-mt-unsafe): the program never changes its own environment
   if (const char* value = std::getenv(variable.c_str()); value != nullptr && *value != '\0') return value;
   return std::nullopt;
 }

@@ -7,14 +7,14 @@
 
 namespace velatrix::commands {
 
-Answer book_abrir(shell::App*, std::string_view window, CentralDoBook* central, std::string canal,
-                  std::vector<std::string> tokens) {
+Answer book_abrir(shell::App*, std::string_view window, CentralDoBook* central, const std::string& canal,
+                  const std::vector<std::string>& tokens) {
   // Events go through the hub's own sink (the shell's emitter), not `app`.
   if (auto recusa = book::book_abrir(*central, std::string(window), canal, tokens)) return Answer::refuse(*recusa);
   return Answer::reply(nullptr);
 }
 
-Answer book_fechar(CentralDoBook* central, std::string canal, std::optional<std::uint16_t> codigo) {
+Answer book_fechar(CentralDoBook* central, const std::string& canal, std::optional<std::uint16_t> codigo) {
   book::book_fechar(*central, canal, codigo);
   return Answer::reply(nullptr);
 }

@@ -26,9 +26,9 @@ Answer has_persisted_signing_key(Vault* state);
 Answer clear_signing_key(Vault* state);
 
 // Order-book hub (book_commands.cpp).
-Answer book_abrir(shell::App* app, std::string_view window, CentralDoBook* central, std::string canal,
-                  std::vector<std::string> tokens);
-Answer book_fechar(CentralDoBook* central, std::string canal, std::optional<std::uint16_t> codigo);
+Answer book_abrir(shell::App* app, std::string_view window, CentralDoBook* central, const std::string& canal,
+                  const std::vector<std::string>& tokens);
+Answer book_fechar(CentralDoBook* central, const std::string& canal, std::optional<std::uint16_t> codigo);
 Answer book_situacao(CentralDoBook* central);
 Answer book_reiniciar_janela(std::string_view window, CentralDoBook* central);
 

@@ -161,7 +161,7 @@ void book_abrir(Call& c, const ManagedState& m) {
   std::vector<std::string> tokens;
   if (!take(c, "canal", args::text(c.payload, c.name, "canal"), canal)) return;
   if (!take(c, "tokens", args::texts(c.payload, c.name, "tokens"), tokens)) return;
-  answer(c, commands::book_abrir(m.app, c.window, m.central, std::move(canal), std::move(tokens)));
+  answer(c, commands::book_abrir(m.app, c.window, m.central, canal, tokens));
 }
 
 void book_fechar(Call& c, const ManagedState& m) {
@@ -169,7 +169,7 @@ void book_fechar(Call& c, const ManagedState& m) {
   std::optional<std::uint16_t> codigo;
   if (!take(c, "canal", args::text(c.payload, c.name, "canal"), canal)) return;
   if (!take(c, "codigo", args::optional_u16(c.payload, c.name, "codigo"), codigo)) return;
-  answer(c, commands::book_fechar(m.central, std::move(canal), codigo));
+  answer(c, commands::book_fechar(m.central, canal, codigo));
 }
 
 struct Entry {

@@ -14,7 +14,7 @@
 #include "book/criar_central.h"
 #include "lib/hooks.h"
 #include "lib/router.h"
-#include "lib/saida_do_shell.h"
+#include "lib/shell_event_sink.h"
 #include "lib/vault.h"
 #include "manifest/manifest.h"
 #include "secret/dump_guard.h"
@@ -84,12 +84,12 @@ void run() {
   auto managed = std::make_shared<ManagedState>();
 
   // Managed state, registered before the application is built:
-  static Vault vault(secret::make_libsecret_store());
+  static Vault vault(secret::make_libsecret_store(std::string(kVaultService)));
   managed->state = &vault;
   // The hub and the runtime its tasks run on live until the process ends;
   // nothing of theirs runs at exit.
   auto* runtime = new net::Runtime();
-  auto* saida_do_book = new SaidaDoShell();
+  auto* saida_do_book = new ShellEventSink();
   try {
     managed->central = book::criar_central_do_book(*runtime, *saida_do_book, book::ConfiguracaoDaCentral::padrao())
                            .release();
@@ -108,7 +108,7 @@ void run() {
     return invoke_router(std::move(call), m);
   };
   assembly.setup = [managed, saida_do_book](shell::App& app) {
-    saida_do_book->ligar(app);
+    saida_do_book->attach(app);
     return on_setup(app, *managed);
   };
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "config/application.h"
 #include "secret/credential_store.h"
 #include "secret/secret_text.h"
 
@@ -52,7 +53,7 @@ class Vault {
 };
 
 // The credential-store entries and the service they belong to.
-inline constexpr std::string_view kVaultService = "pro.velatrix.app";
+inline constexpr std::string_view kVaultService = config::kApplicationId;
 inline constexpr std::string_view kSigningKeyEntry = "signing-key";
 inline constexpr std::string_view kL2CredsEntry = "l2-creds";
 

@@ -14,6 +14,7 @@ namespace velatrix::net {
 namespace {
 
 std::optional<std::string> environment(const char* name) {
+  // NOLINTNEXTLINE(concurrency-mt-unsafe): the program never changes its own environment
   const char* value = std::getenv(name);
   if (value == nullptr || *value == '\0') return std::nullopt;
   return std::string(value);
@@ -88,7 +89,7 @@ class HttpClient::Driver {
     curl_multi_cleanup(multi_);
   }
 
-  void get(std::string url, Completion done) {
+  void get(const std::string& url, Completion done) {
     auto transfer = std::make_unique<Transfer>();
     transfer->done = std::move(done);
     transfer->max_body = options_.max_body_bytes;
@@ -193,6 +194,6 @@ HttpClient::HttpClient(HttpOptions options) : driver_(std::make_unique<Driver>(s
 
 HttpClient::~HttpClient() = default;
 
-void HttpClient::get(std::string url, Completion done) { driver_->get(std::move(url), std::move(done)); }
+void HttpClient::get(const std::string& url, Completion done) { driver_->get(url, std::move(done)); }
 
 }  // namespace velatrix::net

@@ -55,7 +55,7 @@ class HttpClient {
 
   // Starts a GET; `done` runs once, on the driver thread, so it must be quick
   // and must not wait on anything.
-  void get(std::string url, Completion done);
+  void get(const std::string& url, Completion done);
 
  private:
   class Driver;

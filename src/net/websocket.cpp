@@ -75,12 +75,12 @@ class Connect : public std::enable_shared_from_this<Connect> {
     });
     resolver_.async_resolve(url_.host, url_.port,
                             [self = shared_from_this()](error_code ec, asio::ip::tcp::resolver::results_type results) {
-                              self->on_resolve(ec, std::move(results));
+                              self->on_resolve(ec, results);
                             });
   }
 
  private:
-  void on_resolve(error_code ec, asio::ip::tcp::resolver::results_type results) {
+  void on_resolve(error_code ec, const asio::ip::tcp::resolver::results_type& results) {
     if (ec) return finish(ec);
     beast::get_lowest_layer(stream_).async_connect(
         results, [self = shared_from_this()](error_code ec, const asio::ip::tcp::endpoint&) { self->on_connect(ec); });

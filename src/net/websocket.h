@@ -8,9 +8,8 @@
 #include <boost/beast/websocket/ssl.hpp>
 #include <chrono>
 #include <functional>
-#include <optional>
-#include <string>
-#include <string_view>
+
+#include "net/wss_endpoint.h"
 
 namespace velatrix::net {
 
@@ -39,18 +38,6 @@ void async_teardown(boost::beast::role_type, TlsStream& stream, TeardownHandler&
 }
 
 using WssStream = boost::beast::websocket::stream<TlsStream>;
-
-struct WssUrl {
-  std::string host;    // without brackets for an IPv6 literal
-  std::string port;    // "443" unless given
-  std::string target;  // path and query, "/" at least
-};
-
-std::optional<WssUrl> parse_wss_url(std::string_view url);
-
-// A TLS client context that verifies peers against OpenSSL's default verify
-// paths, which SSL_CERT_FILE / SSL_CERT_DIR replace when set.
-boost::asio::ssl::context tls_client_context();
 
 // Resolves the host, connects, runs the TLS handshake (SNI, certificate and
 // host-name verification) and the websocket upgrade, all four within `limit`;

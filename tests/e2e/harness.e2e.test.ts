@@ -1,4 +1,5 @@
 import { Refusal, startApp, type App } from './harness';
+import refusalCases from '../cases/refusals.json';
 
 let app: App;
 
@@ -56,6 +57,15 @@ describe('the page harness', () => {
     expect(await invokeIn(other, 'shell:window.list')).toEqual({ value: ['main', 'ladder-x'] });
     expect(await other.evaluate(() => (window as unknown as { __velatrixShell: { label: string } }).__velatrixShell.label)).toBe('ladder-x');
     expect(await main.evaluate(() => (window as unknown as { __velatrixShell: { label: string } }).__velatrixShell.label)).toBe('main');
+  });
+
+  it('refuses bad arguments with the router\'s texts, from the table the native router test reads', async () => {
+    const page = await app.openWindow('ladder-refusals', '/');
+    const served = refusalCases.filter((c) => app.shell.handles(c.command));
+    expect(served.length).toBeGreaterThan(0);
+    for (const c of served) {
+      expect(await invokeIn(page, c.command, c.payload), `${c.command} ${JSON.stringify(c.payload)}`).toEqual({ error: c.text, isText: true });
+    }
   });
 
   it('takes added commands and sends events to one window', async () => {

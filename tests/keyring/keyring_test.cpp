@@ -43,7 +43,9 @@ Output probe(const std::string& args, const std::string& env = "") {
   return run(env + " '" VAULT_PROBE "' " + args);
 }
 
-std::unique_ptr<Vault> fresh_vault() { return std::make_unique<Vault>(velatrix::secret::make_libsecret_store()); }
+std::unique_ptr<Vault> fresh_vault() {
+  return std::make_unique<Vault>(velatrix::secret::make_libsecret_store(std::string(velatrix::kVaultService)));
+}
 
 class KeyringTest : public ::testing::Test {
  protected:
@@ -123,7 +125,7 @@ TEST_F(KeyringTest, SecretThatIsNotUtf8IsNotLoaded) {
 }
 
 TEST(NoSecretServiceTest, RememberFailsWithTheNoAccessTextAndArmsInMemory) {
-  const char* bare = std::getenv("VELATRIX_BARE_BUS_ADDRESS");
+  const char* bare = std::getenv("VELATRIX_BARE_BUS_ADDRESS");  // NOLINT(concurrency-mt-unsafe): no thread writes it
   ASSERT_NE(bare, nullptr) << "run through run-in-keyring.sh";
   Output r = probe("arm " + kKey, "DBUS_SESSION_BUS_ADDRESS='" + std::string(bare) + "'");
   EXPECT_EQ(r.fields["reply"].rfind("Couldn't access platform secure storage: ", 0), 0U) << r.out;

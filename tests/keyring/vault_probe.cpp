@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
               << "core_limit=" << core.rlim_cur << "/" << core.rlim_max << "\n";
     return 0;
   }
-  velatrix::Vault vault(velatrix::secret::make_libsecret_store());
+  velatrix::Vault vault(velatrix::secret::make_libsecret_store(std::string(velatrix::kVaultService)));
 
   if (command == "load") {
     velatrix::load_remembered_entries(vault);

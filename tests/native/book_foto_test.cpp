@@ -5,26 +5,26 @@
 
 #include "book/foto.h"
 #include "lib/router.h"
-#include "certificados.h"
+#include "test_certificates.h"
 #include "net/runtime.h"
-#include "saida_gravada.h"
-#include "servidor_https.h"
+#include "recording_sink.h"
+#include "https_server.h"
 
 namespace velatrix::book {
 namespace {
 
 using namespace std::chrono_literals;
-using teste::RespostaHttp;
-using teste::ServidorHttps;
+using test_support::PeerResponse;
+using test_support::HttpsServer;
 
 class BookFoto : public ::testing::Test {
  protected:
   void SetUp() override {
-    servidor = std::make_unique<ServidorHttps>(
-        teste::Certificados::do_processo(), [this](const teste::PedidoHttp& pedido, ServidorHttps::Responder r) {
+    servidor = std::make_unique<HttpsServer>(
+        test_support::TestCertificates::for_process(), [this](const test_support::PeerRequest& pedido, HttpsServer::Responder r) {
           {
             std::lock_guard lock(trava);
-            alvos.push_back(pedido.alvo);
+            alvos.push_back(pedido.target);
           }
           if (!manter_sem_resposta) {
             r(resposta);
@@ -45,30 +45,30 @@ class BookFoto : public ::testing::Test {
     return pronto.get_future().get();
   }
 
-  std::vector<ServidorHttps::Responder> retidos() {
+  std::vector<HttpsServer::Responder> retidos() {
     std::lock_guard lock(trava);
     return retidos_;
   }
 
   std::mutex trava;
   std::vector<std::string> alvos;
-  std::vector<ServidorHttps::Responder> retidos_;
-  RespostaHttp resposta{200, R"({"bids":[],"asks":[]})"};
+  std::vector<HttpsServer::Responder> retidos_;
+  PeerResponse resposta{200, R"({"bids":[],"asks":[]})"};
   bool manter_sem_resposta = false;
   net::Runtime runtime{2};
-  teste::SaidaGravada saida;
-  std::unique_ptr<ServidorHttps> servidor;
+  test_support::RecordingSink saida;
+  std::unique_ptr<HttpsServer> servidor;
   std::unique_ptr<CentralDoBook> central;
 };
 
 TEST_F(BookFoto, TokenOfUpTo100DigitsIsFetchedOthersAreRefusedWithoutARequest) {
-  for (const std::string token : {std::string(), std::string("12a"), std::string(101, '1'), std::string("-1"),
+  for (const std::string& token : {std::string(), std::string("12a"), std::string(101, '1'), std::string("-1"),
                                   std::string("1 ")}) {
     const auto r = foto(token);
     EXPECT_TRUE(r.recusada);
     EXPECT_EQ(r.texto, "400|token inválido") << token;
   }
-  EXPECT_EQ(servidor->pedidos(), 0);
+  EXPECT_EQ(servidor->requests(), 0);
 
   const std::string cem(100, '9');
   const auto r = foto(cem);
@@ -129,9 +129,9 @@ TEST_F(BookFoto, SlowSnapshotsInFlightDoNotHoldUpASynchronousCommand) {
   std::mutex ordem_trava;
   std::condition_variable respondeu;
   std::vector<std::string> ordem;
-  auto chamada = [&](std::string nome, nlohmann::json payload, std::string rotulo) {
+  auto chamada = [&](std::string nome, nlohmann::json payload, const std::string& rotulo) {
     return shell::Call{std::move(nome), std::move(payload), "ladder-a",
-                       shell::Responder([&, rotulo](shell::Answer a) {
+                       shell::Responder([&, rotulo](const shell::Answer& a) {
                          std::lock_guard lock(ordem_trava);
                          ordem.push_back(rotulo + (a.refused ? " recusa " : " ") + a.value.dump());
                          respondeu.notify_all();
@@ -143,8 +143,8 @@ TEST_F(BookFoto, SlowSnapshotsInFlightDoNotHoldUpASynchronousCommand) {
   ASSERT_TRUE(invoke_router(chamada("book_foto", {{"token", "1"}}, "foto1"), managed));
   ASSERT_TRUE(invoke_router(chamada("book_foto", {{"token", "2"}}, "foto2"), managed));
   // Both requests are at the server, which holds them.
-  for (int i = 0; i < 2000 && servidor->pedidos() < 2; ++i) std::this_thread::sleep_for(5ms);
-  ASSERT_EQ(servidor->pedidos(), 2);
+  for (int i = 0; i < 2000 && servidor->requests() < 2; ++i) std::this_thread::sleep_for(5ms);
+  ASSERT_EQ(servidor->requests(), 2);
 
   ASSERT_TRUE(invoke_router(chamada("book_situacao", nlohmann::json::object(), "situacao"), managed));
   {

@@ -113,12 +113,12 @@ TEST(StoreErrorTest, Texts) {
 TEST(SecretTextTest, MovesLeaveNothingBehind) {
   SecretText a("short");
   SecretText b(std::move(a));
-  EXPECT_TRUE(a.empty());
+  EXPECT_TRUE(a.empty());  // NOLINT(bugprone-use-after-move): the moved-from state is the case
   EXPECT_EQ(b.view(), "short");
   SecretText c(std::string(100, 'k'));
   c = std::move(b);
   EXPECT_EQ(c.view(), "short");
-  EXPECT_TRUE(b.empty());
+  EXPECT_TRUE(b.empty());  // NOLINT(bugprone-use-after-move): the moved-from state is the case
 }
 
 }  // namespace

@@ -4,16 +4,16 @@
 
 #include <future>
 
-#include "certificados.h"
+#include "test_certificates.h"
 #include "net/http_client.h"
 #include "net/utf8.h"
-#include "servidor_https.h"
+#include "https_server.h"
 
 namespace velatrix::net {
 namespace {
 
-using teste::RespostaHttp;
-using teste::ServidorHttps;
+using test_support::PeerResponse;
+using test_support::HttpsServer;
 
 HttpResponse buscar(HttpClient& cliente, const std::string& url) {
   std::promise<HttpResponse> pronto;
@@ -22,9 +22,9 @@ HttpResponse buscar(HttpClient& cliente, const std::string& url) {
 }
 
 TEST(HttpClient, TrustsTheCaFromSslCertFileAndReusesOneConnection) {
-  const auto& certificados = teste::Certificados::do_processo();
-  ServidorHttps servidor(certificados, [](const teste::PedidoHttp& pedido, ServidorHttps::Responder responder) {
-    responder(RespostaHttp{200, "eco " + pedido.alvo});
+  const auto& certificados = test_support::TestCertificates::for_process();
+  HttpsServer servidor(certificados, [](const test_support::PeerRequest& pedido, const HttpsServer::Responder& responder) {
+    responder(PeerResponse{200, "eco " + pedido.target});
   });
   HttpClient cliente;  // CA from the environment
   for (int i = 0; i < 20; ++i) {
@@ -33,25 +33,25 @@ TEST(HttpClient, TrustsTheCaFromSslCertFileAndReusesOneConnection) {
     EXPECT_EQ(resposta.status, 200);
     EXPECT_EQ(resposta.body, "eco /x?i=" + std::to_string(i));
   }
-  EXPECT_EQ(servidor.conexoes(), 1);
+  EXPECT_EQ(servidor.connections(), 1);
 }
 
 TEST(HttpClient, RefusesAServerItsCaDoesNotVouchFor) {
-  teste::Certificados::do_processo();
-  teste::Certificados outra_ca;
-  ServidorHttps servidor(outra_ca, [](const auto&, ServidorHttps::Responder responder) { responder({200, "{}"}); });
+  test_support::TestCertificates::for_process();
+  test_support::TestCertificates outra_ca;
+  HttpsServer servidor(outra_ca, [](const auto&, const HttpsServer::Responder& responder) { responder({200, "{}"}); });
   HttpClient cliente;
   const HttpResponse resposta = buscar(cliente, servidor.base() + "/book");
   EXPECT_FALSE(resposta.answered);
   EXPECT_FALSE(resposta.error.empty());
-  EXPECT_EQ(servidor.pedidos(), 0);
+  EXPECT_EQ(servidor.requests(), 0);
 }
 
 TEST(HttpClient, BodyLongerThanTheBoundFailsTheRequest) {
-  const auto& certificados = teste::Certificados::do_processo();
+  const auto& certificates = test_support::TestCertificates::for_process();
   constexpr std::size_t kBound = 1 << 20;
-  ServidorHttps servidor(certificados, [](const teste::PedidoHttp& pedido, ServidorHttps::Responder responder) {
-    responder(RespostaHttp{200, std::string(pedido.alvo == "/over" ? kBound + 1 : kBound, 'x')});
+  HttpsServer servidor(certificates, [](const test_support::PeerRequest& request, const HttpsServer::Responder& responder) {
+    responder(PeerResponse{200, std::string(request.target == "/over" ? kBound + 1 : kBound, 'x')});
   });
   HttpOptions options = HttpOptions::from_environment();
   options.max_body_bytes = kBound;
@@ -66,10 +66,10 @@ TEST(HttpClient, BodyLongerThanTheBoundFailsTheRequest) {
 }
 
 TEST(HttpClient, ManyRequestsInFlightAtOnce) {
-  const auto& certificados = teste::Certificados::do_processo();
+  const auto& certificados = test_support::TestCertificates::for_process();
   std::mutex trava;
-  std::vector<ServidorHttps::Responder> retidos;
-  ServidorHttps servidor(certificados, [&](const auto&, ServidorHttps::Responder responder) {
+  std::vector<HttpsServer::Responder> retidos;
+  HttpsServer servidor(certificados, [&](const auto&, const HttpsServer::Responder& responder) {
     std::lock_guard lock(trava);
     retidos.push_back(std::move(responder));
     if (retidos.size() == 8) {

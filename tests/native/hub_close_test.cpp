@@ -14,11 +14,11 @@
 
 #include "book/central.h"
 #include "book/conexao_mercado.h"
-#include "certificados.h"
+#include "test_certificates.h"
 #include "loopback.h"
 #include "net/runtime.h"
 #include "net/websocket.h"
-#include "saida_gravada.h"
+#include "recording_sink.h"
 
 namespace velatrix::book {
 namespace {
@@ -49,10 +49,10 @@ std::string close_frame(std::uint16_t code, const std::string& reason) {
 // `raw`, then behaves as `after` says.
 class RawServer {
  public:
-  RawServer(const teste::Certificados& certificates, std::string raw, After after)
+  RawServer(const test_support::TestCertificates& certificates, std::string raw, After after)
       : tls_(asio::ssl::context::tls_server), acceptor_(io_) {
-    teste::identidade_do_servidor(tls_, certificates);
-    teste::escutar_em_loopback(acceptor_);
+    test_support::use_server_identity(tls_, certificates);
+    test_support::listen_on_loopback(acceptor_);
     thread_ = std::thread([this, raw = std::move(raw), after] { serve(raw, after); });
   }
   ~RawServer() {
@@ -119,10 +119,10 @@ TEST(HubClose, ServerCloseFrameIsHeardAtOnceWhateverTheTlsTeardownDoes) {
       {"invalid UTF-8, then more frames", frame(0x1, "\xc3\x28"), After::keep_sending, 1006,
        "The WebSocket frame payload was not valid utf8"},
   };
-  const auto& certificates = teste::Certificados::do_processo();
+  const auto& certificates = test_support::TestCertificates::for_process();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    teste::SaidaGravada out;
+    test_support::RecordingSink out;
     net::Runtime runtime{2};
     RawServer server(certificates, c.raw, c.after);
     AmbienteDoMercado environment;
@@ -133,9 +133,9 @@ TEST(HubClose, ServerCloseFrameIsHeardAtOnceWhateverTheTlsTeardownDoes) {
     CentralDoBook hub(nullptr, "", runtime.executor(), out, lancador_do_mercado(std::move(environment)));
     ASSERT_EQ(book_abrir(hub, "main", "c", {"1"}), std::nullopt);
 
-    ASSERT_TRUE(out.esperar_quantos(2, 10s));
+    ASSERT_TRUE(out.wait_for_count(2, 10s));
     const auto heard = Clock::now();
-    const auto closed = out.eventos().at(1).json();
+    const auto closed = out.events().at(1).json();
     EXPECT_EQ(closed["tipo"], "fechou");
     EXPECT_EQ(closed["codigo"], c.code);
     EXPECT_EQ(closed["motivo"], c.reason);

@@ -7,19 +7,19 @@
 
 #include "book/central.h"
 #include "book/conexao_mercado.h"
-#include "certificados.h"
+#include "test_certificates.h"
 #include "net/runtime.h"
 #include "net/websocket.h"
-#include "saida_gravada.h"
-#include "servidor_wss.h"
+#include "recording_sink.h"
+#include "wss_server.h"
 
 namespace velatrix::book {
 namespace {
 
 using namespace std::chrono_literals;
-using teste::ServidorWss;
-using teste::SessaoWss;
-using Eventos = std::vector<teste::EventoGravado>;
+using test_support::WssServer;
+using test_support::WssSession;
+using Eventos = std::vector<test_support::RecordedEvent>;
 namespace asio = boost::asio;
 
 TemposDoBook tempos_de_teste() {
@@ -33,7 +33,7 @@ TemposDoBook tempos_de_teste() {
 
 class HubNaRede : public ::testing::Test {
  protected:
-  const teste::Certificados& certificados = teste::Certificados::do_processo();
+  const test_support::TestCertificates& certificados = test_support::TestCertificates::for_process();
 
   CentralDoBook& hub(const std::string& url, TemposDoBook tempos = tempos_de_teste()) {
     AmbienteDoMercado ambiente;
@@ -48,7 +48,7 @@ class HubNaRede : public ::testing::Test {
   }
 
   bool chegou(const std::string& tipo) {
-    return saida.esperar([&](const Eventos& eventos) {
+    return saida.wait_for([&](const Eventos& eventos) {
       for (const auto& e : eventos) {
         if (e.json()["tipo"] == tipo) return true;
       }
@@ -56,7 +56,7 @@ class HubNaRede : public ::testing::Test {
     });
   }
 
-  nlohmann::json ultimo() { return saida.eventos().back().json(); }
+  nlohmann::json ultimo() { return saida.events().back().json(); }
 
   bool sem_conexoes() {
     for (int i = 0; i < 400; ++i) {
@@ -67,32 +67,32 @@ class HubNaRede : public ::testing::Test {
   }
 
   // Answers each keep-alive as the exchange does.
-  static asio::awaitable<void> responder_pings(SessaoWss& s) {
+  static asio::awaitable<void> responder_pings(WssSession& s) {
     for (;;) {
-      auto texto = co_await s.ler();
+      auto texto = co_await s.read();
       if (!texto) break;
-      if (*texto == "PING") co_await s.enviar("PONG");
+      if (*texto == "PING") co_await s.send("PONG");
     }
   }
 
-  static asio::awaitable<void> ler_ate_o_fim(SessaoWss& s) {
+  static asio::awaitable<void> ler_ate_o_fim(WssSession& s) {
     for (;;) {
-      auto texto = co_await s.ler();
+      auto texto = co_await s.read();
       if (!texto) break;
     }
   }
 
-  teste::SaidaGravada saida;
+  test_support::RecordingSink saida;
   net::Runtime runtime{2};
   std::unique_ptr<CentralDoBook> central;
 };
 
 TEST_F(HubNaRede, RefusedConnectionClosesEveryChannelWith1006) {
-  auto& central = hub("wss://127.0.0.1:" + std::to_string(teste::porta_fechada()) + "/ws/market");
+  auto& central = hub("wss://127.0.0.1:" + std::to_string(test_support::closed_port()) + "/ws/market");
   ASSERT_EQ(book_abrir(central, "ladder-a", "a", {"1"}), std::nullopt);
   ASSERT_EQ(book_abrir(central, "ladder-b", "b", {"1", "2"}), std::nullopt);
-  ASSERT_TRUE(saida.esperar_quantos(2));
-  for (const auto& evento : saida.eventos()) {
+  ASSERT_TRUE(saida.wait_for_count(2));
+  for (const auto& evento : saida.events()) {
     const auto json = evento.json();
     EXPECT_EQ(json["tipo"], "fechou");
     EXPECT_EQ(json["codigo"], 1006);
@@ -102,14 +102,14 @@ TEST_F(HubNaRede, RefusedConnectionClosesEveryChannelWith1006) {
 }
 
 TEST_F(HubNaRede, ServerWithAnUntrustedCertificateIsNotConnected) {
-  teste::Certificados outra_ca;
-  ServidorWss servidor(outra_ca, ler_ate_o_fim);
+  test_support::TestCertificates outra_ca;
+  WssServer servidor(outra_ca, ler_ate_o_fim);
   auto& central = hub(servidor.url());
   ASSERT_EQ(book_abrir(central, "main", "c", {"1"}), std::nullopt);
   ASSERT_TRUE(chegou("fechou"));
   EXPECT_EQ(ultimo()["codigo"], 1006);
   EXPECT_TRUE(ultimo()["motivo"].get<std::string>().starts_with("não conectou: ")) << ultimo();
-  EXPECT_TRUE(servidor.registro().textos().empty());
+  EXPECT_TRUE(servidor.record().texts().empty());
 }
 
 TEST_F(HubNaRede, ServerCloseFramePassesItsCodeAndReasonOrGives1005) {
@@ -121,27 +121,27 @@ TEST_F(HubNaRede, ServerCloseFramePassesItsCodeAndReasonOrGives1005) {
   for (const Caso& caso : {Caso{std::pair{1001, std::string("indo embora")}, 1001, "indo embora"},
                            Caso{std::pair{4321, std::string()}, 4321, ""}, Caso{std::nullopt, 1005, ""}}) {
     SCOPED_TRACE(caso.codigo);
-    ServidorWss servidor(certificados, [status = caso.status](SessaoWss& s) -> asio::awaitable<void> {
-      co_await s.ler();
-      co_await s.fechar(status);
+    WssServer servidor(certificados, [status = caso.status](WssSession& s) -> asio::awaitable<void> {
+      co_await s.read();
+      co_await s.close(status);
     });
     auto& central = hub(servidor.url());
-    const std::size_t antes = saida.eventos().size();
+    const std::size_t antes = saida.events().size();
     ASSERT_EQ(book_abrir(central, "main", "c", {"1"}), std::nullopt);
-    ASSERT_TRUE(saida.esperar_quantos(antes + 2));
-    const auto recebidos = saida.eventos();
+    ASSERT_TRUE(saida.wait_for_count(antes + 2));
+    const auto recebidos = saida.events();
     EXPECT_EQ(recebidos[antes].payload, R"({"canal":"c","tipo":"aberto"})");
     const auto fechou = recebidos[antes + 1].json();
     EXPECT_EQ(fechou["tipo"], "fechou");
     EXPECT_EQ(fechou["codigo"], caso.codigo);
     EXPECT_EQ(fechou["motivo"], caso.motivo);
-    EXPECT_EQ(servidor.registro().textos().at(0), R"({"assets_ids":["1"],"type":"market"})");
+    EXPECT_EQ(servidor.record().texts().at(0), R"({"assets_ids":["1"],"type":"market"})");
     EXPECT_EQ(book_situacao(central)["conexoes"], 0);
   }
 }
 
 TEST_F(HubNaRede, StreamEndingWithoutCloseFrameGives1006) {
-  ServidorWss servidor(certificados, [](SessaoWss& s) -> asio::awaitable<void> { co_await s.ler(); });
+  WssServer servidor(certificados, [](WssSession& s) -> asio::awaitable<void> { co_await s.read(); });
   auto& central = hub(servidor.url());
   ASSERT_EQ(book_abrir(central, "main", "c", {"1"}), std::nullopt);
   ASSERT_TRUE(chegou("fechou"));
@@ -150,76 +150,76 @@ TEST_F(HubNaRede, StreamEndingWithoutCloseFrameGives1006) {
 }
 
 TEST_F(HubNaRede, SilentServerIsClosedWith4001AfterKeepAlives) {
-  ServidorWss servidor(certificados, ler_ate_o_fim);
+  WssServer servidor(certificados, ler_ate_o_fim);
   auto& central = hub(servidor.url());
   ASSERT_EQ(book_abrir(central, "main", "c", {"1"}), std::nullopt);
   ASSERT_TRUE(chegou("fechou"));
-  EXPECT_EQ(saida.eventos().back().payload, R"({"canal":"c","tipo":"fechou","codigo":4001,"motivo":"a Polymarket parou de responder"})");
+  EXPECT_EQ(saida.events().back().payload, R"({"canal":"c","tipo":"fechou","codigo":4001,"motivo":"a Polymarket parou de responder"})");
   // The close frame without status, after the keep-alives.
-  ASSERT_TRUE(servidor.registro().esperar([](const auto& r) { return !r.fechamentos().empty(); }));
-  EXPECT_EQ(servidor.registro().fechamentos(), std::vector<int>{-1});
-  const auto textos = servidor.registro().textos();
+  ASSERT_TRUE(servidor.record().wait_for([](const auto& r) { return !r.closes().empty(); }));
+  EXPECT_EQ(servidor.record().closes(), std::vector<int>{-1});
+  const auto textos = servidor.record().texts();
   ASSERT_GE(textos.size(), 2u);
   EXPECT_EQ(textos[1], "PING");
 }
 
 TEST_F(HubNaRede, ServerSendingOnlyPingsStaysConnectedAndGetsEachPayloadBack) {
-  ServidorWss servidor(certificados, [](SessaoWss& s) -> asio::awaitable<void> {
-    s.ler_em_segundo_plano();
+  WssServer servidor(certificados, [](WssSession& s) -> asio::awaitable<void> {
+    s.read_in_background();
     // Pings for longer than the silence limit; nothing else from the server.
     for (int i = 0; i < 12; ++i) {
       co_await s.ping("p" + std::to_string(i));
-      co_await s.esperar(100ms);
+      co_await s.sleep_for(100ms);
     }
-    co_await s.esperar(10s);
+    co_await s.sleep_for(10s);
   });
   auto& central = hub(servidor.url());
   ASSERT_EQ(book_abrir(central, "main", "c", {"1"}), std::nullopt);
-  ASSERT_TRUE(servidor.registro().esperar([](const auto& r) { return r.pongs().size() >= 12; }));
+  ASSERT_TRUE(servidor.record().wait_for([](const auto& r) { return r.pongs().size() >= 12; }));
   std::vector<std::string> esperados;
   for (int i = 0; i < 12; ++i) esperados.push_back("p" + std::to_string(i));
-  EXPECT_EQ(servidor.registro().pongs(), esperados);
-  EXPECT_EQ(saida.eventos().size(), 1u);  // "aberto" only
+  EXPECT_EQ(servidor.record().pongs(), esperados);
+  EXPECT_EQ(saida.events().size(), 1u);  // "aberto" only
   EXPECT_EQ(book_situacao(central)["abertas"], 1);
 }
 
 TEST_F(HubNaRede, PongIsNotRoutedOtherFramesAreAndLaterChannelsSubscribe) {
-  ServidorWss servidor(certificados, [](SessaoWss& s) -> asio::awaitable<void> {
-    co_await s.ler();
-    co_await s.enviar("PONG");
-    co_await s.enviar("pong");
-    co_await s.enviar(R"({"event_type":"book","asset_id":"1"})");
+  WssServer servidor(certificados, [](WssSession& s) -> asio::awaitable<void> {
+    co_await s.read();
+    co_await s.send("PONG");
+    co_await s.send("pong");
+    co_await s.send(R"({"event_type":"book","asset_id":"1"})");
     co_await responder_pings(s);
   });
   auto& central = hub(servidor.url());
   ASSERT_EQ(book_abrir(central, "main", "c", {"1"}), std::nullopt);
   ASSERT_TRUE(chegou("msg"));
   ASSERT_EQ(book_abrir(central, "ladder-x", "d", {"2", "1"}), std::nullopt);
-  ASSERT_TRUE(servidor.registro().esperar_texto(R"({"assets_ids":["2"],"operation":"subscribe"})"));
-  const auto eventos = saida.eventos();
+  ASSERT_TRUE(servidor.record().wait_for_text(R"({"assets_ids":["2"],"operation":"subscribe"})"));
+  const auto eventos = saida.events();
   ASSERT_EQ(eventos.size(), 3u);
   EXPECT_EQ(eventos[0].payload, R"({"canal":"c","tipo":"aberto"})");
   EXPECT_EQ(eventos[1].payload, R"({"canal":"c","tipo":"msg","data":"{\"event_type\":\"book\",\"asset_id\":\"1\"}"})");
-  EXPECT_EQ(eventos[2].janela, "ladder-x");
+  EXPECT_EQ(eventos[2].window, "ladder-x");
   EXPECT_EQ(eventos[2].payload, R"({"canal":"d","tipo":"aberto"})");
 }
 
 TEST_F(HubNaRede, ConnectionWithoutTokensIdlesOutSilently) {
-  ServidorWss servidor(certificados, responder_pings);
+  WssServer servidor(certificados, responder_pings);
   auto& central = hub(servidor.url());
   ASSERT_EQ(book_abrir(central, "main", "c", {"1"}), std::nullopt);
   ASSERT_TRUE(chegou("aberto"));
   book_fechar(central, "c", std::nullopt);
   ASSERT_TRUE(sem_conexoes());
-  ASSERT_TRUE(servidor.registro().esperar([](const auto& r) { return !r.fechamentos().empty(); }));
-  EXPECT_EQ(servidor.registro().fechamentos(), std::vector<int>{-1});
-  EXPECT_EQ(saida.eventos().size(), 1u);
-  const auto textos = servidor.registro().textos();
+  ASSERT_TRUE(servidor.record().wait_for([](const auto& r) { return !r.closes().empty(); }));
+  EXPECT_EQ(servidor.record().closes(), std::vector<int>{-1});
+  EXPECT_EQ(saida.events().size(), 1u);
+  const auto textos = servidor.record().texts();
   EXPECT_EQ(textos.at(1), R"({"assets_ids":["1"],"operation":"unsubscribe"})");
 }
 
 TEST_F(HubNaRede, StuckHandshakeEndsWith1006AfterTheConnectLimit) {
-  ServidorWss servidor(certificados, ler_ate_o_fim, teste::ModoWss::travar_handshake);
+  WssServer servidor(certificados, ler_ate_o_fim, test_support::WssMode::stall_handshake);
   TemposDoBook tempos = tempos_de_teste();
   tempos.conectar = 700ms;
   auto& central = hub(servidor.url(), tempos);
@@ -228,19 +228,19 @@ TEST_F(HubNaRede, StuckHandshakeEndsWith1006AfterTheConnectLimit) {
   const auto fechou = ultimo();
   EXPECT_EQ(fechou["codigo"], 1006);
   EXPECT_EQ(fechou["motivo"], "não conectou: " + boost::system::error_code(boost::beast::error::timeout).message());
-  EXPECT_EQ(servidor.registro().conexoes(), 1);
+  EXPECT_EQ(servidor.record().connections(), 1);
 }
 
 TEST_F(HubNaRede, ChannelsAllClosedWhileConnectingEndTheConnectionWithoutEvents) {
-  ServidorWss servidor(certificados, ler_ate_o_fim, teste::ModoWss::normal, 300ms);
+  WssServer servidor(certificados, ler_ate_o_fim, test_support::WssMode::normal, 300ms);
   auto& central = hub(servidor.url());
   ASSERT_EQ(book_abrir(central, "main", "c", {"1"}), std::nullopt);
   book_fechar(central, "c", std::nullopt);
-  ASSERT_TRUE(servidor.registro().esperar([](const auto& r) { return !r.fechamentos().empty(); }));
-  EXPECT_EQ(servidor.registro().fechamentos(), std::vector<int>{-1});
-  EXPECT_TRUE(servidor.registro().textos().empty());
+  ASSERT_TRUE(servidor.record().wait_for([](const auto& r) { return !r.closes().empty(); }));
+  EXPECT_EQ(servidor.record().closes(), std::vector<int>{-1});
+  EXPECT_TRUE(servidor.record().texts().empty());
   EXPECT_TRUE(sem_conexoes());
-  EXPECT_TRUE(saida.eventos().empty());
+  EXPECT_TRUE(saida.events().empty());
 }
 
 }  // namespace

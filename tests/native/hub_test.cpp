@@ -8,12 +8,12 @@
 
 #include "book/central.h"
 #include "book/conexao_mercado.h"
-#include "saida_gravada.h"
+#include "recording_sink.h"
 
 namespace velatrix::book {
 namespace {
 
-using teste::SaidaGravada;
+using test_support::RecordingSink;
 using Tokens = std::vector<std::string>;
 
 class Hub : public ::testing::Test {
@@ -49,10 +49,10 @@ class Hub : public ::testing::Test {
   }
 
   boost::asio::io_context io;
-  SaidaGravada saida;
+  RecordingSink saida;
   std::map<std::uint64_t, ReceptorDeTextos> lancados;
   CentralDoBook central{nullptr, "https://127.0.0.1:1", io.get_executor(), saida,
-                        [this](EstadoCompartilhado, std::uint64_t id, ReceptorDeTextos rx) {
+                        [this](const EstadoCompartilhado&, std::uint64_t id, ReceptorDeTextos rx) {
                           lancados.emplace(id, std::move(rx));
                         }};
 };
@@ -100,10 +100,10 @@ TEST_F(Hub, RoomForFiftyTokensDecidesBetweenJoiningAndANewConnection) {
   };
   for (const Caso caso : {Caso{2, false}, Caso{4, true}}) {
     SCOPED_TRACE(caso.novos);
-    SaidaGravada outra_saida;
+    RecordingSink outra_saida;
     std::map<std::uint64_t, ReceptorDeTextos> conexoes;
     CentralDoBook hub{nullptr, "", io.get_executor(), outra_saida,
-                      [&](EstadoCompartilhado, std::uint64_t id, ReceptorDeTextos rx) {
+                      [&](const EstadoCompartilhado&, std::uint64_t id, ReceptorDeTextos rx) {
                         conexoes.emplace(id, std::move(rx));
                       }};
     int proximo = 0;
@@ -171,7 +171,7 @@ TEST_F(Hub, CloseCode4000ResubscribesSharedTokensOtherCodesOnlyRelease) {
     }
     ++id;
   }
-  EXPECT_TRUE(saida.eventos().size() == casos.size());  // only the "aberto" of each B
+  EXPECT_TRUE(saida.events().size() == casos.size());  // only the "aberto" of each B
 }
 
 TEST_F(Hub, ClosingTheLastChannelWhileConnectingQueuesNothingAndMarksIdle) {
@@ -197,22 +197,22 @@ TEST_F(Hub, ReopeningAnOpenChannelNameRepliesNullAndChangesNothing) {
   const Canal& canal = central.estado->estado.canais.at("c");
   EXPECT_EQ(canal.janela, "ladder-a");
   EXPECT_EQ(canal.tokens, Tokens{"1"});
-  EXPECT_TRUE(saida.eventos().empty());
+  EXPECT_TRUE(saida.events().empty());
   EXPECT_TRUE(quadros(0).empty());
 }
 
 TEST_F(Hub, OpeningOnAnOpenConnectionEmitsAbertoToTheCallerOnceAndClosingEmitsNothing) {
   ASSERT_EQ(book_abrir(central, "main", "primeiro", {"1"}), std::nullopt);
-  EXPECT_TRUE(saida.eventos().empty());  // still connecting: the task will say it
+  EXPECT_TRUE(saida.events().empty());  // still connecting: the task will say it
   conectar(0);
   ASSERT_EQ(book_abrir(central, "ladder-x", "segundo", {"2"}), std::nullopt);
   book_fechar(central, "segundo", std::nullopt);
   book_fechar(central, "inexistente", 4000);
 
-  const auto eventos = saida.eventos();
+  const auto eventos = saida.events();
   ASSERT_EQ(eventos.size(), 1u);
-  EXPECT_EQ(eventos[0].janela, "ladder-x");
-  EXPECT_EQ(eventos[0].nome, "book:evento");
+  EXPECT_EQ(eventos[0].window, "ladder-x");
+  EXPECT_EQ(eventos[0].name, "book:evento");
   EXPECT_EQ(eventos[0].payload, R"({"canal":"segundo","tipo":"aberto"})");
 }
 
@@ -226,7 +226,7 @@ TEST_F(Hub, DestroyedWindowLosesExactlyItsChannels) {
   EXPECT_EQ(contagens(0), (std::map<std::string, std::uint64_t>{{"1", 1}, {"2", 1}}));
   EXPECT_EQ(book_situacao(central)["canais"], 1);
   EXPECT_EQ(conexao_do_canal("m"), 0u);
-  EXPECT_TRUE(saida.eventos().empty());
+  EXPECT_TRUE(saida.events().empty());
 
   book_reiniciar_janela(central, "main");
   EXPECT_EQ(book_situacao(central).dump(), R"({"abertas":1,"canais":0,"conexoes":1,"tokens":0})");
@@ -237,7 +237,7 @@ TEST_F(Hub, ConnectionIdsAreNeverReused) {
   conexao_caiu(saida, *central.estado, 0, 1006, "x");
   ASSERT_EQ(book_abrir(central, "main", "b", {"1"}), std::nullopt);
   EXPECT_EQ(conexao_do_canal("b"), 1u);
-  const auto eventos = saida.eventos();
+  const auto eventos = saida.events();
   ASSERT_EQ(eventos.size(), 1u);
   EXPECT_EQ(eventos[0].payload, R"({"canal":"a","tipo":"fechou","codigo":1006,"motivo":"x"})");
 }

@@ -7,7 +7,7 @@
 #include "book/eventos.h"
 #include "book/inscricao.h"
 #include "book/roteamento.h"
-#include "saida_gravada.h"
+#include "recording_sink.h"
 
 namespace velatrix::book {
 namespace {
@@ -56,17 +56,17 @@ class Roteamento : public ::testing::Test {
 
   std::map<std::string, std::vector<std::string>> recebidos() {
     std::map<std::string, std::vector<std::string>> por_canal;
-    for (const auto& evento : saida.eventos()) {
+    for (const auto& evento : saida.events()) {
       const auto json = evento.json();
       EXPECT_EQ(json["tipo"], "msg");
       EXPECT_EQ(evento.payload, serializar(EventoDoBook::msg(json["canal"], json["data"])));
-      por_canal[evento.janela + "/" + json["canal"].get<std::string>()].push_back(json["data"]);
+      por_canal[evento.window + "/" + json["canal"].get<std::string>()].push_back(json["data"]);
     }
     return por_canal;
   }
 
   EstadoTravado estado;
-  teste::SaidaGravada saida;
+  test_support::RecordingSink saida;
 };
 
 TEST_F(Roteamento, EachChannelOfTheConnectionHoldingANamedTokenGetsTheWholeFrameOnce) {
@@ -87,7 +87,7 @@ TEST_F(Roteamento, FramesNamingNoHeldTokenOrNotJsonAreDropped) {
   for (const char* quadro : {"pong", "PONG", "{", R"({"asset_id":"B"})", R"({"event_type":"x"})", "[]"}) {
     rotear_mensagem(saida, estado, 0, quadro);
   }
-  EXPECT_TRUE(saida.eventos().empty());
+  EXPECT_TRUE(saida.events().empty());
 }
 
 TEST_F(Roteamento, NumericAssetIdReachesTheChannelHoldingItsDigits) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -53,49 +54,24 @@ TEST(Router, NamesMatchExactlyOrNotAtAll) {
   }
 }
 
-struct Refusal {
-  const char* command;
-  json payload;
-  const char* text;
-};
+// The refusal texts live in one table shared with the browser tests' shell
+// double, so the double cannot drift from the router.
+json refusal_cases() {
+  std::ifstream in(VELATRIX_REFUSAL_CASES);
+  return json::parse(in);
+}
 
 TEST(Router, RefusesBadArgumentsBeforeTheBodyRuns) {
-  const Refusal cases[] = {
-      {"arm_signing_key", {{"key", "k"}},
-       "invalid args `remember` for command `arm_signing_key`: command arm_signing_key missing required key remember"},
-      {"arm_signing_key", {{"key", "k"}, {"remember", "true"}},
-       "invalid args `remember` for command `arm_signing_key`: [json.exception.type_error.302] type must be boolean, "
-       "but is string"},
-      {"arm_signing_key", {{"key", 7}, {"remember", true}},
-       "invalid args `key` for command `arm_signing_key`: [json.exception.type_error.302] type must be string, but "
-       "is number"},
-      {"arm_l2_creds", json::object(),
-       "invalid args `creds` for command `arm_l2_creds`: command arm_l2_creds missing required key creds"},
-      {"book_fechar", {{"canal", "c"}, {"codigo", 70000}},
-       "invalid args `codigo` for command `book_fechar`: [json.exception.type_error.302] type must be unsigned 16-bit "
-       "integer (0 to 65535), but is 70000"},
-      {"book_fechar", {{"canal", "c"}, {"codigo", -1}},
-       "invalid args `codigo` for command `book_fechar`: [json.exception.type_error.302] type must be unsigned 16-bit "
-       "integer (0 to 65535), but is -1"},
-      {"book_fechar", {{"canal", "c"}, {"codigo", "4000"}},
-       "invalid args `codigo` for command `book_fechar`: [json.exception.type_error.302] type must be number, but is "
-       "string"},
-      {"book_fechar", {{"codigo", 4000}},
-       "invalid args `canal` for command `book_fechar`: command book_fechar missing required key canal"},
-      {"book_abrir", {{"canal", "c"}, {"tokens", {"1", 2}}},
-       "invalid args `tokens` for command `book_abrir`: [json.exception.type_error.302] type must be string, but is "
-       "number"},
-      {"book_abrir", {{"canal", "c"}, {"tokens", "1"}},
-       "invalid args `tokens` for command `book_abrir`: [json.exception.type_error.302] type must be array, but is "
-       "string"},
-  };
+  const json cases = refusal_cases();
+  ASSERT_FALSE(cases.empty());
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.command) + " " + c.payload.dump());
-    Outcome o = route(c.command, c.payload);
+    const auto command = c.at("command").get<std::string>();
+    SCOPED_TRACE(command + " " + c.at("payload").dump());
+    Outcome o = route(command, c.at("payload"));
     EXPECT_TRUE(o.handled);
     ASSERT_TRUE(o.answer.has_value());
     EXPECT_TRUE(o.answer->refused);
-    EXPECT_EQ(o.answer->value, json(c.text));
+    EXPECT_EQ(o.answer->value, c.at("text"));
   }
 }
 
@@ -149,8 +125,9 @@ TEST(RouterArgs, ExtraMembersAreIgnored) {
 
 TEST(Responder, AnswersOnceFromAnyThread) {
   std::atomic<int> delivered{0};
-  shell::Responder r([&](Answer) { delivered++; });
+  shell::Responder r([&](const Answer&) { delivered++; });
   std::vector<std::thread> threads;
+  threads.reserve(8);
   for (int i = 0; i < 8; ++i) threads.emplace_back([r, i] { r.reply(i); });
   for (auto& t : threads) t.join();
   EXPECT_EQ(delivered.load(), 1);

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "certificados.h"
+#include "test_certificates.h"
 #include "program.h"
-#include "servidor_wss.h"
+#include "wss_server.h"
 
 namespace velatrix::testing {
 namespace {
@@ -36,14 +36,14 @@ std::string aguardar(const std::string& condicao) {
 }
 
 TEST(HubWindows, DestroyedLadderLosesItsChannelsTheMainWindowKeepsItsOwn) {
-  const auto& certificados = teste::Certificados::do_processo();  // SSL_CERT_FILE for the program too
-  teste::ServidorWss mercado(certificados, [](teste::SessaoWss& s) -> asio::awaitable<void> {
-    co_await s.ler();
-    s.ler_em_segundo_plano();
+  const auto& certificados = test_support::TestCertificates::for_process();  // SSL_CERT_FILE for the program too
+  test_support::WssServer mercado(certificados, [](test_support::WssSession& s) -> asio::awaitable<void> {
+    co_await s.read();
+    s.read_in_background();
     for (int i = 0; i < 600; ++i) {
-      co_await s.enviar(R"({"event_type":"book","asset_id":"1"})");
-      co_await s.enviar(R"({"event_type":"book","asset_id":"2"})");
-      co_await s.esperar(100ms);
+      co_await s.send(R"({"event_type":"book","asset_id":"1"})");
+      co_await s.send(R"({"event_type":"book","asset_id":"2"})");
+      co_await s.sleep_for(100ms);
     }
   });
   ::setenv("VELATRIX_ENDPOINT_CLOB_MARKET_WS_URL", mercado.url().c_str(), 1);
@@ -68,7 +68,9 @@ TEST(HubWindows, DestroyedLadderLosesItsChannelsTheMainWindowKeepsItsOwn) {
   ASSERT_TRUE(eventos.is_array()) << eventos.dump();
   for (const auto& e : eventos) {
     EXPECT_EQ(e["canal"], "l");
-    if (e["tipo"] == "msg") EXPECT_EQ(e["data"], R"({"event_type":"book","asset_id":"2"})");
+    if (e["tipo"] == "msg") {
+      EXPECT_EQ(e["data"], R"({"event_type":"book","asset_id":"2"})");
+    }
   }
   // book_abrir's own "aberto" may come after a first frame: no order is kept there.
 
@@ -78,7 +80,7 @@ TEST(HubWindows, DestroyedLadderLosesItsChannelsTheMainWindowKeepsItsOwn) {
 
   // The hub dropped the ladder's channel and unsubscribed its token; the
   // main window's channel is still there and still hears its frames.
-  EXPECT_TRUE(mercado.registro().esperar_texto(R"({"assets_ids":["2"],"operation":"unsubscribe"})"));
+  EXPECT_TRUE(mercado.record().wait_for_text(R"({"assets_ids":["2"],"operation":"unsubscribe"})"));
   json situacao = program.eval("main", std::string(kInvoke) + "return await shell.invoke('book_situacao');");
   EXPECT_EQ(situacao, (json{{"abertas", 1}, {"canais", 1}, {"conexoes", 1}, {"tokens", 1}}));
   const std::size_t antes = program.eval("main", "return window.__eventos.length;").get<std::size_t>();

@@ -81,7 +81,7 @@ TEST_F(Shell, MainWindowCannotShrinkBelowItsMinimum) {
 }
 
 TEST_F(Shell, CommandsAnswerWithAReplyOrAPlainTextRefusal) {
-  EXPECT_EQ(program().eval("main", settle("shell.invoke('shell:app.version')")), (json{{"ok", "0.1.26"}}));
+  EXPECT_EQ(program().eval("main", settle("shell.invoke('shell:app.version')")), (json{{"ok", VELATRIX_VERSION}}));
   EXPECT_EQ(program().eval("main", settle("shell.invoke('has_signing_key', {})")), (json{{"ok", false}}));
 
   json refused = program().eval("main", settle("shell.invoke('book_fechar', { canal: 'c', codigo: 70000 })"));

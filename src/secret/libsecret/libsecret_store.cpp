@@ -2,6 +2,7 @@
 
 #include <libsecret/secret.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -11,20 +12,23 @@ namespace velatrix::secret {
 
 namespace {
 
-// Every entry of the program has this schema; "service" is the application
-// identifier and "username" the entry's name.
-const SecretSchema* schema() {
-  static const SecretSchema kSchema = {
-      "pro.velatrix.app",
-      SECRET_SCHEMA_NONE,
-      {
-          {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-          {"username", SECRET_SCHEMA_ATTRIBUTE_STRING},
-          {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-      },
-      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-  return &kSchema;
-}
+// Every entry of the program has this schema, named after the program's
+// identifier; "service" is the credential's service and "username" the
+// entry's name. Not copyable: libsecret keeps the name's pointer.
+struct Schema {
+  explicit Schema(std::string schema_name) : name(std::move(schema_name)) {
+    value.name = name.c_str();
+    value.flags = SECRET_SCHEMA_NONE;
+    value.attributes[0] = {"service", SECRET_SCHEMA_ATTRIBUTE_STRING};
+    value.attributes[1] = {"username", SECRET_SCHEMA_ATTRIBUTE_STRING};
+    value.attributes[2] = {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING};
+  }
+  Schema(const Schema&) = delete;
+  Schema& operator=(const Schema&) = delete;
+
+  std::string name;
+  SecretSchema value{};
+};
 
 using platform::GObjectPtr;
 using platform::GPtr;
@@ -81,7 +85,8 @@ StoreError locked() { return StoreError::no_storage_access("the keyring collecti
 
 class LibsecretEntry final : public CredentialEntry {
  public:
-  LibsecretEntry(std::string service, std::string user) : service_(std::move(service)), user_(std::move(user)) {}
+  LibsecretEntry(std::shared_ptr<const Schema> schema, std::string service, std::string user)
+      : schema_(std::move(schema)), service_(std::move(service)), user_(std::move(user)) {}
 
  protected:
   Expected<SecretText> get_password_impl() override {
@@ -197,19 +202,31 @@ class LibsecretEntry final : public CredentialEntry {
     return StoreError::ambiguous(items.size(), paths);
   }
 
+  const SecretSchema* schema() const { return &schema_->value; }
+
+  std::shared_ptr<const Schema> schema_;
   std::string service_;
   std::string user_;
 };
 
 class LibsecretStore final : public CredentialStore {
+ public:
+  explicit LibsecretStore(std::string schema_name) : schema_(std::make_shared<const Schema>(std::move(schema_name))) {}
+
  protected:
   Expected<std::unique_ptr<CredentialEntry>> open_impl(std::string_view service, std::string_view user) override {
-    return std::unique_ptr<CredentialEntry>(std::make_unique<LibsecretEntry>(std::string(service), std::string(user)));
+    return std::unique_ptr<CredentialEntry>(
+        std::make_unique<LibsecretEntry>(schema_, std::string(service), std::string(user)));
   }
+
+ private:
+  std::shared_ptr<const Schema> schema_;
 };
 
 }  // namespace
 
-std::unique_ptr<CredentialStore> make_libsecret_store() { return std::make_unique<LibsecretStore>(); }
+std::unique_ptr<CredentialStore> make_libsecret_store(std::string schema_name) {
+  return std::make_unique<LibsecretStore>(std::move(schema_name));
+}
 
 }  // namespace velatrix::secret

@@ -16,6 +16,7 @@ using nlohmann::json;
 #ifdef VELATRIX_TEST_BUILD
 
 std::unique_ptr<Driver> Driver::from_environment(DriverHost& host) {
+  // NOLINTNEXTLINE(concurrency-mt-unsafe): the program never changes its own environment
   const char* fd_text = std::getenv("VELATRIX_TEST_DRIVER_FD");
   if (!fd_text) return nullptr;
   auto driver = std::make_unique<Driver>(host, std::atoi(fd_text));

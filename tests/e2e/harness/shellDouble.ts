@@ -13,6 +13,7 @@
  */
 import type { BrowserContext, Page } from 'playwright-core';
 import { bookFotoDouble } from '../../peers/bookFotoDouble';
+import webPackage from '../../../web/package.json';
 
 export type Json = null | boolean | number | string | Json[] | { [key: string]: Json };
 
@@ -127,7 +128,7 @@ export class ShellDouble {
   private origin = '';
 
   constructor(options: ShellDoubleOptions = {}) {
-    this.version = options.version ?? '0.1.26';
+    this.version = options.version ?? webPackage.version;
     for (const [name, value] of Object.entries(options.remembered ?? {}) as [EntryName, string][]) {
       this.credentialStore.set(name, value);
     }
@@ -147,6 +148,11 @@ export class ShellDouble {
         }),
       );
     }
+  }
+
+  /** Whether a command of that name is served. */
+  handles(name: string): boolean {
+    return this.handlers.has(name);
   }
 
   /** Adds or replaces a command; a thrown `Refusal` (or a rejected promise with one) refuses the call. */

@@ -5,16 +5,16 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
 
-#include "certificados.h"
+#include "test_certificates.h"
 
-namespace velatrix::teste {
+namespace velatrix::test_support {
 
-inline void identidade_do_servidor(boost::asio::ssl::context& tls, const Certificados& certificados) {
-  tls.use_certificate_chain(boost::asio::buffer(certificados.servidor_pem()));
-  tls.use_private_key(boost::asio::buffer(certificados.chave_pem()), boost::asio::ssl::context::pem);
+inline void use_server_identity(boost::asio::ssl::context& tls, const TestCertificates& certificados) {
+  tls.use_certificate_chain(boost::asio::buffer(certificados.server_pem()));
+  tls.use_private_key(boost::asio::buffer(certificados.key_pem()), boost::asio::ssl::context::pem);
 }
 
-inline void escutar_em_loopback(boost::asio::ip::tcp::acceptor& aceitador) {
+inline void listen_on_loopback(boost::asio::ip::tcp::acceptor& aceitador) {
   boost::asio::ip::tcp::endpoint local(boost::asio::ip::make_address("127.0.0.1"), 0);
   aceitador.open(local.protocol());
   aceitador.set_option(boost::asio::ip::tcp::acceptor::reuse_address(true));
@@ -22,4 +22,4 @@ inline void escutar_em_loopback(boost::asio::ip::tcp::acceptor& aceitador) {
   aceitador.listen();
 }
 
-}  // namespace velatrix::teste
+}  // namespace velatrix::test_support

@@ -1,4 +1,4 @@
-#include "servidor_wss.h"
+#include "wss_server.h"
 
 #include <algorithm>
 #include <utility>
@@ -12,51 +12,51 @@
 
 #include "loopback.h"
 
-namespace velatrix::teste {
+namespace velatrix::test_support {
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 using asio::ip::tcp;
 using boost::system::error_code;
 
-void RegistroWss::texto(std::string t) {
+void WssRecord::text(std::string t) {
   std::lock_guard trava(trava_);
   textos_.push_back(std::move(t));
   mudou_.notify_all();
 }
-void RegistroWss::pong(std::string payload) {
+void WssRecord::pong(std::string payload) {
   std::lock_guard trava(trava_);
   pongs_.push_back(std::move(payload));
   mudou_.notify_all();
 }
-void RegistroWss::conexao() {
+void WssRecord::connection() {
   std::lock_guard trava(trava_);
   ++conexoes_;
   mudou_.notify_all();
 }
-void RegistroWss::fechamento(int codigo) {
+void WssRecord::closed(int codigo) {
   std::lock_guard trava(trava_);
   fechamentos_.push_back(codigo);
   mudou_.notify_all();
 }
-std::vector<std::string> RegistroWss::textos() const {
+std::vector<std::string> WssRecord::texts() const {
   std::lock_guard trava(trava_);
   return textos_;
 }
-std::vector<std::string> RegistroWss::pongs() const {
+std::vector<std::string> WssRecord::pongs() const {
   std::lock_guard trava(trava_);
   return pongs_;
 }
-int RegistroWss::conexoes() const {
+int WssRecord::connections() const {
   std::lock_guard trava(trava_);
   return conexoes_;
 }
-std::vector<int> RegistroWss::fechamentos() const {
+std::vector<int> WssRecord::closes() const {
   std::lock_guard trava(trava_);
   return fechamentos_;
 }
 
-bool RegistroWss::esperar(const std::function<bool(const RegistroWss&)>& condicao,
+bool WssRecord::wait_for(const std::function<bool(const WssRecord&)>& condicao,
                           std::chrono::milliseconds limite) const {
   const auto fim = std::chrono::steady_clock::now() + limite;
   std::unique_lock trava(trava_);
@@ -72,9 +72,9 @@ bool RegistroWss::esperar(const std::function<bool(const RegistroWss&)>& condica
   }
 }
 
-bool RegistroWss::esperar_texto(const std::string& texto) const {
-  return esperar([&](const RegistroWss& r) {
-    const auto textos = r.textos();
+bool WssRecord::wait_for_text(const std::string& texto) const {
+  return wait_for([&](const WssRecord& r) {
+    const auto textos = r.texts();
     return std::find(textos.begin(), textos.end(), texto) != textos.end();
   });
 }
@@ -83,26 +83,26 @@ namespace {
 
 using Stream = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
 
-class Sessao : public SessaoWss, public std::enable_shared_from_this<Sessao> {
+class Sessao : public WssSession, public std::enable_shared_from_this<Sessao> {
  public:
-  Sessao(Stream ws, std::shared_ptr<RegistroWss> registro) : ws_(std::move(ws)), registro_(std::move(registro)) {}
+  Sessao(Stream ws, std::shared_ptr<WssRecord> registro) : ws_(std::move(ws)), registro_(std::move(registro)) {}
 
-  asio::awaitable<std::optional<std::string>> ler() override {
+  asio::awaitable<std::optional<std::string>> read() override {
     beast::flat_buffer buffer;
     error_code ec;
     co_await ws_.async_read(buffer, asio::redirect_error(asio::use_awaitable, ec));
     if (ec) {
       if (ec == websocket::error::closed) {
-        registro_->fechamento(ws_.reason().code == websocket::close_code::none ? -1 : ws_.reason().code);
+        registro_->closed(ws_.reason().code == websocket::close_code::none ? -1 : ws_.reason().code);
       }
       co_return std::nullopt;
     }
     std::string texto = beast::buffers_to_string(buffer.data());
-    registro_->texto(texto);
+    registro_->text(texto);
     co_return texto;
   }
 
-  asio::awaitable<void> enviar(std::string texto) override {
+  asio::awaitable<void> send(std::string texto) override {
     error_code ec;
     ws_.text(true);
     co_await ws_.async_write(asio::buffer(texto), asio::redirect_error(asio::use_awaitable, ec));
@@ -113,7 +113,7 @@ class Sessao : public SessaoWss, public std::enable_shared_from_this<Sessao> {
     co_await ws_.async_ping(websocket::ping_data(payload.c_str()), asio::redirect_error(asio::use_awaitable, ec));
   }
 
-  asio::awaitable<void> fechar(std::optional<std::pair<int, std::string>> status) override {
+  asio::awaitable<void> close(std::optional<std::pair<int, std::string>> status) override {
     error_code ec;
     websocket::close_reason razao;
     if (status) {
@@ -123,18 +123,18 @@ class Sessao : public SessaoWss, public std::enable_shared_from_this<Sessao> {
     co_await ws_.async_close(razao, asio::redirect_error(asio::use_awaitable, ec));
   }
 
-  asio::awaitable<void> esperar(std::chrono::milliseconds duracao) override {
+  asio::awaitable<void> sleep_for(std::chrono::milliseconds duracao) override {
     asio::steady_timer timer(ws_.get_executor(), duracao);
     error_code ec;
     co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, ec));
   }
 
-  void ler_em_segundo_plano() override {
+  void read_in_background() override {
     asio::co_spawn(
         ws_.get_executor(),
         [self = shared_from_this()]() -> asio::awaitable<void> {
           for (;;) {
-            auto texto = co_await self->ler();
+            auto texto = co_await self->read();
             if (!texto) break;
           }
         },
@@ -142,19 +142,19 @@ class Sessao : public SessaoWss, public std::enable_shared_from_this<Sessao> {
   }
 
   Stream ws_;
-  std::shared_ptr<RegistroWss> registro_;
+  std::shared_ptr<WssRecord> registro_;
 };
 
 }  // namespace
 
-struct ServidorWss::Impl {
+struct WssServer::Impl {
   asio::io_context io;
   asio::ssl::context tls{asio::ssl::context::tls_server};
   tcp::acceptor aceitador{io};
-  Roteiro roteiro;
-  ModoWss modo = ModoWss::normal;
+  Script roteiro;
+  WssMode modo = WssMode::normal;
   std::chrono::milliseconds atraso{0};
-  std::shared_ptr<RegistroWss> registro;
+  std::shared_ptr<WssRecord> registro;
   std::vector<std::shared_ptr<tcp::socket>> presos;
   std::thread thread;
 
@@ -171,12 +171,12 @@ struct ServidorWss::Impl {
     co_await ws.async_accept(asio::redirect_error(asio::use_awaitable, ec));
     if (ec) co_return;
     auto sessao = std::make_shared<Sessao>(std::move(ws), registro);
-    std::weak_ptr<RegistroWss> fraco = registro;
+    std::weak_ptr<WssRecord> fraco = registro;
     sessao->ws_.control_callback([fraco](websocket::frame_type tipo, beast::string_view payload) {
       auto r = fraco.lock();
       if (r && tipo == websocket::frame_type::pong) r->pong(std::string(payload));
     });
-    registro->conexao();
+    registro->connection();
     co_await roteiro(*sessao);
   }
 
@@ -185,8 +185,8 @@ struct ServidorWss::Impl {
       error_code ec;
       tcp::socket socket = co_await aceitador.async_accept(asio::redirect_error(asio::use_awaitable, ec));
       if (ec) co_return;
-      if (modo == ModoWss::travar_handshake) {
-        registro->conexao();
+      if (modo == WssMode::stall_handshake) {
+        registro->connection();
         presos.push_back(std::make_shared<tcp::socket>(std::move(socket)));
         continue;
       }
@@ -195,29 +195,29 @@ struct ServidorWss::Impl {
   }
 };
 
-ServidorWss::ServidorWss(const Certificados& certificados, Roteiro roteiro, ModoWss modo,
+WssServer::WssServer(const TestCertificates& certificados, Script roteiro, WssMode modo,
                          std::chrono::milliseconds atraso)
-    : impl_(std::make_shared<Impl>()), registro_(std::make_shared<RegistroWss>()) {
+    : impl_(std::make_shared<Impl>()), registro_(std::make_shared<WssRecord>()) {
   impl_->roteiro = std::move(roteiro);
   impl_->modo = modo;
   impl_->atraso = atraso;
   impl_->registro = registro_;
-  identidade_do_servidor(impl_->tls, certificados);
-  escutar_em_loopback(impl_->aceitador);
+  use_server_identity(impl_->tls, certificados);
+  listen_on_loopback(impl_->aceitador);
   asio::co_spawn(impl_->io, impl_->aceitar(), asio::detached);
   impl_->thread = std::thread([impl = impl_.get()] { impl->io.run(); });
 }
 
-ServidorWss::~ServidorWss() {
+WssServer::~WssServer() {
   impl_->io.stop();
   impl_->thread.join();
 }
 
-std::string ServidorWss::url() const {
+std::string WssServer::url() const {
   return "wss://127.0.0.1:" + std::to_string(impl_->aceitador.local_endpoint().port()) + "/ws/market";
 }
 
-unsigned short porta_fechada() {
+unsigned short closed_port() {
   asio::io_context io;
   tcp::acceptor aceitador(io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
   const unsigned short porta = aceitador.local_endpoint().port();
@@ -225,4 +225,4 @@ unsigned short porta_fechada() {
   return porta;
 }
 
-}  // namespace velatrix::teste
+}  // namespace velatrix::test_support

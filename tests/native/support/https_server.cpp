@@ -1,4 +1,4 @@
-#include "servidor_https.h"
+#include "https_server.h"
 
 #include <utility>
 #include <boost/asio.hpp>
@@ -10,17 +10,17 @@
 
 #include "loopback.h"
 
-namespace velatrix::teste {
+namespace velatrix::test_support {
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
 using asio::ip::tcp;
 
-struct ServidorHttps::Impl : std::enable_shared_from_this<ServidorHttps::Impl> {
+struct HttpsServer::Impl : std::enable_shared_from_this<HttpsServer::Impl> {
   asio::io_context io;
   asio::ssl::context tls{asio::ssl::context::tls_server};
   tcp::acceptor aceitador{io};
-  Manipulador manipulador;
+  Handler handler;
   std::shared_ptr<std::atomic<int>> pedidos;
   std::shared_ptr<std::atomic<int>> conexoes;
   std::thread thread;
@@ -39,15 +39,20 @@ struct ServidorHttps::Impl : std::enable_shared_from_this<ServidorHttps::Impl> {
 
       // The handler may answer from another thread: the answer is handed
       // over through a timer that it cancels on this connection's executor.
+      // A responder may outlive the server (a test keeps it), so it holds the
+      // timer only weakly: the timer must die with the io_context it uses.
       auto pronto = std::make_shared<asio::steady_timer>(io, asio::steady_timer::time_point::max());
-      auto resposta = std::make_shared<RespostaHttp>();
+      auto resposta = std::make_shared<PeerResponse>();
       std::weak_ptr<Impl> vivo = weak_from_this();
-      manipulador(PedidoHttp{std::string(pedido.target())}, [vivo, pronto, resposta](RespostaHttp r) {
+      std::weak_ptr<asio::steady_timer> timer = pronto;
+      handler(PeerRequest{std::string(pedido.target())}, [vivo, timer, resposta](PeerResponse r) {
         auto impl = vivo.lock();
         if (!impl) return;
-        asio::post(impl->io, [pronto, resposta, r = std::move(r)]() mutable {
+        asio::post(impl->io, [timer, resposta, r = std::move(r)]() mutable {
+          auto pending = timer.lock();
+          if (!pending) return;
           *resposta = std::move(r);
-          pronto->cancel();
+          pending->cancel();
         });
       });
       co_await pronto->async_wait(asio::redirect_error(asio::use_awaitable, ec));
@@ -55,7 +60,7 @@ struct ServidorHttps::Impl : std::enable_shared_from_this<ServidorHttps::Impl> {
       http::response<http::string_body> saida{static_cast<http::status>(resposta->status), pedido.version()};
       saida.set(http::field::content_type, "application/json");
       saida.keep_alive(pedido.keep_alive());
-      saida.body() = resposta->corpo;
+      saida.body() = resposta->body;
       saida.prepare_payload();
       co_await http::async_write(stream, saida, asio::redirect_error(asio::use_awaitable, ec));
       if (ec || !pedido.keep_alive()) co_return;
@@ -73,26 +78,26 @@ struct ServidorHttps::Impl : std::enable_shared_from_this<ServidorHttps::Impl> {
   }
 };
 
-ServidorHttps::ServidorHttps(const Certificados& certificados, Manipulador manipulador)
+HttpsServer::HttpsServer(const TestCertificates& certificados, Handler handler)
     : impl_(std::make_shared<Impl>()),
       pedidos_(std::make_shared<std::atomic<int>>(0)),
       conexoes_(std::make_shared<std::atomic<int>>(0)) {
-  impl_->manipulador = std::move(manipulador);
+  impl_->handler = std::move(handler);
   impl_->pedidos = pedidos_;
   impl_->conexoes = conexoes_;
-  identidade_do_servidor(impl_->tls, certificados);
-  escutar_em_loopback(impl_->aceitador);
+  use_server_identity(impl_->tls, certificados);
+  listen_on_loopback(impl_->aceitador);
   asio::co_spawn(impl_->io, impl_->aceitar(), asio::detached);
   impl_->thread = std::thread([this] { impl_->io.run(); });
 }
 
-ServidorHttps::~ServidorHttps() {
+HttpsServer::~HttpsServer() {
   impl_->io.stop();
   impl_->thread.join();
 }
 
-std::string ServidorHttps::base() const {
+std::string HttpsServer::base() const {
   return "https://127.0.0.1:" + std::to_string(impl_->aceitador.local_endpoint().port());
 }
 
-}  // namespace velatrix::teste
+}  // namespace velatrix::test_support

@@ -12,29 +12,29 @@
 #include <utility>
 #include <vector>
 
-#include "certificados.h"
+#include "test_certificates.h"
 
-namespace velatrix::teste {
+namespace velatrix::test_support {
 
 // What the server saw, shared with the test thread.
-class RegistroWss {
+class WssRecord {
  public:
-  void texto(std::string t);
+  void text(std::string t);
   void pong(std::string payload);
-  void conexao();
-  void fechamento(int codigo);  // close frame received from the client, -1 without status
+  void connection();
+  void closed(int codigo);  // close frame received from the client, -1 without status
 
-  std::vector<std::string> textos() const;
+  std::vector<std::string> texts() const;
   std::vector<std::string> pongs() const;
-  int conexoes() const;
-  std::vector<int> fechamentos() const;
+  int connections() const;
+  std::vector<int> closes() const;
 
-  // Waits until the server has received `texto` (see esperar).
-  bool esperar_texto(const std::string& texto) const;
+  // Waits until the server has received `texto` (see wait_for).
+  bool wait_for_text(const std::string& texto) const;
 
   // Waits (bounded only to keep a broken test from hanging) until `condicao`
   // holds for this record.
-  bool esperar(const std::function<bool(const RegistroWss&)>& condicao,
+  bool wait_for(const std::function<bool(const WssRecord&)>& condicao,
                std::chrono::milliseconds limite = std::chrono::seconds(20)) const;
 
  private:
@@ -47,49 +47,49 @@ class RegistroWss {
 };
 
 // One accepted websocket connection, seen by a script.
-class SessaoWss {
+class WssSession {
  public:
-  virtual ~SessaoWss() = default;
+  virtual ~WssSession() = default;
   // Next text message, recorded; nothing when the client closed or failed.
-  virtual boost::asio::awaitable<std::optional<std::string>> ler() = 0;
-  virtual boost::asio::awaitable<void> enviar(std::string texto) = 0;
+  virtual boost::asio::awaitable<std::optional<std::string>> read() = 0;
+  virtual boost::asio::awaitable<void> send(std::string texto) = 0;
   virtual boost::asio::awaitable<void> ping(std::string payload) = 0;
   // With a code sends it and `motivo`; without, a close frame with no payload.
-  virtual boost::asio::awaitable<void> fechar(std::optional<std::pair<int, std::string>> status) = 0;
-  virtual boost::asio::awaitable<void> esperar(std::chrono::milliseconds duracao) = 0;
+  virtual boost::asio::awaitable<void> close(std::optional<std::pair<int, std::string>> status) = 0;
+  virtual boost::asio::awaitable<void> sleep_for(std::chrono::milliseconds duracao) = 0;
   // Keeps reading (and recording) in the background until the client goes.
-  virtual void ler_em_segundo_plano() = 0;
+  virtual void read_in_background() = 0;
 };
 
-enum class ModoWss {
+enum class WssMode {
   normal,
-  travar_handshake,  // accept TCP and never answer the TLS handshake
+  stall_handshake,  // accept TCP and never answer the TLS handshake
 };
 
 // A TLS websocket server on 127.0.0.1 that runs `roteiro` for every
 // connection (one thread, coroutines). When the script returns, the socket is
 // dropped without a close handshake, unless it reads on in the background.
-class ServidorWss {
+class WssServer {
  public:
-  using Roteiro = std::function<boost::asio::awaitable<void>(SessaoWss&)>;
+  using Script = std::function<boost::asio::awaitable<void>(WssSession&)>;
 
   // `atraso` holds every accepted connection that long before its TLS handshake.
-  ServidorWss(const Certificados& certificados, Roteiro roteiro, ModoWss modo = ModoWss::normal,
+  WssServer(const TestCertificates& certificados, Script roteiro, WssMode modo = WssMode::normal,
               std::chrono::milliseconds atraso = std::chrono::milliseconds(0));
-  ~ServidorWss();
-  ServidorWss(const ServidorWss&) = delete;
-  ServidorWss& operator=(const ServidorWss&) = delete;
+  ~WssServer();
+  WssServer(const WssServer&) = delete;
+  WssServer& operator=(const WssServer&) = delete;
 
   std::string url() const;  // "wss://127.0.0.1:<port>/ws/market"
-  const RegistroWss& registro() const { return *registro_; }
+  const WssRecord& record() const { return *registro_; }
 
  private:
   struct Impl;
   std::shared_ptr<Impl> impl_;
-  std::shared_ptr<RegistroWss> registro_;
+  std::shared_ptr<WssRecord> registro_;
 };
 
 // A port on 127.0.0.1 that nothing listens on.
-unsigned short porta_fechada();
+unsigned short closed_port();
 
-}  // namespace velatrix::teste
+}  // namespace velatrix::test_support

@@ -10,17 +10,17 @@
 
 #include "book/eventos.h"
 
-namespace velatrix::teste {
+namespace velatrix::test_support {
 
-struct EventoGravado {
-  std::string janela;
-  std::string nome;
+struct RecordedEvent {
+  std::string window;
+  std::string name;
   std::string payload;  // as emitted
   nlohmann::json json() const { return nlohmann::json::parse(payload); }
 };
 
 // Records what the hub emits, for tests to wait on and inspect.
-class SaidaGravada : public book::SaidaDeEventos {
+class RecordingSink : public book::SaidaDeEventos {
  public:
   void emitir(const std::string& janela, std::string_view evento, std::string payload) override {
     std::lock_guard trava(trava_);
@@ -28,26 +28,26 @@ class SaidaGravada : public book::SaidaDeEventos {
     mudou_.notify_all();
   }
 
-  std::vector<EventoGravado> eventos() const {
+  std::vector<RecordedEvent> events() const {
     std::lock_guard trava(trava_);
     return eventos_;
   }
 
   // Bounded only so a broken test fails instead of hanging.
-  bool esperar(const std::function<bool(const std::vector<EventoGravado>&)>& condicao,
+  bool wait_for(const std::function<bool(const std::vector<RecordedEvent>&)>& condicao,
                std::chrono::milliseconds limite = std::chrono::seconds(20)) const {
     std::unique_lock trava(trava_);
     return mudou_.wait_for(trava, limite, [&] { return condicao(eventos_); });
   }
 
-  bool esperar_quantos(std::size_t n, std::chrono::milliseconds limite = std::chrono::seconds(20)) const {
-    return esperar([n](const auto& e) { return e.size() >= n; }, limite);
+  bool wait_for_count(std::size_t n, std::chrono::milliseconds limite = std::chrono::seconds(20)) const {
+    return wait_for([n](const auto& e) { return e.size() >= n; }, limite);
   }
 
  private:
   mutable std::mutex trava_;
   mutable std::condition_variable mudou_;
-  std::vector<EventoGravado> eventos_;
+  std::vector<RecordedEvent> eventos_;
 };
 
-}  // namespace velatrix::teste
+}  // namespace velatrix::test_support

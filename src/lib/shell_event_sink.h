@@ -10,9 +10,9 @@
 
 namespace velatrix {
 
-class SaidaDoShell final : public book::SaidaDeEventos {
+class ShellEventSink final : public book::SaidaDeEventos {
  public:
-  void ligar(shell::App& app) { app_.store(&app); }
+  void attach(shell::App& app) { app_.store(&app); }
 
   // The shell's emit posts to the event loop and never waits.
   void emitir(const std::string& janela, std::string_view evento, std::string payload) override;

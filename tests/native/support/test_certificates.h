@@ -3,25 +3,25 @@
 #include <filesystem>
 #include <string>
 
-namespace velatrix::teste {
+namespace velatrix::test_support {
 
 // A throw-away CA and a server certificate for 127.0.0.1 signed by it, made
 // fresh for each test process. The CA is also written to a file so clients
 // can be pointed at it (SSL_CERT_FILE or their own CA setting).
-class Certificados {
+class TestCertificates {
  public:
-  Certificados();
-  ~Certificados();
-  Certificados(const Certificados&) = delete;
-  Certificados& operator=(const Certificados&) = delete;
+  TestCertificates();
+  ~TestCertificates();
+  TestCertificates(const TestCertificates&) = delete;
+  TestCertificates& operator=(const TestCertificates&) = delete;
 
   const std::string& ca_pem() const { return ca_pem_; }
-  const std::string& servidor_pem() const { return servidor_pem_; }
-  const std::string& chave_pem() const { return chave_pem_; }
-  const std::filesystem::path& arquivo_ca() const { return arquivo_ca_; }
+  const std::string& server_pem() const { return servidor_pem_; }
+  const std::string& key_pem() const { return chave_pem_; }
+  const std::filesystem::path& ca_file() const { return arquivo_ca_; }
 
   // The process-wide instance; also sets SSL_CERT_FILE to its CA file.
-  static const Certificados& do_processo();
+  static const TestCertificates& for_process();
 
  private:
   std::string ca_pem_;
@@ -30,4 +30,4 @@ class Certificados {
   std::filesystem::path arquivo_ca_;
 };
 
-}  // namespace velatrix::teste
+}  // namespace velatrix::test_support

@@ -1,4 +1,4 @@
-#include "certificados.h"
+#include "test_certificates.h"
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -12,7 +12,7 @@
 #include <memory>
 #include <stdexcept>
 
-namespace velatrix::teste {
+namespace velatrix::test_support {
 namespace {
 
 template <typename T, void (*F)(T*)>
@@ -24,7 +24,7 @@ using Cert = std::unique_ptr<X509, Liberar<X509, X509_free>>;
 using Bio = std::unique_ptr<BIO, Liberar<BIO, BIO_free_all>>;
 
 void exigir(bool ok, const char* o_que) {
-  if (!ok) throw std::runtime_error(std::string("certificados de teste: ") + o_que);
+  if (!ok) throw std::runtime_error(std::string("test certificates: ") + o_que);
 }
 
 Chave nova_chave() {
@@ -80,7 +80,7 @@ std::string pem_da_chave(EVP_PKEY* chave) {
 
 }  // namespace
 
-Certificados::Certificados() {
+TestCertificates::TestCertificates() {
   Chave chave_ca = nova_chave();
   Cert ca = novo_cert(chave_ca.get(), "velatrix test CA");
   X509_set_issuer_name(ca.get(), X509_get_subject_name(ca.get()));
@@ -109,19 +109,19 @@ Certificados::Certificados() {
   std::ofstream(arquivo_ca_) << ca_pem_;
 }
 
-Certificados::~Certificados() {
+TestCertificates::~TestCertificates() {
   std::error_code ignorado;
   std::filesystem::remove(arquivo_ca_, ignorado);
 }
 
-const Certificados& Certificados::do_processo() {
-  static const Certificados certificados;
+const TestCertificates& TestCertificates::for_process() {
+  static const TestCertificates certificados;
   static const bool definido = [] {
-    ::setenv("SSL_CERT_FILE", certificados.arquivo_ca().c_str(), 1);
+    ::setenv("SSL_CERT_FILE", certificados.ca_file().c_str(), 1);
     return true;
   }();
   (void)definido;
   return certificados;
 }
 
-}  // namespace velatrix::teste
+}  // namespace velatrix::test_support

@@ -14,19 +14,19 @@
 #include <nlohmann/json.hpp>
 
 #include "book/central.h"
-#include "certificados.h"
+#include "test_certificates.h"
 #include "lib/router.h"
 #include "net/runtime.h"
-#include "servidor_https.h"
+#include "https_server.h"
 
 extern char** environ;
 
 namespace {
 
 using namespace velatrix;
-constexpr int kBuscas = 200;
+constexpr int kFetches = 200;
 
-std::string corpo_do_livro() {
+std::string book_body() {
   nlohmann::json bids = nlohmann::json::array(), asks = nlohmann::json::array();
   for (int i = 1; i <= 40; ++i) {
     bids.push_back({{"price", "0." + std::to_string(50 - i)}, {"size", std::to_string(1000 + 37 * i) + ".25"}});
@@ -41,80 +41,81 @@ std::string corpo_do_livro() {
       .dump();
 }
 
-struct Ambiente {
-  const teste::Certificados& certificados = teste::Certificados::do_processo();
-  teste::ServidorHttps servidor{certificados, [corpo = corpo_do_livro()](const auto&, auto responder) {
-                                  responder(teste::RespostaHttp{200, corpo});
+struct Fixture {
+  const test_support::TestCertificates& certificates = test_support::TestCertificates::for_process();
+  test_support::HttpsServer server{certificates, [body = book_body()](const auto&, auto respond) {
+                                  respond(test_support::PeerResponse{200, body});
                                 }};
   net::Runtime runtime{2};
-  struct Nada : book::SaidaDeEventos {
+  struct NullSink : book::SaidaDeEventos {
     void emitir(const std::string&, std::string_view, std::string) override {}
-  } saida;
-  book::CentralDoBook central{std::make_unique<net::HttpClient>(), servidor.base(), runtime.executor(), saida,
+  } sink;
+  book::CentralDoBook central{std::make_unique<net::HttpClient>(), server.base(), runtime.executor(), sink,
                               nullptr};
   const std::string token = "71321045679252212594626385532706912750332728571942532289631379312455583992563";
-  std::string url() const { return servidor.base() + "/book?token_id=" + token; }
+  std::string url() const { return server.base() + "/book?token_id=" + token; }
 };
 
-Ambiente& ambiente() {
-  static Ambiente a;
+Fixture& fixture() {
+  static Fixture a;
   return a;
 }
 
-// Mean wall time of one run of kBuscas fetches, for the closing ratio.
-double g_foto_s = 0, g_curl_s = 0;
+// Mean wall time of one run of kFetches fetches, for the closing ratio.
+double g_fetch_s = 0, g_curl_s = 0;
 
-void uma_foto(Ambiente& a, ManagedState& managed) {
-  std::promise<bool> pronto;
+void one_fetch(Fixture& a, ManagedState& managed) {
+  std::promise<bool> done;
   shell::Call call{"book_foto", nlohmann::json{{"token", a.token}}, "ladder-bench",
-                   shell::Responder([&](shell::Answer r) { pronto.set_value(!r.refused); })};
+                   shell::Responder([&](const shell::Answer& r) { done.set_value(!r.refused); })};
   invoke_router(std::move(call), managed);
-  if (!pronto.get_future().get()) std::abort();
+  if (!done.get_future().get()) std::abort();
 }
 
 void BM_BookFotoRouterToReply(benchmark::State& state) {
-  Ambiente& a = ambiente();
+  Fixture& a = fixture();
   ManagedState managed;
   managed.central = &a.central;
-  uma_foto(a, managed);  // the connection is made once, as curl's is
+  one_fetch(a, managed);  // the connection is made once, as curl's is
   double total = 0;
   for (auto _ : state) {
-    const auto inicio = std::chrono::steady_clock::now();
-    for (int i = 0; i < kBuscas; ++i) uma_foto(a, managed);
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kFetches; ++i) one_fetch(a, managed);
+    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
-  g_foto_s = total / state.iterations();
-  state.counters["fetches"] = kBuscas;
-  state.counters["us_per_fetch"] = g_foto_s * 1e6 / kBuscas;
+  g_fetch_s = total / state.iterations();
+  state.counters["fetches"] = kFetches;
+  state.counters["us_per_fetch"] = g_fetch_s * 1e6 / kFetches;
 }
 BENCHMARK(BM_BookFotoRouterToReply)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_CurlCommandLine(benchmark::State& state) {
-  Ambiente& a = ambiente();
+  Fixture& a = fixture();
   const auto config = std::filesystem::temp_directory_path() / ("velatrix-bench-curl-" + std::to_string(getpid()));
   {
     std::ofstream out(config);
-    for (int i = 0; i < kBuscas; ++i) out << "url = \"" << a.url() << "\"\noutput = \"/dev/null\"\n";
+    for (int i = 0; i < kFetches; ++i) out << "url = \"" << a.url() << "\"\noutput = \"/dev/null\"\n";
   }
-  std::string ca = a.certificados.arquivo_ca().string(), cfg = config.string();
+  std::string ca = a.certificates.ca_file().string(), cfg = config.string();
   std::vector<std::string> args{"curl", "-s", "--cacert", ca, "-K", cfg};
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (auto& s : args) argv.push_back(s.data());
   argv.push_back(nullptr);
   double total = 0;
   for (auto _ : state) {
-    const auto inicio = std::chrono::steady_clock::now();
+    const auto start = std::chrono::steady_clock::now();
     pid_t pid;
     if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) != 0) std::abort();
     int status = 0;
     waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("curl failed");
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   g_curl_s = total / state.iterations();
   std::filesystem::remove(config);
-  state.counters["fetches"] = kBuscas;
-  state.counters["us_per_fetch"] = g_curl_s * 1e6 / kBuscas;
+  state.counters["fetches"] = kFetches;
+  state.counters["us_per_fetch"] = g_curl_s * 1e6 / kFetches;
 }
 BENCHMARK(BM_CurlCommandLine)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -124,9 +125,9 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (g_foto_s > 0 && g_curl_s > 0) {
-    std::printf("%d fetches: book_foto %.1f ms, curl %.1f ms, ratio %.2f (book_foto / curl)\n", kBuscas,
-                g_foto_s * 1e3, g_curl_s * 1e3, g_foto_s / g_curl_s);
+  if (g_fetch_s > 0 && g_curl_s > 0) {
+    std::printf("%d fetches: book_foto %.1f ms, curl %.1f ms, ratio %.2f (book_foto / curl)\n", kFetches,
+                g_fetch_s * 1e3, g_curl_s * 1e3, g_fetch_s / g_curl_s);
   }
   return 0;
 }

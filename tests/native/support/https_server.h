@@ -1,0 +1,45 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "test_certificates.h"
+
+namespace velatrix::test_support {
+
+struct PeerRequest {
+  std::string target;  // path and query as received
+};
+
+struct PeerResponse {
+  unsigned status = 200;
+  std::string body;
+};
+
+// An HTTPS/1.1 server on 127.0.0.1 (keep-alive, one coroutine per connection,
+// one thread). The handler answers through `responder`, at once or later from
+// any thread; never calling it leaves the request hanging.
+class HttpsServer {
+ public:
+  using Responder = std::function<void(PeerResponse)>;
+  using Handler = std::function<void(const PeerRequest&, Responder)>;
+
+  HttpsServer(const TestCertificates& certificados, Handler handler);
+  ~HttpsServer();
+  HttpsServer(const HttpsServer&) = delete;
+  HttpsServer& operator=(const HttpsServer&) = delete;
+
+  std::string base() const;  // "https://127.0.0.1:<port>"
+  int requests() const { return pedidos_->load(); }
+  int connections() const { return conexoes_->load(); }
+
+ private:
+  struct Impl;
+  std::shared_ptr<Impl> impl_;
+  std::shared_ptr<std::atomic<int>> pedidos_;
+  std::shared_ptr<std::atomic<int>> conexoes_;
+};
+
+}  // namespace velatrix::test_support
