@@ -29,7 +29,7 @@ void serve(WebKitURISchemeRequest* req, gpointer) {
     path = "/index.html";
   }
   GInputStream* stream = g_memory_input_stream_new_from_data(data, static_cast<gssize>(len), g_free);
-  const char* type = g_str_has_suffix(path.c_str(), ".html") ? "text/html"
+  const char* type = g_str_has_suffix(path.c_str(), ".html")  ? "text/html"
                      : g_str_has_suffix(path.c_str(), ".js")  ? "text/javascript"
                      : g_str_has_suffix(path.c_str(), ".css") ? "text/css"
                                                               : "application/octet-stream";
@@ -69,7 +69,8 @@ int main(int argc, char** argv) {
 
   GtkWidget* win = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(win), 1280, 820);
-  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", ctx, "user-content-manager", ucm, nullptr));
+  GtkWidget* view =
+      GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", ctx, "user-content-manager", ucm, nullptr));
   gtk_container_add(GTK_CONTAINER(win), view);
   g_signal_connect(win, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "bare://app/index.html");

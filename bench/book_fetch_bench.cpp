@@ -14,10 +14,10 @@
 #include <nlohmann/json.hpp>
 
 #include "book/central.h"
-#include "test_certificates.h"
+#include "https_server.h"
 #include "lib/router.h"
 #include "net/runtime.h"
-#include "https_server.h"
+#include "test_certificates.h"
 
 extern char** environ;
 
@@ -44,14 +44,13 @@ std::string book_body() {
 struct Fixture {
   const test_support::TestCertificates& certificates = test_support::TestCertificates::for_process();
   test_support::HttpsServer server{certificates, [body = book_body()](const auto&, auto respond) {
-                                  respond(test_support::PeerResponse{200, body});
-                                }};
+                                     respond(test_support::PeerResponse{200, body});
+                                   }};
   net::Runtime runtime{2};
   struct NullSink : book::SaidaDeEventos {
     void emitir(const std::string&, std::string_view, std::string) override {}
   } sink;
-  book::CentralDoBook central{std::make_unique<net::HttpClient>(), server.base(), runtime.executor(), sink,
-                              nullptr};
+  book::CentralDoBook central{std::make_unique<net::HttpClient>(), server.base(), runtime.executor(), sink, nullptr};
   const std::string token = "71321045679252212594626385532706912750332728571942532289631379312455583992563";
   std::string url() const { return server.base() + "/book?token_id=" + token; }
 };

@@ -47,13 +47,10 @@ std::string full_book(const std::string& token, std::mt19937& rng) {
 std::string price_change(const std::string& a, const std::string& b, std::mt19937& rng) {
   std::uniform_int_distribution<int> price(1, 99);
   auto entry = [&](const std::string& token, const char* side) {
-    return nlohmann::json{{"asset_id", token},
-                          {"price", "0." + std::to_string(price(rng))},
-                          {"size", "1250.5"},
-                          {"side", side},
-                          {"hash", "0x56621a121a47ed9333273e21c83b660cff37ae50"},
-                          {"best_bid", "0.47"},
-                          {"best_ask", "0.49"}};
+    return nlohmann::json{
+        {"asset_id", token}, {"price", "0." + std::to_string(price(rng))},           {"size", "1250.5"},
+        {"side", side},      {"hash", "0x56621a121a47ed9333273e21c83b660cff37ae50"}, {"best_bid", "0.47"},
+        {"best_ask", "0.49"}};
   };
   return nlohmann::json{{"market", "0x5f65177b394277fd294cd75650044e32ba009a95022d88a0c1d565897d72f8f1"},
                         {"price_changes", {entry(a, "BUY"), entry(b, "SELL")}},
@@ -134,8 +131,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   if (g_route_ns > 0 && g_parse_ns > 0) {
-    std::printf("rotear_mensagem %.0f ns/frame, bare parse %.0f ns/frame, ratio %.2f (rotear / parse)\n",
-                g_route_ns, g_parse_ns, g_route_ns / g_parse_ns);
+    std::printf("rotear_mensagem %.0f ns/frame, bare parse %.0f ns/frame, ratio %.2f (rotear / parse)\n", g_route_ns,
+                g_parse_ns, g_route_ns / g_parse_ns);
   }
   return 0;
 }

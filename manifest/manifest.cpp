@@ -70,11 +70,10 @@ shell::AppContext build_app_context(shell::EmbeddedAssetSet assets) {
       "app-windows",
       {"main", "ladder-*"},
       {Service::window_create, Service::window_list, Service::window_set_focus, Service::window_close,
-       Service::window_minimize, Service::window_set_title, Service::window_set_size,
-       Service::window_set_min_size, Service::window_set_always_on_top, Service::window_inner_size,
-       Service::window_outer_position, Service::window_outer_size, Service::window_scale_factor,
-       Service::window_start_dragging, Service::opener_open_url, Service::process_restart,
-       Service::app_version},
+       Service::window_minimize, Service::window_set_title, Service::window_set_size, Service::window_set_min_size,
+       Service::window_set_always_on_top, Service::window_inner_size, Service::window_outer_position,
+       Service::window_outer_size, Service::window_scale_factor, Service::window_start_dragging,
+       Service::opener_open_url, Service::process_restart, Service::app_version},
   });
   m.opener = opener_scope();
   m.updater = updater_settings();

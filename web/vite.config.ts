@@ -5,8 +5,7 @@ import { aliases } from './aliases';
 
 // A test build also carries the pages under testing/, which window tests of
 // the real program open; the shipped build has only the application.
-const testPages: Record<string, string> =
-  process.env.VITE_TEST_BUILD === '1' ? { peers: 'testing/peers/index.html' } : {};
+const testPages: Record<string, string> = process.env.VITE_TEST_BUILD === '1' ? { peers: 'testing/peers/index.html' } : {};
 
 export default defineConfig({
   plugins: [react(), tailwindcss()],

@@ -52,8 +52,7 @@ std::vector<std::string> canais_da_janela(const std::unordered_map<std::string, 
   return nomes;
 }
 
-std::vector<std::string> canais_da_conexao(const std::unordered_map<std::string, Canal>& canais,
-                                           std::uint64_t id) {
+std::vector<std::string> canais_da_conexao(const std::unordered_map<std::string, Canal>& canais, std::uint64_t id) {
   std::vector<std::string> nomes;
   for (const auto& [nome, canal] : canais) {
     if (canal.conexao == id) nomes.push_back(nome);
@@ -146,10 +145,8 @@ nlohmann::json book_situacao(CentralDoBook& central) {
     if (conexao.aberta) ++abertas;
     tokens += conexao.tokens.size();
   }
-  return nlohmann::json{{"abertas", abertas},
-                        {"canais", estado.canais.size()},
-                        {"conexoes", estado.conexoes.size()},
-                        {"tokens", tokens}};
+  return nlohmann::json{
+      {"abertas", abertas}, {"canais", estado.canais.size()}, {"conexoes", estado.conexoes.size()}, {"tokens", tokens}};
 }
 
 void fechar_canais_da_janela(CentralDoBook& central, const std::string& janela) {

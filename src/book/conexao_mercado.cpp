@@ -33,16 +33,13 @@ void conexao_caiu(SaidaDeEventos& saida, EstadoTravado& estado, std::uint64_t id
 
 namespace {
 
-bool fim_do_fluxo(const error_code& ec) {
-  return ec == asio::error::eof || ec == asio::ssl::error::stream_truncated;
-}
+bool fim_do_fluxo(const error_code& ec) { return ec == asio::error::eof || ec == asio::ssl::error::stream_truncated; }
 
 // One market-channel connection, its whole life in this class. Every handler
 // runs on the socket's strand.
 class ConexaoMercado : public std::enable_shared_from_this<ConexaoMercado> {
  public:
-  ConexaoMercado(const AmbienteDoMercado& ambiente, EstadoCompartilhado estado, std::uint64_t id,
-                 ReceptorDeTextos rx)
+  ConexaoMercado(const AmbienteDoMercado& ambiente, EstadoCompartilhado estado, std::uint64_t id, ReceptorDeTextos rx)
       : ambiente_(ambiente),
         tls_(ambiente.tls),
         estado_(std::move(estado)),
@@ -202,9 +199,8 @@ class ConexaoMercado : public std::enable_shared_from_this<ConexaoMercado> {
   void enviar_fechamento() {
     fechamento_pendente_ = false;
     fechamento_enviado_ = true;
-    ws_.async_close(websocket::close_reason{}, [self = shared_from_this()](error_code) {
-      beast::get_lowest_layer(self->ws_).close();
-    });
+    ws_.async_close(websocket::close_reason{},
+                    [self = shared_from_this()](error_code) { beast::get_lowest_layer(self->ws_).close(); });
   }
 
   // Ends the connection: the hub forgets it and its channels get "fechou".

@@ -28,8 +28,8 @@ std::unique_ptr<CentralDoBook> criar_central_do_book(net::Runtime& runtime, Said
   ambiente.url = std::move(*url);
   ambiente.tempos = configuracao.tempos;
   ambiente.saida = &saida;
-  return std::make_unique<CentralDoBook>(std::move(http), std::move(configuracao.clob_rest), runtime.executor(),
-                                         saida, lancador_do_mercado(std::move(ambiente)));
+  return std::make_unique<CentralDoBook>(std::move(http), std::move(configuracao.clob_rest), runtime.executor(), saida,
+                                         lancador_do_mercado(std::move(ambiente)));
 }
 
 }  // namespace velatrix::book

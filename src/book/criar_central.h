@@ -14,7 +14,7 @@ struct ConfiguracaoDaCentral {
   std::string clob_rest;   // HTTPS origin of the CLOB REST API
   std::string mercado_ws;  // wss URL of the market channel
   TemposDoBook tempos;
-  net::HttpOptions http;   // 10 s per request; CA from the environment
+  net::HttpOptions http;  // 10 s per request; CA from the environment
 
   // The compiled-in endpoints and the production timings.
   static ConfiguracaoDaCentral padrao();

@@ -43,7 +43,6 @@ using EstadoCompartilhado = std::shared_ptr<EstadoTravado>;
 
 std::vector<std::string> canais_da_janela(const std::unordered_map<std::string, Canal>& canais,
                                           const std::string& janela);
-std::vector<std::string> canais_da_conexao(const std::unordered_map<std::string, Canal>& canais,
-                                           std::uint64_t id);
+std::vector<std::string> canais_da_conexao(const std::unordered_map<std::string, Canal>& canais, std::uint64_t id);
 
 }  // namespace velatrix::book

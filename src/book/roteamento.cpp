@@ -7,22 +7,15 @@ namespace {
 
 void adicionar_id(const nlohmann::json& valor, std::unordered_set<std::string>& ids) {
   switch (valor.type()) {
-    case nlohmann::json::value_t::string:
-      ids.insert(valor.get_ref<const std::string&>());
-      break;
-    case nlohmann::json::value_t::number_integer:
-      ids.insert(std::to_string(valor.get<std::int64_t>()));
-      break;
-    case nlohmann::json::value_t::number_unsigned:
-      ids.insert(std::to_string(valor.get<std::uint64_t>()));
-      break;
+    case nlohmann::json::value_t::string: ids.insert(valor.get_ref<const std::string&>()); break;
+    case nlohmann::json::value_t::number_integer: ids.insert(std::to_string(valor.get<std::int64_t>())); break;
+    case nlohmann::json::value_t::number_unsigned: ids.insert(std::to_string(valor.get<std::uint64_t>())); break;
     case nlohmann::json::value_t::number_float:
       // Shortest text that reads back to the same value; it always carries a
       // '.' or an exponent, so it never matches a token id.
       ids.insert(valor.dump());
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

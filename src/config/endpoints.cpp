@@ -12,14 +12,12 @@ namespace {
 // The names of every endpoint, native and interface alike. The interface's
 // compiled-in values live in its own build; the native ones below.
 constexpr std::array<std::string_view, 9> kEndpointNames{
-    "API_URL",         // the vendor's server (its websockets derive from it)
-    "CLOB_REST_URL",   // CLOB REST API
-    "CLOB_USER_WS_URL",
-    "CLOB_MARKET_WS_URL",
-    "DATA_API_URL",
-    "GAMMA_API_URL",   // catalogue API
-    "STATUS_URL",      // the exchange's status page
-    "SITE_URL",        // the exchange's web site (region check)
+    "API_URL",        // the vendor's server (its websockets derive from it)
+    "CLOB_REST_URL",  // CLOB REST API
+    "CLOB_USER_WS_URL", "CLOB_MARKET_WS_URL", "DATA_API_URL",
+    "GAMMA_API_URL",  // catalogue API
+    "STATUS_URL",     // the exchange's status page
+    "SITE_URL",       // the exchange's web site (region check)
     "UPDATE_FEED_URL",
 };
 

@@ -35,11 +35,10 @@ std::string failure(std::string_view key, std::string_view command, std::string_
 namespace {
 
 // The member `key` of the payload, or the reason it is not there.
-std::variant<const json*, std::string> member(const Payload& p, std::string_view command,
-                                              std::string_view key, bool absent_ok = false) {
+std::variant<const json*, std::string> member(const Payload& p, std::string_view command, std::string_view key,
+                                              bool absent_ok = false) {
   if (std::holds_alternative<shell::RawBytes>(p)) {
-    return cat("command ", command, " expected a value for key ", key,
-               " but the IPC call used a bytes payload");
+    return cat("command ", command, " expected a value for key ", key, " but the IPC call used a bytes payload");
   }
   const json& obj = std::get<json>(p);
   if (obj.is_object()) {
@@ -78,8 +77,7 @@ Taken<std::vector<std::string>> texts(const Payload& p, std::string_view command
 // The JSON library converts numbers to narrower types without a range check
 // (70000 would become 4464), so the range is checked here and worded like the
 // library's own type errors.
-Taken<std::optional<std::uint16_t>> optional_u16(const Payload& p, std::string_view command,
-                                                 std::string_view key) {
+Taken<std::optional<std::uint16_t>> optional_u16(const Payload& p, std::string_view command, std::string_view key) {
   using T = Taken<std::optional<std::uint16_t>>;
   auto m = member(p, command, key, /*absent_ok=*/true);
   if (auto* reason = std::get_if<std::string>(&m)) return T::fail(std::move(*reason));
@@ -95,8 +93,8 @@ Taken<std::optional<std::uint16_t>> optional_u16(const Payload& p, std::string_v
       v->get<std::int64_t>() <= 65535) {
     return T::ok(static_cast<std::uint16_t>(v->get<std::int64_t>()));
   }
-  return T::fail(cat("[json.exception.type_error.302] type must be unsigned 16-bit integer (0 to 65535), but is ",
-                     v->dump()));
+  return T::fail(
+      cat("[json.exception.type_error.302] type must be unsigned 16-bit integer (0 to 65535), but is ", v->dump()));
 }
 
 }  // namespace args

@@ -15,7 +15,7 @@
 
 namespace velatrix {
 
-class Vault;          // src/lib/vault.h
+class Vault;  // src/lib/vault.h
 namespace book {
 class CentralDoBook;  // src/book/
 }
@@ -56,8 +56,7 @@ Taken<std::string> text(const shell::Payload& p, std::string_view command, std::
 Taken<bool> boolean(const shell::Payload& p, std::string_view command, std::string_view key);
 Taken<std::optional<std::uint16_t>> optional_u16(const shell::Payload& p, std::string_view command,
                                                  std::string_view key);
-Taken<std::vector<std::string>> texts(const shell::Payload& p, std::string_view command,
-                                      std::string_view key);
+Taken<std::vector<std::string>> texts(const shell::Payload& p, std::string_view command, std::string_view key);
 
 std::string failure(std::string_view key, std::string_view command, std::string_view reason);
 

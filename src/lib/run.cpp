@@ -91,8 +91,8 @@ void run() {
   auto* runtime = new net::Runtime();
   auto* saida_do_book = new ShellEventSink();
   try {
-    managed->central = book::criar_central_do_book(*runtime, *saida_do_book, book::ConfiguracaoDaCentral::padrao())
-                           .release();
+    managed->central =
+        book::criar_central_do_book(*runtime, *saida_do_book, book::ConfiguracaoDaCentral::padrao()).release();
   } catch (const net::HttpClientError&) {
     fatal("cliente http da central do book");
   } catch (const std::exception& e) {

@@ -35,8 +35,6 @@ void Runtime::serve() {
   }
 }
 
-unsigned Runtime::default_workers() {
-  return std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
-}
+unsigned Runtime::default_workers() { return std::clamp(std::thread::hardware_concurrency(), 2u, 4u); }
 
 }  // namespace velatrix::net

@@ -46,8 +46,7 @@ Status CredentialEntry::set_password(std::string_view secret) {
 
 Status CredentialEntry::delete_credential() { return delete_credential_impl(); }
 
-Expected<std::unique_ptr<CredentialEntry>> CredentialStore::open(std::string_view service,
-                                                                 std::string_view user) {
+Expected<std::unique_ptr<CredentialEntry>> CredentialStore::open(std::string_view service, std::string_view user) {
   if (service.empty()) return StoreError::invalid("service", "cannot be empty");
   if (user.empty()) return StoreError::invalid("user", "cannot be empty");
   if (utf16_length(user) > kMaxUserLength) return StoreError::too_long("user", kMaxUserLength);

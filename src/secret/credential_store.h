@@ -38,8 +38,7 @@ class CredentialStore {
   Expected<std::unique_ptr<CredentialEntry>> open(std::string_view service, std::string_view user);
 
  protected:
-  virtual Expected<std::unique_ptr<CredentialEntry>> open_impl(std::string_view service,
-                                                               std::string_view user) = 0;
+  virtual Expected<std::unique_ptr<CredentialEntry>> open_impl(std::string_view service, std::string_view user) = 0;
 };
 
 // Limits of the platform the entries were first written for; every backend

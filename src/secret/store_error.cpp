@@ -19,9 +19,7 @@ StoreError StoreError::no_storage_access(std::string_view detail) {
   return {ErrorKind::NoStorageAccess, join("Couldn't access platform secure storage: ", detail)};
 }
 
-StoreError StoreError::no_entry() {
-  return {ErrorKind::NoEntry, "No matching entry found in secure storage"};
-}
+StoreError StoreError::no_entry() { return {ErrorKind::NoEntry, "No matching entry found in secure storage"}; }
 
 StoreError StoreError::bad_encoding() { return {ErrorKind::BadEncoding, "Data is not UTF-8 encoded"}; }
 
@@ -35,8 +33,7 @@ StoreError StoreError::invalid(std::string_view field, std::string_view reason) 
 }
 
 StoreError StoreError::ambiguous(std::size_t count, std::string_view which) {
-  return {ErrorKind::Ambiguous,
-          "Entry is matched by " + std::to_string(count) + " credentials: " + std::string(which)};
+  return {ErrorKind::Ambiguous, "Entry is matched by " + std::to_string(count) + " credentials: " + std::string(which)};
 }
 
 }  // namespace velatrix::secret

@@ -9,13 +9,13 @@ namespace velatrix::secret {
 // The kinds of failure a credential store reports; each has one fixed text
 // that reaches the interface unchanged, so callers branch on the kind only.
 enum class ErrorKind {
-  PlatformFailure,   // any other failure of the platform's store
-  NoStorageAccess,   // the store cannot be reached or is locked
-  NoEntry,           // no credential matches
-  BadEncoding,       // the stored secret is not valid UTF-8
-  TooLong,           // a field exceeds the platform's limit
-  Invalid,           // a field the platform refuses
-  Ambiguous,         // several credentials match one entry
+  PlatformFailure,  // any other failure of the platform's store
+  NoStorageAccess,  // the store cannot be reached or is locked
+  NoEntry,          // no credential matches
+  BadEncoding,      // the stored secret is not valid UTF-8
+  TooLong,          // a field exceeds the platform's limit
+  Invalid,          // a field the platform refuses
+  Ambiguous,        // several credentials match one entry
 };
 
 struct StoreError {

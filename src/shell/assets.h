@@ -10,7 +10,7 @@
 namespace velatrix::shell {
 
 struct Served {
-  std::string key;  // the table entry answered ("/index.html")
+  std::string key;   // the table entry answered ("/index.html")
   std::string body;  // decompressed
   std::string content_type;
   std::optional<std::string> content_security_policy;  // HTML answers only

@@ -25,7 +25,11 @@ beforeAll(async () => {
   peers = await startPeers();
   root = await buildPage(fileURLToPath(new URL('./fixtures/account', import.meta.url)));
   server = await startStaticServer(root);
-  browser = await chromium.launch({ executablePath: CHROMIUM_PATH, headless: true, args: [...CHROMIUM_ARGS, ...peers.chromiumArgs()] });
+  browser = await chromium.launch({
+    executablePath: CHROMIUM_PATH,
+    headless: true,
+    args: [...CHROMIUM_ARGS, ...peers.chromiumArgs()],
+  });
   const context = await browser.newContext();
   shell = new ShellDouble();
   await shell.install(context, server.url);
@@ -57,7 +61,9 @@ describe('account flows in the browser', () => {
     expect(withCurve[0]).toMatch(/^signingKit-/);
     expect(withCurve).not.toContain(entry);
     expect(fetched.some((p) => withCurve.some((f) => p.endsWith(f)))).toBe(false);
-    await page.evaluate(() => window.accountFixture.armSigningKey('8b3a350cf5c34c9194ca85829a2df0ec3153be0318b5e2d3348e872092edffba'));
+    await page.evaluate(() =>
+      window.accountFixture.armSigningKey('8b3a350cf5c34c9194ca85829a2df0ec3153be0318b5e2d3348e872092edffba'),
+    );
     await page.evaluate(() => window.accountFixture.createOrDeriveL2('direct'));
     expect(fetched.some((p) => withCurve.some((f) => p.endsWith(f)))).toBe(true);
   });
@@ -74,7 +80,10 @@ describe('account flows in the browser', () => {
     expect(placed, String(peers.state.account.lastRefusal)).toMatchObject({ status: 200, body: { success: true } });
     const sold = await page.evaluate((t) => window.accountFixture.sellRequest(t).then(window.accountFixture.send), ticket);
     expect(sold.status).toBe(200);
-    const cancelled = await page.evaluate((id) => window.accountFixture.cancelRequest(id).then(window.accountFixture.send), String(placed.body.orderID));
+    const cancelled = await page.evaluate(
+      (id) => window.accountFixture.cancelRequest(id).then(window.accountFixture.send),
+      String(placed.body.orderID),
+    );
     expect(cancelled.body).toEqual({ canceled: [placed.body.orderID], not_canceled: {} });
   });
 

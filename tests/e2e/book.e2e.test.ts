@@ -59,9 +59,18 @@ describe('the order-book store in the browser', () => {
     await page.evaluate(() => {
       window.marketFixture.configureBookStore({
         timing: {
-          keepAliveMs: 200, watchdogTickMs: 100, silenceLogMs: 400, silenceCureMs: 900, cureGapMs: 1_000,
-          crossedResyncMs: 50, resyncSpacingMs: 100, resyncSpacingCrossedMs: 300, verifyEveryMs: 500,
-          reconnectBaseMs: 50, reconnectMaxMs: 200, reconnectJitterMs: 10,
+          keepAliveMs: 200,
+          watchdogTickMs: 100,
+          silenceLogMs: 400,
+          silenceCureMs: 900,
+          cureGapMs: 1_000,
+          crossedResyncMs: 50,
+          resyncSpacingMs: 100,
+          resyncSpacingCrossedMs: 300,
+          verifyEveryMs: 500,
+          reconnectBaseMs: 50,
+          reconnectMaxMs: 200,
+          reconnectJitterMs: 10,
         },
       });
       localStorage.clear();
@@ -102,8 +111,13 @@ describe('the order-book store in the browser', () => {
     // A dropped connection: the store reconnects and lays a fresh snapshot under the stream.
     socket = afterSilence;
     socket.drop();
-    const reopened = await peers.waitForSocket((s) => s !== socket && s !== afterSilence && s.path === '/ws/market' && s.tokens.has(TOKEN));
-    m.pushPriceChange(TOKEN, [{ price: '0.44', size: '0', side: 'SELL' }, { price: '0.31', size: '1', side: 'BUY' }]);
+    const reopened = await peers.waitForSocket(
+      (s) => s !== socket && s !== afterSilence && s.path === '/ws/market' && s.tokens.has(TOKEN),
+    );
+    m.pushPriceChange(TOKEN, [
+      { price: '0.44', size: '0', side: 'SELL' },
+      { price: '0.31', size: '1', side: 'BUY' },
+    ]);
     m.pushTickSizeChange(TOKEN, '0.001');
     m.pushPriceChange(TOKEN, [{ price: '0.395', size: '6', side: 'BUY' }]);
     b = await until(page, 'the book after every frame', (x) => x.bookStatus === 'live' && x.tickSize === 0.001 && sameAsPeer(x));
@@ -111,7 +125,14 @@ describe('the order-book store in the browser', () => {
     expect(peers.sockets.some((s) => s.received.includes('PING'))).toBe(true);
 
     const dump = await page.evaluate(() => window.marketFixture.buildDiagnosticsDump());
-    for (const tag of ['book.cruzou', 'book.cruzadoNaFonte', 'book.silencio', 'book.silencio.cura', 'book.fechou', 'book.reconecta.em']) {
+    for (const tag of [
+      'book.cruzou',
+      'book.cruzadoNaFonte',
+      'book.silencio',
+      'book.silencio.cura',
+      'book.fechou',
+      'book.reconecta.em',
+    ]) {
       expect(dump).toContain(` ${tag} `);
     }
     await page.evaluate(() => window.marketFixture.disconnect());

@@ -35,28 +35,82 @@ const feed = (p: Page, clock = NOW, timeouts?: { headersMs: number; totalMs: num
   p.evaluate(([c, t]) => window.catalogueFixture.loadFeed(c, t), [clock, timeouts] as const);
 
 const parts = (n: number, tagged = true): FeedPart[] =>
-  Array.from({ length: n }, (_, i) => ({ eventos: [{ id: `${i}a` }, { id: i * 10 + 1 }], ...(tagged ? { etag: `"e${i}"` } : {}) }));
+  Array.from({ length: n }, (_, i) => ({
+    eventos: [{ id: `${i}a` }, { id: i * 10 + 1 }],
+    ...(tagged ? { etag: `"e${i}"` } : {}),
+  }));
 
 const feedRequests = () => peers.find('central', 'GET', '/gamma/catalogo');
 
-describe('the vendor\'s catalogue feed', () => {
+describe("the vendor's catalogue feed", () => {
   // Delays are kept short: the time-outs are handed in shortened.
   const quick = { headersMs: 1_000, totalMs: 2_000 };
-  const only = (parte: number, plan: FeedPlan, attempts = [1, 2]) => (p: number, a: number) => (p === parte && attempts.includes(a) ? plan : undefined);
+  const only =
+    (parte: number, plan: FeedPlan, attempts = [1, 2]) =>
+    (p: number, a: number) =>
+      p === parte && attempts.includes(a) ? plan : undefined;
 
   it.each<[string, number, ((p: number, a: number) => FeedPlan | undefined) | undefined, object, number[]]>([
     ['every part once', 3, undefined, { como: 'completo', partes: 3, naoMudaram: 0 }, [0, 1, 2]],
-    ['a part without X-Catalogo-Partes fails', 3, only(1, { withoutPartes: true }), { como: 'parcial', partes: 3, falharam: 1 }, [0, 2]],
-    ['part 0 without X-Catalogo-Partes', 3, only(0, { withoutPartes: true }), { como: 'indisponivel', motivo: 'catalogo sem X-Catalogo-Partes' }, []],
-    ['a body that is not a list', 2, only(0, { body: { eventos: [] } }), { como: 'indisponivel', motivo: 'catalogo não é lista' }, []],
-    ['a part failing once is asked again', 3, only(2, { status: 503 }, [1]), { como: 'completo', partes: 3, naoMudaram: 0 }, [0, 1, 2]],
+    [
+      'a part without X-Catalogo-Partes fails',
+      3,
+      only(1, { withoutPartes: true }),
+      { como: 'parcial', partes: 3, falharam: 1 },
+      [0, 2],
+    ],
+    [
+      'part 0 without X-Catalogo-Partes',
+      3,
+      only(0, { withoutPartes: true }),
+      { como: 'indisponivel', motivo: 'catalogo sem X-Catalogo-Partes' },
+      [],
+    ],
+    [
+      'a body that is not a list',
+      2,
+      only(0, { body: { eventos: [] } }),
+      { como: 'indisponivel', motivo: 'catalogo não é lista' },
+      [],
+    ],
+    [
+      'a part failing once is asked again',
+      3,
+      only(2, { status: 503 }, [1]),
+      { como: 'completo', partes: 3, naoMudaram: 0 },
+      [0, 1, 2],
+    ],
     ['a part failing twice', 3, only(2, { status: 503 }), { como: 'parcial', partes: 3, falharam: 1 }, [0, 1]],
     ['a 304 for a part never remembered', 2, only(1, { notModified: true }), { como: 'parcial', partes: 2, falharam: 1 }, [0]],
-    ['a 304 for part 0 never remembered', 2, only(0, { notModified: true }), { como: 'indisponivel', motivo: 'catalogo 304' }, []],
+    [
+      'a 304 for part 0 never remembered',
+      2,
+      only(0, { notModified: true }),
+      { como: 'indisponivel', motivo: 'catalogo 304' },
+      [],
+    ],
     ['a later part delivered first', 3, only(1, { delayMs: 600 }), { como: 'completo', partes: 3 }, [0, 2, 1]],
-    ['late headers abort at the headers\' time-out', 2, only(0, { delayMs: 1_500 }), { como: 'indisponivel', motivo: 'sem resposta em 1s' }, []],
-    ['a trickling body aborts at the total time-out', 2, only(0, { bodyDelayMs: 3_000 }), { como: 'indisponivel', motivo: 'sem resposta em 2s' }, []],
-    ['a body slower than the headers\' time-out still arrives', 2, only(0, { bodyDelayMs: 1_300 }), { como: 'completo', partes: 2 }, [0, 1]],
+    [
+      "late headers abort at the headers' time-out",
+      2,
+      only(0, { delayMs: 1_500 }),
+      { como: 'indisponivel', motivo: 'sem resposta em 1s' },
+      [],
+    ],
+    [
+      'a trickling body aborts at the total time-out',
+      2,
+      only(0, { bodyDelayMs: 3_000 }),
+      { como: 'indisponivel', motivo: 'sem resposta em 2s' },
+      [],
+    ],
+    [
+      "a body slower than the headers' time-out still arrives",
+      2,
+      only(0, { bodyDelayMs: 1_300 }),
+      { como: 'completo', partes: 2 },
+      [0, 1],
+    ],
   ])('%s', async (_, n, plan, want, delivered) => {
     peers.state.catalogue.setFeed(parts(n), 'g7', plan);
     const run = await feed(await page(), NOW, quick);
@@ -73,7 +127,10 @@ describe('the vendor\'s catalogue feed', () => {
     const urls = feedRequests().map((r) => r.url);
     // The offset of New York's winter time, positive west of UTC.
     expect(urls[0]).toBe('/api/gamma/catalogo?fuso=300&parte=0');
-    expect(urls.slice(1).sort()).toEqual(['/api/gamma/catalogo?fuso=300&parte=1&geracao=g1', '/api/gamma/catalogo?fuso=300&parte=2&geracao=g1']);
+    expect(urls.slice(1).sort()).toEqual([
+      '/api/gamma/catalogo?fuso=300&parte=1&geracao=g1',
+      '/api/gamma/catalogo?fuso=300&parte=2&geracao=g1',
+    ]);
     expect(feedRequests().every((r) => r.headers['if-none-match'] === undefined && r.headers.origin === app.url)).toBe(true);
 
     peers.reset();
@@ -86,7 +143,11 @@ describe('the vendor\'s catalogue feed', () => {
         [2, true, ['2a', '21']],
       ]),
     );
-    expect(feedRequests().map((r) => r.headers['if-none-match']).sort()).toEqual(['"e0"', '"e1"', '"e2"']);
+    expect(
+      feedRequests()
+        .map((r) => r.headers['if-none-match'])
+        .sort(),
+    ).toEqual(['"e0"', '"e1"', '"e2"']);
     // The remembered tag makes the request preflighted, and the preflight asks for that header.
     const preflights = peers.find('central', 'OPTIONS', '/gamma/catalogo', { preflight: true });
     expect(preflights.length).toBeGreaterThan(0);
@@ -114,7 +175,13 @@ describe('the vendor\'s catalogue feed', () => {
 });
 
 describe('catalogue API requests', () => {
-  const market = (id: string) => ({ id, question: `Q${id}`, outcomes: '["Yes","No"]', outcomePrices: '["0.5","0.5"]', clobTokenIds: `["${id}y","${id}n"]` });
+  const market = (id: string) => ({
+    id,
+    question: `Q${id}`,
+    outcomes: '["Yes","No"]',
+    outcomePrices: '["0.5","0.5"]',
+    clobTokenIds: `["${id}y","${id}n"]`,
+  });
   beforeEach(() => {
     peers.state.catalogue.events = [
       { id: 1, slug: 'fla-pal', title: 'Flamengo vs Palmeiras', gameId: 'G1', markets: [market('m1')] },
@@ -124,7 +191,7 @@ describe('catalogue API requests', () => {
     ];
   });
 
-  it('gammaGet goes to the catalogue host directly, through the vendor\'s mirror indirectly, and fails with the status', async () => {
+  it("gammaGet goes to the catalogue host directly, through the vendor's mirror indirectly, and fails with the status", async () => {
     const p = await page();
     expect(await p.evaluate(() => window.catalogueFixture.gammaGet('/events?id=3&id=4'))).toMatchObject([{ id: 3 }, { id: 4 }]);
     const [direct] = peers.find('gamma', 'GET', '/events');
@@ -132,7 +199,11 @@ describe('catalogue API requests', () => {
     expect(peers.find('gamma', 'OPTIONS', '/events', { preflight: true })).toHaveLength(0);
 
     await p.evaluate(() => localStorage.setItem('velatrix_dados', 'servidor'));
-    expect(await p.evaluate(() => window.catalogueFixture.gammaGet('/public-search?q=palmeiras&limit_per_type=10&events_status=active'))).toMatchObject({ events: [{ id: 1 }, { id: 2 }] });
+    expect(
+      await p.evaluate(() =>
+        window.catalogueFixture.gammaGet('/public-search?q=palmeiras&limit_per_type=10&events_status=active'),
+      ),
+    ).toMatchObject({ events: [{ id: 1 }, { id: 2 }] });
     const [mirrored] = peers.find('central', 'GET', '/gamma/public-search');
     expect([mirrored.headers.host, mirrored.server, mirrored.query.q]).toEqual(['central.invalid', '', 'palmeiras']);
 
@@ -140,10 +211,17 @@ describe('catalogue API requests', () => {
     expect(await p.evaluate(() => window.catalogueFixture.gammaGet('/events?id=1'))).toEqual({ error: 'gamma 503' });
   });
 
-  it('loadEventMarkets loads the game\'s siblings, caches the answer, fails on nothing found and asks again after a failure', async () => {
+  it("loadEventMarkets loads the game's siblings, caches the answer, fails on nothing found and asks again after a failure", async () => {
     const p = await page();
     const load = (id: string) => p.evaluate((x) => window.catalogueFixture.loadEventMarkets(x), id);
-    const want = { mainTitle: 'Flamengo vs Palmeiras', gameKey: 'fla-pal', items: [['1', 'm1', 'Qm1'], ['2', 'm2', 'Qm2']] };
+    const want = {
+      mainTitle: 'Flamengo vs Palmeiras',
+      gameKey: 'fla-pal',
+      items: [
+        ['1', 'm1', 'Qm1'],
+        ['2', 'm2', 'Qm2'],
+      ],
+    };
     expect(await load('2')).toEqual(want);
     expect(peers.find('gamma', 'GET', '/events').map((r) => r.url)).toEqual(['/events?id=2', '/events?limit=100&game_id=G1']);
     expect(await load('2')).toEqual(want);
@@ -156,7 +234,9 @@ describe('catalogue API requests', () => {
     expect(await load('1')).toEqual(want);
 
     // A failing sibling request leaves the event alone.
-    peers.override('gamma', 'GET', '/events', ({ req }) => (req.query.game_id ? { status: 502 } : { body: [peers.state.catalogue.events[2]] }));
+    peers.override('gamma', 'GET', '/events', ({ req }) =>
+      req.query.game_id ? { status: 502 } : { body: [peers.state.catalogue.events[2]] },
+    );
     expect(await load('3')).toEqual({ mainTitle: 'Solo', gameKey: 'solo', items: [['3', 'm3', 'Qm3']] });
   });
 });

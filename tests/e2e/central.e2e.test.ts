@@ -69,7 +69,11 @@ describe('the central client in the browser, against the peers', () => {
   });
 
   it('takes a snapshot through book_foto on the direct route and from the server in force on the indirect one', async () => {
-    peers.state.market.setBook('77', { bids: [{ price: '0.3', size: '5' }], asks: [{ price: '0.31', size: '2' }], tick_size: '0.01' });
+    peers.state.market.setBook('77', {
+      bids: [{ price: '0.3', size: '5' }],
+      asks: [{ price: '0.31', size: '2' }],
+      tick_size: '0.01',
+    });
     const main = await page();
     await main.evaluate(() => localStorage.clear());
     const direct = await main.evaluate(() => window.marketFixture.bookSnapshot('77'));
@@ -77,12 +81,19 @@ describe('the central client in the browser, against the peers', () => {
     expect(app.shell.calls.filter((c) => c.name === 'book_foto').map((c) => c.args)).toEqual([{ token: '77' }]);
     expect(peers.find('clob', 'GET', '/book')[0].query).toEqual({ token_id: '77' });
 
-    const refused = await main.evaluate(() => window.marketFixture.bookSnapshot('7a').catch((e: { status: number; message: string }) => [e.status, e.message]));
+    const refused = await main.evaluate(() =>
+      window.marketFixture.bookSnapshot('7a').catch((e: { status: number; message: string }) => [e.status, e.message]),
+    );
     expect(refused).toEqual([400, 'token inválido']);
 
     await main.evaluate(() => localStorage.setItem('velatrix_dados', 'servidor'));
     const indirect = await main.evaluate(() => window.marketFixture.bookSnapshot('77', true));
-    expect(indirect).toEqual({ bids: [{ price: '0.3', size: '5' }], asks: [{ price: '0.31', size: '2' }], last_trade_price: '0.5', tick_size: '0.01' });
+    expect(indirect).toEqual({
+      bids: [{ price: '0.3', size: '5' }],
+      asks: [{ price: '0.31', size: '2' }],
+      last_trade_price: '0.5',
+      tick_size: '0.01',
+    });
     const [req] = peers.find('central', 'GET', '/order/book/77');
     expect(req.query).toEqual({ fresca: '1' });
     expect(peers.find('central', 'OPTIONS', '/order/book/77', { preflight: true })).toHaveLength(0);

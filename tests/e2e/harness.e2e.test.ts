@@ -8,7 +8,9 @@ beforeAll(async () => {
 });
 afterAll(() => app?.close());
 
-type ShellWindow = Window & { __velatrixShell: { invoke(n: string, a?: object): Promise<unknown>; listen(e: string, h: (p: unknown) => void): () => void } };
+type ShellWindow = Window & {
+  __velatrixShell: { invoke(n: string, a?: object): Promise<unknown>; listen(e: string, h: (p: unknown) => void): () => void };
+};
 
 async function invokeIn(page: import('playwright-core').Page, name: string, args?: object) {
   return page.evaluate(
@@ -43,28 +45,39 @@ describe('the page harness', () => {
       isText: true,
     });
     expect(await invokeIn(other, 'arm_signing_key', { key: '0xabc', remember: 'true' })).toEqual({
-      error: 'invalid args `remember` for command `arm_signing_key`: [json.exception.type_error.302] type must be boolean, but is string',
+      error:
+        'invalid args `remember` for command `arm_signing_key`: [json.exception.type_error.302] type must be boolean, but is string',
       isText: true,
     });
     expect(await invokeIn(main, 'Has_signing_key')).toEqual({ error: 'Command Has_signing_key not found', isText: true });
 
     app.shell.storeFailure = 'Platform secure storage failure: Windows error code 5';
-    expect(await invokeIn(main, 'clear_signing_key')).toEqual({ error: 'Platform secure storage failure: Windows error code 5', isText: true });
+    expect(await invokeIn(main, 'clear_signing_key')).toEqual({
+      error: 'Platform secure storage failure: Windows error code 5',
+      isText: true,
+    });
     expect(await invokeIn(main, 'get_signing_key')).toEqual({ value: null });
     app.shell.storeFailure = null;
 
     expect(app.shell.calls.filter((c) => c.label === 'ladder-x').map((c) => c.name)).toContain('get_signing_key');
     expect(await invokeIn(other, 'shell:window.list')).toEqual({ value: ['main', 'ladder-x'] });
-    expect(await other.evaluate(() => (window as unknown as { __velatrixShell: { label: string } }).__velatrixShell.label)).toBe('ladder-x');
-    expect(await main.evaluate(() => (window as unknown as { __velatrixShell: { label: string } }).__velatrixShell.label)).toBe('main');
+    expect(await other.evaluate(() => (window as unknown as { __velatrixShell: { label: string } }).__velatrixShell.label)).toBe(
+      'ladder-x',
+    );
+    expect(await main.evaluate(() => (window as unknown as { __velatrixShell: { label: string } }).__velatrixShell.label)).toBe(
+      'main',
+    );
   });
 
-  it('refuses bad arguments with the router\'s texts, from the table the native router test reads', async () => {
+  it("refuses bad arguments with the router's texts, from the table the native router test reads", async () => {
     const page = await app.openWindow('ladder-refusals', '/');
     const served = refusalCases.filter((c) => app.shell.handles(c.command));
     expect(served.length).toBeGreaterThan(0);
     for (const c of served) {
-      expect(await invokeIn(page, c.command, c.payload), `${c.command} ${JSON.stringify(c.payload)}`).toEqual({ error: c.text, isText: true });
+      expect(await invokeIn(page, c.command, c.payload), `${c.command} ${JSON.stringify(c.payload)}`).toEqual({
+        error: c.text,
+        isText: true,
+      });
     }
   });
 
@@ -83,7 +96,9 @@ describe('the page harness', () => {
       w.__velatrixShell.listen('book:evento', (p) => w.heard.push(p));
     });
     await app.shell.emit('main', 'book:evento', { canal: 'c', tipo: 'aberto' });
-    expect(await main.evaluate(() => (window as unknown as { heard: unknown[] }).heard)).toEqual([{ canal: 'c', tipo: 'aberto' }]);
+    expect(await main.evaluate(() => (window as unknown as { heard: unknown[] }).heard)).toEqual([
+      { canal: 'c', tipo: 'aberto' },
+    ]);
   });
 
   it('lets windows of one context share local storage', async () => {

@@ -107,7 +107,9 @@ describe('connection panel', () => {
     await page.locator('[data-row="polymarket"] [data-latest]', { hasText: ' ms' }).waitFor();
     peers.queue('clob', 'GET', '/time', { delayMs: 700, body: 1 });
     const latest = page.locator('[data-row="polymarket"] [data-latest]');
-    await expect.poll(async () => parseInt((await latest.textContent()) ?? '', 10), { timeout: 10_000 }).toBeGreaterThanOrEqual(700);
+    await expect
+      .poll(async () => parseInt((await latest.textContent()) ?? '', 10), { timeout: 10_000 })
+      .toBeGreaterThanOrEqual(700);
     expect(await latest.getAttribute('style')).toContain('rgb(245, 158, 11)');
     peers.queue('clob', 'GET', '/time', { hang: true });
     await page.locator('[data-row="polymarket"] [data-latest]', { hasText: 'sem resposta' }).waitFor({ timeout: 15_000 });
@@ -119,5 +121,7 @@ describe('connection panel', () => {
 });
 
 async function expectText(page: Page, text: string) {
-  await status(page).filter({ hasText: new RegExp(`^${text}$`) }).waitFor({ timeout: 10_000 });
+  await status(page)
+    .filter({ hasText: new RegExp(`^${text}$`) })
+    .waitFor({ timeout: 10_000 });
 }

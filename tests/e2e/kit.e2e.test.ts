@@ -33,7 +33,10 @@ describe('preferences across windows', () => {
   });
 
   async function expectText(page: Page, text: string) {
-    await page.getByTestId('pref').filter({ hasText: new RegExp(`^${text}$`) }).waitFor({ timeout: 5_000 });
+    await page
+      .getByTestId('pref')
+      .filter({ hasText: new RegExp(`^${text}$`) })
+      .waitFor({ timeout: 5_000 });
   }
 });
 
@@ -45,7 +48,9 @@ describe('toasts in a real browser', () => {
   afterAll(() => page.close());
 
   it('draws the default and destructive variants in the bottom right corner', async () => {
-    await page.evaluate(() => window.fixture.toast({ title: 'Ordem enviada', description: 'Compra de 10 cotas a 0,45 aceita pela corretora.' }));
+    await page.evaluate(() =>
+      window.fixture.toast({ title: 'Ordem enviada', description: 'Compra de 10 cotas a 0,45 aceita pela corretora.' }),
+    );
     const box = (await toastEl(page).boundingBox())!;
     expect(box.x + box.width).toBeGreaterThan(880);
     expect(box.y + box.height).toBeGreaterThan(580);
@@ -54,7 +59,11 @@ describe('toasts in a real browser', () => {
     await page.screenshot({ path: `${SHOTS}toast-default.png` });
 
     await page.evaluate(() =>
-      window.fixture.toast({ title: 'Falha ao cancelar', description: '<b>400</b>|order not found — um texto do servidor bem longo que quebra em duas linhas', variant: 'destructive' }),
+      window.fixture.toast({
+        title: 'Falha ao cancelar',
+        description: '<b>400</b>|order not found — um texto do servidor bem longo que quebra em duas linhas',
+        variant: 'destructive',
+      }),
     );
     expect(await toastEl(page).count()).toBe(1);
     expect(await page.locator('li b').count()).toBe(0);
@@ -128,9 +137,16 @@ it('draws the button variants and the card', async () => {
   await grid.waitFor();
   await page.getByRole('button', { name: 'secondary' }).first().hover();
   await grid.screenshot({ path: `${SHOTS}buttons.png` });
-  const heights = await page.evaluate(() => ['default', 'sm', 'lg'].map((_, i) => (document.querySelectorAll('[data-testid=buttons] > div:first-child > button')[i] as HTMLElement).offsetHeight));
+  const heights = await page.evaluate(() =>
+    ['default', 'sm', 'lg'].map(
+      (_, i) => (document.querySelectorAll('[data-testid=buttons] > div:first-child > button')[i] as HTMLElement).offsetHeight,
+    ),
+  );
   expect(heights).toEqual([36, 32, 40]);
   const disabled = page.getByRole('button', { name: 'off' }).first();
-  expect(await disabled.evaluate((b) => [getComputedStyle(b).opacity, getComputedStyle(b).pointerEvents])).toEqual(['0.5', 'none']);
+  expect(await disabled.evaluate((b) => [getComputedStyle(b).opacity, getComputedStyle(b).pointerEvents])).toEqual([
+    '0.5',
+    'none',
+  ]);
   await page.close();
 });

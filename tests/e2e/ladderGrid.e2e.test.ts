@@ -17,10 +17,22 @@ let app: App;
 beforeAll(async () => {
   peers = await startPeers();
   for (const t of [TOKEN, OPP]) {
-    peers.state.account.markets.set(t, { neg_risk: false, tick: '0.01', condition_id: COND, v: 'v2', fd: { r: 0.02, e: 1, to: true } });
+    peers.state.account.markets.set(t, {
+      neg_risk: false,
+      tick: '0.01',
+      condition_id: COND,
+      v: 'v2',
+      fd: { r: 0.02, e: 1, to: true },
+    });
     peers.state.market.setBook(t, {
-      bids: [{ price: '0.40', size: '1200' }, { price: '0.39', size: '3000' }],
-      asks: [{ price: '0.45', size: '800' }, { price: '0.47', size: '5000' }],
+      bids: [
+        { price: '0.40', size: '1200' },
+        { price: '0.39', size: '3000' },
+      ],
+      asks: [
+        { price: '0.45', size: '800' },
+        { price: '0.47', size: '5000' },
+      ],
       tick_size: '0.01',
       last_trade_price: '0.42',
     });
@@ -37,7 +49,10 @@ async function openLadder(label: string, layout: Record<string, unknown> = {}): 
   const main = await app.openWindow(`${label}-main`, '/settings');
   await main.evaluate((l) => {
     localStorage.setItem('velatrix_ladder_layout', JSON.stringify(l));
-    localStorage.setItem('velatrix_ladder_session', JSON.stringify({ ordersVisible: true, ordersHeight: 150, graficoVisivel: true, graficoHeight: 140 }));
+    localStorage.setItem(
+      'velatrix_ladder_session',
+      JSON.stringify({ ordersVisible: true, ordersHeight: 150, graficoVisivel: true, graficoHeight: 140 }),
+    );
   }, layout);
   await main.close();
   const q = new URLSearchParams({ token: TOKEN, opp: OPP, cond: COND, popup: 'true', title: TITLE });
@@ -73,7 +88,9 @@ describe('the ladder grid in Chromium', () => {
     const ctx = page.context();
     await ctx.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: app.url });
     await page.locator('[data-btn="copy"]').click();
-    await expect.poll(() => page.evaluate(() => navigator.clipboard.readText()), { timeout: 10_000 }).toContain('clique.pressionou');
+    await expect
+      .poll(() => page.evaluate(() => navigator.clipboard.readText()), { timeout: 10_000 })
+      .toContain('clique.pressionou');
     const dump = await page.evaluate(() => navigator.clipboard.readText());
     expect(dump).toMatch(/clique\.pressionou \{"lado":"back","preco":0\.4\}/);
   });
@@ -85,22 +102,35 @@ describe('the ladder grid in Chromium', () => {
     { tick: '0.0025', grouped: 105, single: 399 },
     { tick: '0.001', grouped: 117, single: 999 },
     { tick: '0.0001', grouped: 297, single: 9999 },
-  ])('tick $tick: $grouped grouped rows, $single one per tick, and never more mounted than fit plus 20', async ({ tick, grouped, single }) => {
-    for (const [groupTicks, rows] of [[true, grouped], [false, single]] as const) {
-      await page.evaluate((g) => {
-        const l = JSON.parse(localStorage.getItem('velatrix_ladder_layout') ?? '{}');
-        localStorage.setItem('velatrix_ladder_layout', JSON.stringify({ ...l, groupTicks: g }));
-        window.dispatchEvent(new StorageEvent('storage', { key: 'velatrix_ladder_layout' }));
-      }, groupTicks);
-      peers.state.market.pushTickSizeChange(TOKEN, tick);
-      const rowHeight = await page.locator('.gt-row').first().evaluate((el) => el.getBoundingClientRect().height);
-      await expect
-        .poll(() => page.locator('[data-ladder-scroll] > div').evaluate((el, h) => Math.round(el.getBoundingClientRect().height / h), rowHeight))
-        .toBe(rows);
-      const fit = await page.locator('[data-ladder-scroll]').evaluate((el, h) => Math.ceil(el.clientHeight / h), rowHeight);
-      expect(await page.locator('.gt-row').count()).toBeLessThanOrEqual(fit + 20);
-    }
-  });
+  ])(
+    'tick $tick: $grouped grouped rows, $single one per tick, and never more mounted than fit plus 20',
+    async ({ tick, grouped, single }) => {
+      for (const [groupTicks, rows] of [
+        [true, grouped],
+        [false, single],
+      ] as const) {
+        await page.evaluate((g) => {
+          const l = JSON.parse(localStorage.getItem('velatrix_ladder_layout') ?? '{}');
+          localStorage.setItem('velatrix_ladder_layout', JSON.stringify({ ...l, groupTicks: g }));
+          window.dispatchEvent(new StorageEvent('storage', { key: 'velatrix_ladder_layout' }));
+        }, groupTicks);
+        peers.state.market.pushTickSizeChange(TOKEN, tick);
+        const rowHeight = await page
+          .locator('.gt-row')
+          .first()
+          .evaluate((el) => el.getBoundingClientRect().height);
+        await expect
+          .poll(() =>
+            page
+              .locator('[data-ladder-scroll] > div')
+              .evaluate((el, h) => Math.round(el.getBoundingClientRect().height / h), rowHeight),
+          )
+          .toBe(rows);
+        const fit = await page.locator('[data-ladder-scroll]').evaluate((el, h) => Math.ceil(el.clientHeight / h), rowHeight);
+        expect(await page.locator('.gt-row').count()).toBeLessThanOrEqual(fit + 20);
+      }
+    },
+  );
 
   it('the overlay thumb keeps its floor and its lane over the range column', async () => {
     const thumb = page.locator('.gt-vscroll-thumb');
@@ -150,7 +180,6 @@ describe('the ladder grid in Chromium', () => {
     expect(Math.round((await next.locator('[data-chart]').boundingBox())!.height)).toBe(600);
     await next.close();
   });
-
 });
 
 describe('money mode and a grid that fits', () => {

@@ -27,7 +27,5 @@ it('a stake list changed in one ladder window is what the other shows', async ()
 
   await expect.poll(() => stakes(first).textContent()).toBe('25,50,7');
   await expect.poll(() => stakes(second).textContent()).toBe('25,50,7');
-  expect(
-    JSON.parse((await second.evaluate(() => localStorage.getItem('velatrix_ladder_layout')))!).stakes,
-  ).toEqual([25, 50, 7]);
+  expect(JSON.parse((await second.evaluate(() => localStorage.getItem('velatrix_ladder_layout')))!).stakes).toEqual([25, 50, 7]);
 });

@@ -23,7 +23,13 @@ let page: Page;
 beforeAll(async () => {
   peers = await startPeers();
   for (const t of [TOKEN, OPP]) {
-    peers.state.account.markets.set(t, { neg_risk: false, tick: '0.01', condition_id: COND, v: 'v2', fd: { r: 0.02, e: 1, to: true } });
+    peers.state.account.markets.set(t, {
+      neg_risk: false,
+      tick: '0.01',
+      condition_id: COND,
+      v: 'v2',
+      fd: { r: 0.02, e: 1, to: true },
+    });
     peers.state.market.setBook(t, {
       bids: [{ price: '0.40', size: '100' }],
       asks: [{ price: '0.45', size: '100' }],
@@ -54,7 +60,9 @@ const clobGets = (path: string) => peers.find('clob', 'GET', path).length;
 describe('a popup ladder window', () => {
   it('connects its book and warms up signing once per token, reading the fee and the versions', async () => {
     await peers.waitForSocket((s) => s.path === '/ws/market' && s.tokens.has(TOKEN));
-    await expect.poll(() => app.shell.calls.some((c) => c.name === 'book_foto' && c.args.token === TOKEN), { timeout: 10_000 }).toBe(true);
+    await expect
+      .poll(() => app.shell.calls.some((c) => c.name === 'book_foto' && c.args.token === TOKEN), { timeout: 10_000 })
+      .toBe(true);
     await expect.poll(() => clobGets(`/markets-by-token/${OPP}`), { timeout: 10_000 }).toBe(1);
     await expect.poll(() => clobGets(`/clob-markets/${COND}`), { timeout: 10_000 }).toBe(3);
     expect([clobGets(`/markets-by-token/${TOKEN}`), clobGets(`/markets-by-token/${OPP}`)]).toEqual([1, 1]);
@@ -64,12 +72,19 @@ describe('a popup ladder window', () => {
     const firstFee = order.indexOf(`/clob-markets/${COND}`);
     const lookups = order.map((p, i) => (p.startsWith('/markets-by-token/') ? i : -1)).filter((i) => i >= 0);
     expect(firstFee).toBeLessThan(Math.min(...lookups));
-    const versionReads = order.map((p, i) => (p === `/clob-markets/${COND}` ? i : -1)).filter((i) => i >= 0).slice(1);
+    const versionReads = order
+      .map((p, i) => (p === `/clob-markets/${COND}` ? i : -1))
+      .filter((i) => i >= 0)
+      .slice(1);
     versionReads.forEach((at, k) => expect(at).toBeGreaterThan(lookups[k]));
   });
 
   it('reads the account from the vault (no discovery) and the nickname from the vendor', async () => {
-    await expect.poll(() => peers.requests.some((r) => r.service === 'central' && r.path.endsWith(`/nickname/${FUNDER}`)), { timeout: 10_000 }).toBe(true);
+    await expect
+      .poll(() => peers.requests.some((r) => r.service === 'central' && r.path.endsWith(`/nickname/${FUNDER}`)), {
+        timeout: 10_000,
+      })
+      .toBe(true);
     expect(peers.find('gamma', 'GET', '/public-profile')).toEqual([]);
     // The only activity read is the market's own, by the positions reading; none looks the account up.
     expect(peers.find('data', 'GET', '/v2/activity').filter((r) => r.query.condition !== COND)).toEqual([]);
@@ -86,7 +101,9 @@ describe('a popup ladder window', () => {
 
   it('hiding a column in another window lowers the minimum width', async () => {
     const widths = () =>
-      app.shell.calls.filter((c) => c.label === 'ladder-e2e' && c.name === 'shell:window.set_min_size').map((c) => Number(c.args.width));
+      app.shell.calls
+        .filter((c) => c.label === 'ladder-e2e' && c.name === 'shell:window.set_min_size')
+        .map((c) => Number(c.args.width));
     const before = widths().at(-1)!;
     const main = app.context.pages().find((p) => p !== page)!;
     await main.evaluate(() => localStorage.setItem('velatrix_ladder_layout', JSON.stringify({ hidden: ['trend', 'pnl'] })));
@@ -96,9 +113,7 @@ describe('a popup ladder window', () => {
   });
 
   it('Ctrl+Shift+D copies the dump with the label, the warm-up and the context record', async () => {
-    await expect
-      .poll(() => page.evaluate(() => document.title), { timeout: 5_000 })
-      .toBe(TITLE);
+    await expect.poll(() => page.evaluate(() => document.title), { timeout: 5_000 }).toBe(TITLE);
     await page.keyboard.press('Control+Shift+D');
     let dump = '';
     await expect

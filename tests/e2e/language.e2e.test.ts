@@ -24,12 +24,15 @@ test('a language chosen in one window redraws the other at once, without a reloa
   await expect.poll(() => text(ladder, 'title')).toBe('Markets');
   expect(await text(ladder, 'headline')).toBe('Order book offline');
   expect(await text(ladder, 'count')).toBe('1 open ladder');
-  expect(await ladder.getByRole('group', { name: 'Language', exact: true }).getByTitle('English').getAttribute('aria-pressed')).toBe(
-    'true',
-  );
+  expect(
+    await ladder.getByRole('group', { name: 'Language', exact: true }).getByTitle('English').getAttribute('aria-pressed'),
+  ).toBe('true');
   expect(await ladder.evaluate(() => (window as unknown as { loadedOnce?: boolean }).loadedOnce)).toBe(true);
 
-  await ladder.getByRole('button', { name: /Português/ }).first().click();
+  await ladder
+    .getByRole('button', { name: /Português/ })
+    .first()
+    .click();
   await expect.poll(() => text(main, 'title')).toBe('Mercados');
   expect(await text(main, 'count')).toBe('1 ladder aberta');
 });

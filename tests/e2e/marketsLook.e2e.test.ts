@@ -84,8 +84,13 @@ describe('pictures', () => {
     const page = await app.context.newPage();
     await page.goto(`${app.url}/?view=settings`);
     await page.getByTestId('markets-skin-preview').waitFor();
-    await page.getByRole('button', { name: /Escuro/ }).first().click();
-    await expect.poll(() => page.getByTestId('markets-skin-preview').evaluate((el) => getComputedStyle(el).backgroundColor)).toBe('rgb(22, 23, 25)');
+    await page
+      .getByRole('button', { name: /Escuro/ })
+      .first()
+      .click();
+    await expect
+      .poll(() => page.getByTestId('markets-skin-preview').evaluate((el) => getComputedStyle(el).backgroundColor))
+      .toBe('rgb(22, 23, 25)');
     await page.getByRole('radio').nth(1).click();
     expect(await page.getByRole('radio').nth(1).getAttribute('aria-checked')).toBe('true');
     if (shots) await page.screenshot({ path: `${shots}/settings.png`, fullPage: true });

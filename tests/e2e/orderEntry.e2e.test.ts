@@ -38,7 +38,12 @@ beforeAll(async () => {
     peers.state.account.markets.set(t, { neg_risk: false, tick: '0.01', condition_id: COND, v: 'v2' });
   }
   setBook('0.01');
-  peers.state.account.apiKeys.set(SIGNER, { apiKey: CREDS.key, secret: CREDS.secret, passphrase: CREDS.passphrase, address: SIGNER });
+  peers.state.account.apiKeys.set(SIGNER, {
+    apiKey: CREDS.key,
+    secret: CREDS.secret,
+    passphrase: CREDS.passphrase,
+    address: SIGNER,
+  });
   app = await startApp({
     args: peers.chromiumArgs(),
     clobRestUrl: peers.url('clob'),
@@ -84,7 +89,12 @@ function lastOrder() {
   const o = orders.at(-1)!.order;
   const maker = Number(o.makerAmount);
   const taker = Number(o.takerAmount);
-  return { tokenId: String(o.tokenId), price: Math.round((maker / taker) * 1e6) / 1e6, size: taker / 1e6, maker: String(o.maker) };
+  return {
+    tokenId: String(o.tokenId),
+    price: Math.round((maker / taker) * 1e6) / 1e6,
+    size: taker / 1e6,
+    maker: String(o.maker),
+  };
 }
 
 describe('order entry by click', () => {

@@ -29,11 +29,21 @@ beforeAll(async () => {
   peers = await startPeers();
   root = await buildPage(fileURLToPath(new URL('./fixtures/rest', import.meta.url)));
   server = await startStaticServer(root);
-  browser = await chromium.launch({ executablePath: CHROMIUM_PATH, headless: true, args: [...CHROMIUM_ARGS, ...peers.chromiumArgs()] });
+  browser = await chromium.launch({
+    executablePath: CHROMIUM_PATH,
+    headless: true,
+    args: [...CHROMIUM_ARGS, ...peers.chromiumArgs()],
+  });
   const context = await browser.newContext();
   shell = new ShellDouble();
   await shell.install(context, server.url);
-  peers.state.account.markets.set(TOKEN, { neg_risk: false, tick: '0.01', condition_id: CID, v: 'v2', fd: { r: 0.03, e: 1, to: true } });
+  peers.state.account.markets.set(TOKEN, {
+    neg_risk: false,
+    tick: '0.01',
+    condition_id: CID,
+    v: 'v2',
+    fd: { r: 0.03, e: 1, to: true },
+  });
   page = await shell.openWindow('main', '/');
   await page.waitForFunction(() => window.restFixture !== undefined);
   await page.evaluate((k) => window.restFixture.armSigningKey(k), KEY.slice(2));

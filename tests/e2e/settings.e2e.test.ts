@@ -61,7 +61,13 @@ async function openSettings(terms?: string, label = 'main'): Promise<Page> {
 function armReady(key = KEY) {
   const funder = proxyOf(key);
   app.shell.vault.signing_key = key;
-  app.shell.vault.l2_creds = JSON.stringify({ key: 'abcdef1234567890', secret: 'c2VjcmV0', passphrase: 'pass', funder, signatureType: 1 });
+  app.shell.vault.l2_creds = JSON.stringify({
+    key: 'abcdef1234567890',
+    secret: 'c2VjcmV0',
+    passphrase: 'pass',
+    funder,
+    signatureType: 1,
+  });
   return funder;
 }
 
@@ -232,7 +238,12 @@ describe('the ready wallet', () => {
     armReady();
     const p = await openSettings(TERMS);
     await p.getByText('Velatrix v0.1.26').waitFor();
-    for (const [tab, name] of [['Aparência', 'appearance'], ['Ladder', 'ladder'], ['Conexão', 'connection'], ['Carteira', 'wallet']]) {
+    for (const [tab, name] of [
+      ['Aparência', 'appearance'],
+      ['Ladder', 'ladder'],
+      ['Conexão', 'connection'],
+      ['Carteira', 'wallet'],
+    ]) {
       await p.getByRole('tab', { name: tab, exact: true }).click();
       await p.locator(`[role="tabpanel"][data-tab="${name}"]`).waitFor();
       await p.screenshot({ path: `${SHOTS}settings-tab-${name}.png`, fullPage: true });
@@ -289,11 +300,13 @@ describe('terms and links', () => {
       await dialog.getByRole('link', { name }).click();
     }
     expect(new URL(p.url()).pathname).toBe('/settings');
-    await expect.poll(() => app.shell.openedUrls).toEqual([
-      'https://polymarket.com/tos',
-      'https://polymarket.com/privacy-policy',
-      'https://help.polymarket.com/en/articles/13364163-geographic-restrictions',
-    ]);
+    await expect
+      .poll(() => app.shell.openedUrls)
+      .toEqual([
+        'https://polymarket.com/tos',
+        'https://polymarket.com/privacy-policy',
+        'https://help.polymarket.com/en/articles/13364163-geographic-restrictions',
+      ]);
     for (const lang of ['PT', 'EN', 'ES']) {
       await dialog.getByRole('button', { name: lang, exact: true }).click();
       await p.screenshot({ path: `${SHOTS}terms-dialog-${lang.toLowerCase()}.png` });
@@ -341,6 +354,7 @@ describe('key secrecy', () => {
       console: logged.join('\n'),
       peers: JSON.stringify(peers.requests.map((r) => [r.url, r.headers, r.body])),
     };
-    for (const [place, text] of Object.entries(places)) expect({ place, leaked: text.toLowerCase().includes(needle) }).toEqual({ place, leaked: false });
+    for (const [place, text] of Object.entries(places))
+      expect({ place, leaked: text.toLowerCase().includes(needle) }).toEqual({ place, leaked: false });
   });
 });

@@ -88,7 +88,9 @@ describe('ladder windows in the shell', () => {
     await expect.poll(() => app.shell.windowOf('ladder-x').drags).toBe(1);
 
     await app.shell.resizeWindow('ladder-x', 320, 700);
-    await expect.poll(() => stored(ladder, 'velatrix_ladder_session'), { timeout: 3_000 }).toMatchObject({ width: 320, height: 700 });
+    await expect
+      .poll(() => stored(ladder, 'velatrix_ladder_session'), { timeout: 3_000 })
+      .toMatchObject({ width: 320, height: 700 });
     await app.shell.resizeWindow('ladder-x', 340, 42);
     await ladder.waitForTimeout(800);
     expect(await stored(ladder, 'velatrix_ladder_session')).toMatchObject({ width: 320, height: 700 });
@@ -102,7 +104,9 @@ describe('ladder windows in the shell', () => {
   it('carries a skin saved in one window to the other, and a reset takes it off', async () => {
     const other = await app.openWindow('ladder-y', LADDER_URL);
     await other.locator('.gt-titlebar').waitFor();
-    await main.evaluate(() => window.windowsFixture.saveSkin({ fontFamily: 'mono', colors: { title: '#AA2200', ltp: '#00ff00' } }));
+    await main.evaluate(() =>
+      window.windowsFixture.saveSkin({ fontFamily: 'mono', colors: { title: '#AA2200', ltp: '#00ff00' } }),
+    );
     await expect.poll(() => rootProperty(other, '--gt-title-b')).toBe('#aa2200');
     expect(await rootProperty(other, '--gt-border')).toBe('color-mix(in srgb, #aa2200 74%, black)');
     expect(await rootProperty(other, '--gt-font')).toContain('ui-monospace');
@@ -111,7 +115,8 @@ describe('ladder windows in the shell', () => {
     expect(border).not.toBe('rgba(0, 0, 0, 0)');
     await main.evaluate(() => window.windowsFixture.resetSkin());
     await expect.poll(() => rootProperty(other, '--gt-title-b')).toBe('');
-    for (const name of ['--gt-border', '--gt-font', '--gt-ltp', '--gt-ltp-edge', '--gt-title-a']) expect(await rootProperty(other, name)).toBe('');
+    for (const name of ['--gt-border', '--gt-font', '--gt-ltp', '--gt-ltp-edge', '--gt-title-a'])
+      expect(await rootProperty(other, name)).toBe('');
   });
 
   it.each(['classica', 'escuro'] as const)('draws the ladder frame in the %s palette', async (palette) => {
@@ -153,7 +158,12 @@ describe('ladder windows in a plain browser', () => {
     await ladder.waitForLoadState();
     await main.evaluate((t) => window.windowsFixture.open(t), TARGET);
     await main.waitForTimeout(500);
-    expect(main.context().pages().filter((p) => p.url().includes('/ladder'))).toHaveLength(1);
+    expect(
+      main
+        .context()
+        .pages()
+        .filter((p) => p.url().includes('/ladder')),
+    ).toHaveLength(1);
     const name = await ladder.evaluate(() => window.name);
     expect(name).toMatch(/^ladder-/);
     expect(await stored(main, 'velatrix_ladder_windows')).toEqual({ [name]: { token: '7001', at: expect.any(Number) } });

@@ -39,9 +39,7 @@ Output run(const std::string& command) {
   return r;
 }
 
-Output probe(const std::string& args, const std::string& env = "") {
-  return run(env + " '" VAULT_PROBE "' " + args);
-}
+Output probe(const std::string& args, const std::string& env = "") { return run(env + " '" VAULT_PROBE "' " + args); }
 
 std::unique_ptr<Vault> fresh_vault() {
   return std::make_unique<Vault>(velatrix::secret::make_libsecret_store(std::string(velatrix::kVaultService)));
@@ -135,7 +133,8 @@ TEST(NoSecretServiceTest, RememberFailsWithTheNoAccessTextAndArmsInMemory) {
 }
 
 TEST(NoSecretServiceTest, NoBusAtAllFailsTheSameWay) {
-  Output r = probe("arm " + kKey, "env -u DBUS_SESSION_BUS_ADDRESS -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR=/nonexistent");
+  Output r = probe("arm " + kKey,
+                   "env -u DBUS_SESSION_BUS_ADDRESS -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR=/nonexistent");
   EXPECT_EQ(r.fields["reply"].rfind("Couldn't access platform secure storage: ", 0), 0U) << r.out;
   EXPECT_EQ(r.fields["has_signing_key"], "1");
   EXPECT_EQ(r.fields["persisted"], "0");

@@ -29,8 +29,8 @@ bool ends_with(const std::string& s, const std::string& suffix) {
 
 // A small table of our own, so every lookup rule has an entry to find.
 struct Fixture {
-  std::vector<std::string> keys{"/about.html", "/assets/app-1.js", "/assets/style-2.css", "/docs/index.html",
-                                "/index.html", "/logo.png"};
+  std::vector<std::string> keys{"/about.html",      "/assets/app-1.js", "/assets/style-2.css",
+                                "/docs/index.html", "/index.html",      "/logo.png"};
   std::vector<std::vector<uint8_t>> blobs;
   std::vector<EmbeddedFile> files;
   std::vector<std::string_view> hashes{"'sha256-AAAA'"};

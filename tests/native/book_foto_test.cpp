@@ -4,35 +4,35 @@
 #include <future>
 
 #include "book/foto.h"
+#include "https_server.h"
 #include "lib/router.h"
-#include "test_certificates.h"
 #include "net/runtime.h"
 #include "recording_sink.h"
-#include "https_server.h"
+#include "test_certificates.h"
 
 namespace velatrix::book {
 namespace {
 
 using namespace std::chrono_literals;
-using test_support::PeerResponse;
 using test_support::HttpsServer;
+using test_support::PeerResponse;
 
 class BookFoto : public ::testing::Test {
  protected:
   void SetUp() override {
-    servidor = std::make_unique<HttpsServer>(
-        test_support::TestCertificates::for_process(), [this](const test_support::PeerRequest& pedido, HttpsServer::Responder r) {
-          {
-            std::lock_guard lock(trava);
-            alvos.push_back(pedido.target);
-          }
-          if (!manter_sem_resposta) {
-            r(resposta);
-          } else {
-            std::lock_guard lock(trava);
-            retidos_.push_back(std::move(r));
-          }
-        });
+    servidor = std::make_unique<HttpsServer>(test_support::TestCertificates::for_process(),
+                                             [this](const test_support::PeerRequest& pedido, HttpsServer::Responder r) {
+                                               {
+                                                 std::lock_guard lock(trava);
+                                                 alvos.push_back(pedido.target);
+                                               }
+                                               if (!manter_sem_resposta) {
+                                                 r(resposta);
+                                               } else {
+                                                 std::lock_guard lock(trava);
+                                                 retidos_.push_back(std::move(r));
+                                               }
+                                             });
     net::HttpOptions opcoes = net::HttpOptions::from_environment();
     opcoes.total_timeout = 500ms;
     central = std::make_unique<CentralDoBook>(std::make_unique<net::HttpClient>(opcoes), servidor->base(),
@@ -62,8 +62,8 @@ class BookFoto : public ::testing::Test {
 };
 
 TEST_F(BookFoto, TokenOfUpTo100DigitsIsFetchedOthersAreRefusedWithoutARequest) {
-  for (const std::string& token : {std::string(), std::string("12a"), std::string(101, '1'), std::string("-1"),
-                                  std::string("1 ")}) {
+  for (const std::string& token :
+       {std::string(), std::string("12a"), std::string(101, '1'), std::string("-1"), std::string("1 ")}) {
     const auto r = foto(token);
     EXPECT_TRUE(r.recusada);
     EXPECT_EQ(r.texto, "400|token inválido") << token;
@@ -94,10 +94,14 @@ TEST_F(BookFoto, ErrorStatusKeepsTheFirst200CharactersOfTheBodyBarsIncluded) {
 }
 
 TEST_F(BookFoto, InvalidUtf8IsReplacedAndAnEmpty2xxBodyIsAReply) {
-  resposta = {200, "{\"x\":\"a\xFF" "b\"}"};
+  resposta = {200,
+              "{\"x\":\"a\xFF"
+              "b\"}"};
   auto r = foto("1");
   EXPECT_FALSE(r.recusada);
-  EXPECT_EQ(r.texto, "{\"x\":\"a\xEF\xBF\xBD" "b\"}");
+  EXPECT_EQ(r.texto,
+            "{\"x\":\"a\xEF\xBF\xBD"
+            "b\"}");
 
   resposta = {204, ""};
   r = foto("1");
@@ -170,8 +174,9 @@ TEST_F(BookFoto, TokenArgumentIsReadByTheTask) {
   ASSERT_TRUE(invoke_router(std::move(call), managed));
   const shell::Answer a = pronto.get_future().get();
   EXPECT_TRUE(a.refused);
-  EXPECT_EQ(a.value, "invalid args `token` for command `book_foto`: [json.exception.type_error.302] type must be "
-                     "string, but is number");
+  EXPECT_EQ(a.value,
+            "invalid args `token` for command `book_foto`: [json.exception.type_error.302] type must be "
+            "string, but is number");
 }
 
 }  // namespace

@@ -49,10 +49,10 @@ std::string repeat(const std::string& unit, std::size_t n) {
 TEST(Utf16LengthTest, CountsCodeUnits) {
   EXPECT_EQ(utf16_length(""), 0U);
   EXPECT_EQ(utf16_length("abc"), 3U);
-  EXPECT_EQ(utf16_length("ação"), 4U);           // two-byte sequences
-  EXPECT_EQ(utf16_length("€"), 1U);              // three bytes, one unit
+  EXPECT_EQ(utf16_length("ação"), 4U);              // two-byte sequences
+  EXPECT_EQ(utf16_length("€"), 1U);                 // three bytes, one unit
   EXPECT_EQ(utf16_length("\xF0\x9F\x94\x91"), 2U);  // outside the BMP: a surrogate pair
-  EXPECT_EQ(utf16_length("\xFF\xC3"), 2U);        // malformed bytes count one each
+  EXPECT_EQ(utf16_length("\xFF\xC3"), 2U);          // malformed bytes count one each
 }
 
 // The limit is 2,560 bytes of UTF-16, so 1,280 units whatever the UTF-8 size.

@@ -4,16 +4,16 @@
 
 #include <future>
 
-#include "test_certificates.h"
+#include "https_server.h"
 #include "net/http_client.h"
 #include "net/utf8.h"
-#include "https_server.h"
+#include "test_certificates.h"
 
 namespace velatrix::net {
 namespace {
 
-using test_support::PeerResponse;
 using test_support::HttpsServer;
+using test_support::PeerResponse;
 
 HttpResponse buscar(HttpClient& cliente, const std::string& url) {
   std::promise<HttpResponse> pronto;
@@ -23,9 +23,10 @@ HttpResponse buscar(HttpClient& cliente, const std::string& url) {
 
 TEST(HttpClient, TrustsTheCaFromSslCertFileAndReusesOneConnection) {
   const auto& certificados = test_support::TestCertificates::for_process();
-  HttpsServer servidor(certificados, [](const test_support::PeerRequest& pedido, const HttpsServer::Responder& responder) {
-    responder(PeerResponse{200, "eco " + pedido.target});
-  });
+  HttpsServer servidor(certificados,
+                       [](const test_support::PeerRequest& pedido, const HttpsServer::Responder& responder) {
+                         responder(PeerResponse{200, "eco " + pedido.target});
+                       });
   HttpClient cliente;  // CA from the environment
   for (int i = 0; i < 20; ++i) {
     const HttpResponse resposta = buscar(cliente, servidor.base() + "/x?i=" + std::to_string(i));
@@ -50,9 +51,10 @@ TEST(HttpClient, RefusesAServerItsCaDoesNotVouchFor) {
 TEST(HttpClient, BodyLongerThanTheBoundFailsTheRequest) {
   const auto& certificates = test_support::TestCertificates::for_process();
   constexpr std::size_t kBound = 1 << 20;
-  HttpsServer servidor(certificates, [](const test_support::PeerRequest& request, const HttpsServer::Responder& responder) {
-    responder(PeerResponse{200, std::string(request.target == "/over" ? kBound + 1 : kBound, 'x')});
-  });
+  HttpsServer servidor(
+      certificates, [](const test_support::PeerRequest& request, const HttpsServer::Responder& responder) {
+        responder(PeerResponse{200, std::string(request.target == "/over" ? kBound + 1 : kBound, 'x')});
+      });
   HttpOptions options = HttpOptions::from_environment();
   options.max_body_bytes = kBound;
   HttpClient cliente(options);
@@ -93,12 +95,16 @@ TEST(Utf8Lossy, ReplacesEachMaximalInvalidSubsequence) {
   const std::vector<Caso> casos = {
       {"abc", "abc"},
       {"n\xC3\xA3o", "n\xC3\xA3o"},
-      {"a\xFF" "b", "a" + fffd + "b"},
-      {"\xC3", fffd},                              // truncated at the end
-      {"\xE2\x82", fffd},                          // truncated 3-byte sequence: one replacement
-      {"\xE2\x82" "A", fffd + "A"},
-      {"\xED\xA0\x80", fffd + fffd + fffd},        // surrogate: each byte
-      {"\xC0\xAF", fffd + fffd},                   // overlong
+      {"a\xFF"
+       "b",
+       "a" + fffd + "b"},
+      {"\xC3", fffd},      // truncated at the end
+      {"\xE2\x82", fffd},  // truncated 3-byte sequence: one replacement
+      {"\xE2\x82"
+       "A",
+       fffd + "A"},
+      {"\xED\xA0\x80", fffd + fffd + fffd},  // surrogate: each byte
+      {"\xC0\xAF", fffd + fffd},             // overlong
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
       {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},  // above U+10FFFF
   };

@@ -7,18 +7,18 @@
 #include <boost/asio/ssl/stream.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/websocket/stream.hpp>
 #include <boost/beast/websocket/ssl.hpp>
+#include <boost/beast/websocket/stream.hpp>
 #include <nlohmann/json.hpp>
 #include <thread>
 
 #include "book/central.h"
 #include "book/conexao_mercado.h"
-#include "test_certificates.h"
 #include "loopback.h"
 #include "net/runtime.h"
 #include "net/websocket.h"
 #include "recording_sink.h"
+#include "test_certificates.h"
 
 namespace velatrix::book {
 namespace {

@@ -7,10 +7,10 @@
 
 #include "book/central.h"
 #include "book/conexao_mercado.h"
-#include "test_certificates.h"
 #include "net/runtime.h"
 #include "net/websocket.h"
 #include "recording_sink.h"
+#include "test_certificates.h"
 #include "wss_server.h"
 
 namespace velatrix::book {
@@ -154,7 +154,8 @@ TEST_F(HubNaRede, SilentServerIsClosedWith4001AfterKeepAlives) {
   auto& central = hub(servidor.url());
   ASSERT_EQ(book_abrir(central, "main", "c", {"1"}), std::nullopt);
   ASSERT_TRUE(chegou("fechou"));
-  EXPECT_EQ(saida.events().back().payload, R"({"canal":"c","tipo":"fechou","codigo":4001,"motivo":"a Polymarket parou de responder"})");
+  EXPECT_EQ(saida.events().back().payload,
+            R"({"canal":"c","tipo":"fechou","codigo":4001,"motivo":"a Polymarket parou de responder"})");
   // The close frame without status, after the keep-alives.
   ASSERT_TRUE(servidor.record().wait_for([](const auto& r) { return !r.closes().empty(); }));
   EXPECT_EQ(servidor.record().closes(), std::vector<int>{-1});

@@ -63,12 +63,8 @@ TEST_F(Hub, EmptyHubReportsZeroes) {
 
 TEST_F(Hub, InvalidTokenListsAreRefusedAndChangeNothing) {
   const std::vector<Tokens> invalidas = {
-      {},
-      {"1", "2", "3", "4", "5"},
-      {std::string(101, '7')},
-      {""},
-      {"12a"},
-      {"1", "\xD9\xA1"},  // ARABIC-INDIC DIGIT ONE
+      {},      {"1", "2", "3", "4", "5"}, {std::string(101, '7')}, {""},
+      {"12a"}, {"1", "\xD9\xA1"},  // ARABIC-INDIC DIGIT ONE
       {" 1"},
   };
   for (const auto& tokens : invalidas) {

@@ -33,10 +33,10 @@ TEST(ColetarAssets, FindsIdsWhereTheRouterLooksAndNowhereElse) {
       {R"({"price_changes":[{"asset_id":"A"}],"changes":[{"asset_id":"B"}]})", {"A"}},
       {R"({"changes":[{"asset_id":"B"}]})", {"B"}},
       {R"({"market":{"asset_id":"A"},"data":[{"asset_id":"B"}]})", {}},
-      {R"([{"price_changes":[{"asset_id":"A"}]}])", {"A"}},            // A at depth 3
-      {R"([[{"price_changes":[{"asset_id":"A"}]}]])", {}},             // A at depth 4
-      {R"([[[{"asset_id":"A"}]]])", {"A"}},                           // object at depth 3
-      {R"([[[[{"asset_id":"A"}]]]])", {}},                            // object at depth 4
+      {R"([{"price_changes":[{"asset_id":"A"}]}])", {"A"}},  // A at depth 3
+      {R"([[{"price_changes":[{"asset_id":"A"}]}]])", {}},   // A at depth 4
+      {R"([[[{"asset_id":"A"}]]])", {"A"}},                  // object at depth 3
+      {R"([[[[{"asset_id":"A"}]]]])", {}},                   // object at depth 4
       {R"("123")", {}},
   };
   for (const auto& caso : casos) {
@@ -98,7 +98,8 @@ TEST_F(Roteamento, NumericAssetIdReachesTheChannelHoldingItsDigits) {
 
 TEST(EventoDoBookTexto, KeysInOrderAbsentFieldsLeftOut) {
   EXPECT_EQ(serializar(EventoDoBook::aberto("c1")), R"({"canal":"c1","tipo":"aberto"})");
-  EXPECT_EQ(serializar(EventoDoBook::fechou("c1", 1005, "")), R"({"canal":"c1","tipo":"fechou","codigo":1005,"motivo":""})");
+  EXPECT_EQ(serializar(EventoDoBook::fechou("c1", 1005, "")),
+            R"({"canal":"c1","tipo":"fechou","codigo":1005,"motivo":""})");
   EXPECT_EQ(serializar(EventoDoBook::fechou("c1", 1000, "sem ladders")),
             R"({"canal":"c1","tipo":"fechou","codigo":1000,"motivo":"sem ladders"})");
   EXPECT_EQ(serializar(EventoDoBook::msg("c1", R"({"asset_id":"1","p":"não"})")),

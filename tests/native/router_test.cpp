@@ -36,10 +36,11 @@ Outcome route(std::string name, shell::Payload payload) {
 TEST(Router, HoldsTheThirteenCommands) {
   std::vector<std::string_view> names(command_names().begin(), command_names().end());
   std::sort(names.begin(), names.end());
-  std::vector<std::string_view> expected{
-      "arm_l2_creds",      "arm_signing_key", "book_abrir",      "book_fechar",  "book_foto",
-      "book_reiniciar_janela", "book_situacao", "clear_signing_key", "get_l2_creds", "get_signing_key",
-      "has_l2_creds",      "has_persisted_signing_key", "has_signing_key"};
+  std::vector<std::string_view> expected{"arm_l2_creds",    "arm_signing_key",   "book_abrir",
+                                         "book_fechar",     "book_foto",         "book_reiniciar_janela",
+                                         "book_situacao",   "clear_signing_key", "get_l2_creds",
+                                         "get_signing_key", "has_l2_creds",      "has_persisted_signing_key",
+                                         "has_signing_key"};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(names, expected);
 }

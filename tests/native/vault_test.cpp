@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <ostream>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -125,10 +125,9 @@ TEST_P(ArmRememberTest, ArmsInMemoryWhateverTheStoreSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ArmRememberTest,
-    ::testing::Values(
-        RememberCase{"StoreWorks", std::nullopt, std::nullopt, std::nullopt, true, true},
-        RememberCase{"WriteFails", std::nullopt, kPlatform, kPlatform.text, false, false},
-        RememberCase{"StoreUnreachable", kNoAccess, std::nullopt, kNoAccess.text, false, false}),
+    ::testing::Values(RememberCase{"StoreWorks", std::nullopt, std::nullopt, std::nullopt, true, true},
+                      RememberCase{"WriteFails", std::nullopt, kPlatform, kPlatform.text, false, false},
+                      RememberCase{"StoreUnreachable", kNoAccess, std::nullopt, kNoAccess.text, false, false}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(VaultTest, OversizedSecretIsArmedButNotRemembered) {
@@ -149,8 +148,8 @@ TEST_F(VaultTest, FailedRememberLeavesNoOlderKeyStored) {
     std::string key;
     std::optional<StoreError> write_fault;
   };
-  for (const Case& c : {Case{"oversized", std::string(1281, 'k'), std::nullopt},
-                        Case{"write fails", kOtherKey, kPlatform}}) {
+  for (const Case& c :
+       {Case{"oversized", std::string(1281, 'k'), std::nullopt}, Case{"write fails", kOtherKey, kPlatform}}) {
     SCOPED_TRACE(c.name);
     store->faults.clear();
     ASSERT_EQ(velatrix::arm_signing_key(*vault, kKey, true), std::nullopt);

@@ -29,15 +29,58 @@ export function makeTestCa(hosts: string[], dir?: string): TestCa {
   const caFile = join(where, 'ca.crt');
   if (!existsSync(join(where, 'spki.txt'))) {
     const ec = ['-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes'];
-    openssl(['req', '-x509', ...ec, '-keyout', 'ca.key', '-out', 'ca.crt', '-days', '2', '-subj', '/CN=velatrix test peers CA',
-      '-addext', 'basicConstraints=critical,CA:TRUE', '-addext', 'keyUsage=critical,keyCertSign,cRLSign'], where);
+    openssl(
+      [
+        'req',
+        '-x509',
+        ...ec,
+        '-keyout',
+        'ca.key',
+        '-out',
+        'ca.crt',
+        '-days',
+        '2',
+        '-subj',
+        '/CN=velatrix test peers CA',
+        '-addext',
+        'basicConstraints=critical,CA:TRUE',
+        '-addext',
+        'keyUsage=critical,keyCertSign,cRLSign',
+      ],
+      where,
+    );
     openssl(['req', ...ec, '-keyout', 'server.key', '-out', 'server.csr', '-subj', '/CN=velatrix test peers'], where);
     const names = ['IP:127.0.0.1', 'DNS:localhost', ...hosts.map((h) => `DNS:${h}`)].join(',');
-    writeFileSync(join(where, 'server.ext'), [
-      `subjectAltName=${names}`, 'basicConstraints=CA:FALSE', 'keyUsage=critical,digitalSignature', 'extendedKeyUsage=serverAuth', '',
-    ].join('\n'));
-    openssl(['x509', '-req', '-in', 'server.csr', '-CA', 'ca.crt', '-CAkey', 'ca.key', '-CAcreateserial', '-out', 'server.crt',
-      '-days', '2', '-extfile', 'server.ext'], where);
+    writeFileSync(
+      join(where, 'server.ext'),
+      [
+        `subjectAltName=${names}`,
+        'basicConstraints=CA:FALSE',
+        'keyUsage=critical,digitalSignature',
+        'extendedKeyUsage=serverAuth',
+        '',
+      ].join('\n'),
+    );
+    openssl(
+      [
+        'x509',
+        '-req',
+        '-in',
+        'server.csr',
+        '-CA',
+        'ca.crt',
+        '-CAkey',
+        'ca.key',
+        '-CAcreateserial',
+        '-out',
+        'server.crt',
+        '-days',
+        '2',
+        '-extfile',
+        'server.ext',
+      ],
+      where,
+    );
     const pub = openssl(['x509', '-in', 'server.crt', '-pubkey', '-noout'], where);
     const der = execFileSync('openssl', ['pkey', '-pubin', '-outform', 'der'], { input: pub });
     const digest = execFileSync('openssl', ['dgst', '-sha256', '-binary'], { input: der });

@@ -86,7 +86,12 @@ export class PeerMarket {
   centralBook(token: string): Record<string, unknown> | null {
     const b = this.books.get(token);
     if (!b) return null;
-    return { bids: levels(b.bids, false), asks: levels(b.asks, true), last_trade_price: b.last_trade_price, tick_size: b.tick_size };
+    return {
+      bids: levels(b.bids, false),
+      asks: levels(b.asks, true),
+      last_trade_price: b.last_trade_price,
+      tick_size: b.tick_size,
+    };
   }
 
   bookFrame(token: string): Record<string, unknown> {
@@ -141,8 +146,13 @@ export class PeerMarket {
     const frame = {
       market: b.market,
       price_changes: changes.map((c) => ({
-        asset_id: token, price: c.price, size: c.size, side: c.side,
-        hash: `0x${b.timestamp.toString(16)}`, best_bid: best(b.bids, false), best_ask: best(b.asks, true),
+        asset_id: token,
+        price: c.price,
+        size: c.size,
+        side: c.side,
+        hash: `0x${b.timestamp.toString(16)}`,
+        best_bid: best(b.bids, false),
+        best_ask: best(b.asks, true),
       })),
       timestamp: String(b.timestamp),
       event_type: 'price_change',
@@ -157,8 +167,14 @@ export class PeerMarket {
     b.timestamp = this.nextTimestamp();
     b.last_trade_price = trade.price;
     const frame = {
-      asset_id: token, event_type: 'last_trade_price', fee_rate_bps: '0', market: b.market,
-      price: trade.price, side: trade.side, size: trade.size, timestamp: String(b.timestamp),
+      asset_id: token,
+      event_type: 'last_trade_price',
+      fee_rate_bps: '0',
+      market: b.market,
+      price: trade.price,
+      side: trade.side,
+      size: trade.size,
+      timestamp: String(b.timestamp),
     };
     this.send(token, frame, [{ type: 'trade', ...trade }]);
   }
@@ -170,8 +186,12 @@ export class PeerMarket {
     b.tick_size = newTick;
     b.timestamp = this.nextTimestamp();
     const frame = {
-      event_type: 'tick_size_change', asset_id: token, market: b.market,
-      old_tick_size: old, new_tick_size: newTick, timestamp: String(b.timestamp),
+      event_type: 'tick_size_change',
+      asset_id: token,
+      market: b.market,
+      old_tick_size: old,
+      new_tick_size: newTick,
+      timestamp: String(b.timestamp),
     };
     this.send(token, frame, [{ type: 'tick_size_change', tick_size: newTick }]);
   }

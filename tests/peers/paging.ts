@@ -5,7 +5,10 @@ import type { RecordedRequest } from './registry';
  * the offset its opaque `cursor` names, and the next cursor ('' on the last
  * page).
  */
-export function dataApiPage(rows: readonly unknown[], req: RecordedRequest): { data: unknown[]; pagination: { next_cursor: string } } {
+export function dataApiPage(
+  rows: readonly unknown[],
+  req: RecordedRequest,
+): { data: unknown[]; pagination: { next_cursor: string } } {
   const limit = Math.max(1, Number(req.query.limit ?? 100) || 100);
   const from = req.query.cursor ? Number(Buffer.from(req.query.cursor, 'base64').toString('utf8')) || 0 : 0;
   const data = rows.slice(from, from + limit);
@@ -14,7 +17,10 @@ export function dataApiPage(rows: readonly unknown[], req: RecordedRequest): { d
 }
 
 /** Rows of one market when the query names a condition. */
-export function ofCondition<T extends { conditionId?: unknown; condition_id?: unknown }>(rows: readonly T[], req: RecordedRequest): T[] {
+export function ofCondition<T extends { conditionId?: unknown; condition_id?: unknown }>(
+  rows: readonly T[],
+  req: RecordedRequest,
+): T[] {
   const c = req.query.condition;
   return c ? rows.filter((r) => (r.conditionId ?? r.condition_id) === c) : [...rows];
 }

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "test_certificates.h"
 #include "program.h"
+#include "test_certificates.h"
 #include "wss_server.h"
 
 namespace velatrix::testing {
@@ -29,7 +29,9 @@ const char* kOuvir = R"JS(
 std::string aguardar(const std::string& condicao) {
   return "for (let i = 0; i < 400; i++) {\n"
          "  const e = window.__eventos;\n"
-         "  if (" + condicao + ") return e;\n"
+         "  if (" +
+         condicao +
+         ") return e;\n"
          "  await new Promise((r) => setTimeout(r, 50));\n"
          "}\n"
          "return { timedOut: window.__eventos };";
@@ -51,8 +53,10 @@ TEST(HubWindows, DestroyedLadderLosesItsChannelsTheMainWindowKeepsItsOwn) {
   Program program;
   program.wait_event("first-frame", "main");
   const std::string ladder = "ladder-hub-0-abc";
-  program.eval("main", std::string(kInvoke) + "return await shell.invoke('shell:window.create', "
-                                                            "{ label: '" + ladder + "', url: '/', width: 400, height: 300 });");
+  program.eval("main", std::string(kInvoke) +
+                           "return await shell.invoke('shell:window.create', "
+                           "{ label: '" +
+                           ladder + "', url: '/', width: 400, height: 300 });");
   program.wait_event("first-frame", ladder);
 
   program.eval("main", kOuvir);
@@ -64,7 +68,8 @@ TEST(HubWindows, DestroyedLadderLosesItsChannelsTheMainWindowKeepsItsOwn) {
                                      "return await shell.invoke('book_abrir', { canal: 'l', tokens: ['2'] });"),
             nullptr);
 
-  json eventos = program.eval(ladder, aguardar("e.some((x) => x.tipo === 'aberto') && e.some((x) => x.tipo === 'msg')"));
+  json eventos =
+      program.eval(ladder, aguardar("e.some((x) => x.tipo === 'aberto') && e.some((x) => x.tipo === 'msg')"));
   ASSERT_TRUE(eventos.is_array()) << eventos.dump();
   for (const auto& e : eventos) {
     EXPECT_EQ(e["canal"], "l");
@@ -74,8 +79,8 @@ TEST(HubWindows, DestroyedLadderLosesItsChannelsTheMainWindowKeepsItsOwn) {
   }
   // book_abrir's own "aberto" may come after a first frame: no order is kept there.
 
-  program.eval("main", std::string(kInvoke) + "shell.invoke('shell:window.close', { label: '" + ladder +
-                           "' }); return true;");
+  program.eval("main",
+               std::string(kInvoke) + "shell.invoke('shell:window.close', { label: '" + ladder + "' }); return true;");
   program.wait_event("window-destroyed", ladder);
 
   // The hub dropped the ladder's channel and unsubscribed its token; the

@@ -122,9 +122,10 @@ TEST_F(LadderWindow, MoveAskedAfterTheReleaseMovesNothingOneWhileHeldMoves) {
   pointer({"click", "1"});  // would end a drag the window manager had started
 
   // Held: the page asks on its mouse-down, as the frame does, and the window follows.
-  program_->eval(kLadder, std::string(kInvoke) +
-                              "window.__drag = (e) => { if (e.buttons === 1) shell.invoke('shell:window.start_dragging'); };"
-                              "document.addEventListener('mousedown', window.__drag); return true;");
+  program_->eval(kLadder,
+                 std::string(kInvoke) +
+                     "window.__drag = (e) => { if (e.buttons === 1) shell.invoke('shell:window.start_dragging'); };"
+                     "document.addEventListener('mousedown', window.__drag); return true;");
   pointer({"mousemove", cx, cy});
   pointer({"mousedown", "1"});
   std::this_thread::sleep_for(300ms);

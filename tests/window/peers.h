@@ -75,7 +75,8 @@ class Peers {
   json request(json req) {
     req["id"] = ++last_id_;
     std::string line = req.dump() + "\n";
-    if (write(to_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) throw std::runtime_error("peers: write");
+    if (write(to_, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+      throw std::runtime_error("peers: write");
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (true) {
       json m = next(until);

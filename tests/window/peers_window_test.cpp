@@ -98,16 +98,20 @@ TEST_F(PeersWindow, MarketSocketConnectsToThePeersChannelAndHearsAScriptedFrame)
     return true;
   )JS");
   // The subscription arrives, then a frame scripted here reaches the page.
-  for (int i = 0; i < 200 && peers_->request({{"op", "waitSocket"}, {"service", "clobWs"}, {"path", "/ws/market"}})["received"].empty(); ++i) {
+  for (int i = 0;
+       i < 200 &&
+       peers_->request({{"op", "waitSocket"}, {"service", "clobWs"}, {"path", "/ws/market"}})["received"].empty();
+       ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  json pushed = peers_->request({{"op", "push"},
-                                 {"service", "clobWs"},
-                                 {"path", "/ws/market"},
-                                 {"frame", {{"event_type", "tick_size_change"}, {"asset_id", "5"}, {"new_tick_size", "0.001"}}}});
+  json pushed =
+      peers_->request({{"op", "push"},
+                       {"service", "clobWs"},
+                       {"path", "/ws/market"},
+                       {"frame", {{"event_type", "tick_size_change"}, {"asset_id", "5"}, {"new_tick_size", "0.001"}}}});
   EXPECT_GE(pushed.get<int>(), 1);
-  json heard = program_->wait_until(
-      "probe", "return window.__heard.find((t) => t.includes('tick_size_change')) ?? null;");
+  json heard =
+      program_->wait_until("probe", "return window.__heard.find((t) => t.includes('tick_size_change')) ?? null;");
   EXPECT_EQ(json::parse(heard.get<std::string>())["new_tick_size"], "0.001");
   json upgrade = recorded("clobWs", "/ws/market");
   ASSERT_FALSE(upgrade.empty());

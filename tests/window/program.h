@@ -195,7 +195,8 @@ class Program {
   // Evaluates `body` in the window's page every `every` until it returns a
   // value other than false, null or undefined, and returns that value; after
   // `bound` it fails with the last value seen.
-  json wait_until(const std::string& label, const std::string& body, std::chrono::milliseconds bound = std::chrono::seconds(20),
+  json wait_until(const std::string& label, const std::string& body,
+                  std::chrono::milliseconds bound = std::chrono::seconds(20),
                   std::chrono::milliseconds every = std::chrono::milliseconds(50)) {
     auto until = std::chrono::steady_clock::now() + bound;
     json last;
@@ -208,7 +209,6 @@ class Program {
       std::this_thread::sleep_for(every);
     }
   }
-
 
  private:
   static std::filesystem::path make_temp_dir() {

@@ -38,9 +38,10 @@ void shot(Program& p, const std::string& name) {
   const char* dir = std::getenv("VELATRIX_WINDOW_SHOTS");
   if (!dir || !*dir) return;
   // A page that has not changed since it loaded may not have reached the display yet: change it once.
-  p.eval("main", "const s = document.documentElement.style; s.outline = '1px solid transparent';\n"
-                 "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));\n"
-                 "s.outline = ''; return null;");
+  p.eval("main",
+         "const s = document.documentElement.style; s.outline = '1px solid transparent';\n"
+         "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));\n"
+         "s.outline = ''; return null;");
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   std::string cmd = "scrot -o '" + (std::filesystem::path(dir) / (name + ".png")).string() + "'";
   if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << "scrot failed for " << name;
@@ -53,7 +54,8 @@ json click(Program& p, const std::string& selector, const std::string& text) {
                             ");\nif (!el) return false;\nel.click();\nreturn true;");
 }
 
-const char* kSelectedTab = "const t = document.querySelector('[role=tab][aria-selected=true]'); return t ? t.textContent : null;";
+const char* kSelectedTab =
+    "const t = document.querySelector('[role=tab][aria-selected=true]'); return t ? t.textContent : null;";
 
 TEST(SettingsWindow, RememberedWalletAcrossStartsThenForgotten) {
   std::filesystem::path home = std::filesystem::temp_directory_path() / "velatrix-settings-window";
@@ -66,14 +68,18 @@ TEST(SettingsWindow, RememberedWalletAcrossStartsThenForgotten) {
     ASSERT_TRUE(wait_for_path(p, "/settings"));
     ASSERT_TRUE(wait_until(p, "return !!document.querySelector('[data-testid=login-form]');"));
     shot(p, "settings-window-login");
-    const std::string creds = json{{"key", "k-12345678"}, {"secret", "s"}, {"passphrase", "p"}, {"funder", kFunder}, {"signatureType", 1}}.dump();
-    json r = p.eval("main", "const shell = window.__velatrixShell;\nreturn [await shell.invoke('arm_signing_key', { key: " +
-                                json(kKey).dump() + ", remember: true }), await shell.invoke('arm_l2_creds', { creds: " +
-                                json(creds).dump() + ", remember: true })];");
+    const std::string creds =
+        json{{"key", "k-12345678"}, {"secret", "s"}, {"passphrase", "p"}, {"funder", kFunder}, {"signatureType", 1}}
+            .dump();
+    json r =
+        p.eval("main", "const shell = window.__velatrixShell;\nreturn [await shell.invoke('arm_signing_key', { key: " +
+                           json(kKey).dump() + ", remember: true }), await shell.invoke('arm_l2_creds', { creds: " +
+                           json(creds).dump() + ", remember: true })];");
     EXPECT_EQ(r, json::parse("[null, null]"));
     // The terms accepted by ticking the box, as the trader does.
     EXPECT_EQ(click(p, "label", "Li e aceito os"), true);
-    ASSERT_TRUE(wait_until(p, "return (JSON.parse(localStorage.getItem('velatrix_terms') || '{}').acceptedAt || 0) > 0;"));
+    ASSERT_TRUE(
+        wait_until(p, "return (JSON.parse(localStorage.getItem('velatrix_terms') || '{}').acceptedAt || 0) > 0;"));
     // Local storage reaches the disk on WebKit's own schedule; give it time before the program is stopped.
     std::this_thread::sleep_for(std::chrono::seconds(3));
   }
@@ -81,12 +87,18 @@ TEST(SettingsWindow, RememberedWalletAcrossStartsThenForgotten) {
     Program p(home);
     p.wait_event("first-frame", "main");
     ASSERT_TRUE(wait_for_path(p, "/markets"));
-    p.eval("main", "history.pushState(null, '', '/settings'); dispatchEvent(new PopStateEvent('popstate')); return null;");
+    p.eval("main",
+           "history.pushState(null, '', '/settings'); dispatchEvent(new PopStateEvent('popstate')); return null;");
     ASSERT_TRUE(wait_until(p, "return !!document.querySelector('[data-testid=settings-tabs]');"));
     EXPECT_EQ(p.eval("main", kSelectedTab), "Aparência");
-    for (const auto& [tab, name] : {std::pair{"Aparência", "appearance"}, {"Ladder", "ladder"}, {"Conexão", "connection"}, {"Carteira", "wallet"}}) {
+    for (const auto& [tab, name] : {std::pair{"Aparência", "appearance"},
+                                    {"Ladder", "ladder"},
+                                    {"Conexão", "connection"},
+                                    {"Carteira", "wallet"}}) {
       EXPECT_EQ(click(p, "[role=tab]", tab), true) << tab;
-      EXPECT_TRUE(wait_until(p, std::string("return !!document.querySelector('[role=tabpanel][data-tab=") + name + "]');")) << tab;
+      EXPECT_TRUE(
+          wait_until(p, std::string("return !!document.querySelector('[role=tabpanel][data-tab=") + name + "]');"))
+          << tab;
       shot(p, std::string("settings-window-tab-") + name);
     }
     ASSERT_TRUE(wait_until(p, "return !!document.querySelector('[data-testid=ready-view]');"));

@@ -72,8 +72,10 @@ TEST(VaultWindow, ARefusedOrFailedRememberIsWhatARestartShows) {
     auto p = start();
     ASSERT_EQ(invoke(*p, "arm_signing_key", {{"key", kKey}, {"remember", true}}), kNull);
     // A key holding NUL could not be read back: refused, nothing changes.
-    json nul = p->eval("main", "const shell = window.__velatrixShell;\ntry { return { ok: await shell.invoke("
-                               "'arm_signing_key', { key: 'ab\\u0000cd', remember: true }) }; } catch (e) { return { err: e }; }");
+    json nul =
+        p->eval("main",
+                "const shell = window.__velatrixShell;\ntry { return { ok: await shell.invoke("
+                "'arm_signing_key', { key: 'ab\\u0000cd', remember: true }) }; } catch (e) { return { err: e }; }");
     EXPECT_EQ(nul, (json{{"err", "a secret containing a NUL character cannot be remembered"}}));
     EXPECT_EQ(invoke(*p, "get_signing_key"), (json{{"ok", kKey}}));
     EXPECT_EQ(invoke(*p, "has_persisted_signing_key"), kTrue);

@@ -76,8 +76,8 @@ TEST_F(Shell, MainWindowCannotShrinkBelowItsMinimum) {
   EXPECT_GE(after["width"].get<int>(), 600);
   EXPECT_GE(after["height"].get<int>(), 420);
 
-  program().eval("main", std::string(kInvoke) +
-                             "return shell.invoke('shell:window.set_size', { width: 1280, height: 820 });");
+  program().eval("main",
+                 std::string(kInvoke) + "return shell.invoke('shell:window.set_size', { width: 1280, height: 820 });");
 }
 
 TEST_F(Shell, CommandsAnswerWithAReplyOrAPlainTextRefusal) {
@@ -187,8 +187,8 @@ TEST_F(Shell, WindowsOpenOnlyTheApplicationsOwnAddresses) {
 TEST_F(Shell, OpenerRefusesAddressesOutsideItsScope) {
   for (const char* url : {"http://polymarket.com/tos", "https://polymarket.com.evil.example/", "mailto:a@b.c",
                           "https://discord.gg/velatrix/more"}) {
-    json r = program().eval("main", settle(std::string("shell.invoke('shell:opener.open_url', { url: '") + url +
-                                           "' })"));
+    json r =
+        program().eval("main", settle(std::string("shell.invoke('shell:opener.open_url', { url: '") + url + "' })"));
     EXPECT_EQ(r["err"], "address not allowed by the opener's scope") << url;
   }
 }
@@ -213,8 +213,8 @@ TEST_F(Shell, LocalStorageAndBroadcastChannelsAreSharedBetweenWindows) {
   EXPECT_EQ(program().eval("ladder-share-0-xyz", "return localStorage.getItem('velatrix_test_shared');"), "from-main");
 
   // A window closing itself reaches the window-event hook as a destruction.
-  program().eval("ladder-share-0-xyz", std::string(kInvoke) +
-                                           "setTimeout(() => shell.invoke('shell:window.close'));\nreturn true;");
+  program().eval("ladder-share-0-xyz",
+                 std::string(kInvoke) + "setTimeout(() => shell.invoke('shell:window.close'));\nreturn true;");
   program().wait_event("window-destroyed", "ladder-share-0-xyz");
 }
 
@@ -316,25 +316,25 @@ TEST_F(Shell, DriverReportsAResultThatIsNotJsonAsAnError) {
   }
   EXPECT_EQ(program().eval("main", "return 'after';"), "after");
 
-TEST_F(Shell, LadderWindowDrawsItsGridWithAnEmptyBook) {
-  const std::string label = "ladder-grid-0-abc";
-  open_window(label, "/ladder?token=3&popup=true&title=Copa");
-  json rows = program().eval(label, R"JS(
+  TEST_F(Shell, LadderWindowDrawsItsGridWithAnEmptyBook) {
+    const std::string label = "ladder-grid-0-abc";
+    open_window(label, "/ladder?token=3&popup=true&title=Copa");
+    json rows = program().eval(label, R"JS(
     for (let i = 0; i < 100 && !document.querySelector('.gt-row'); i++) await new Promise((r) => setTimeout(r, 50));
     return document.querySelectorAll('.gt-row').length;
   )JS");
-  EXPECT_GT(rows.get<int>(), 0);
-  // Kept beside the test run for a look.
-  const auto shot = std::filesystem::current_path() / "ladder-window.png";
-  json size = program().snapshot(label, shot);
-  EXPECT_GT(size["width"].get<int>(), 0) << size;
-  std::ifstream in(shot, std::ios::binary);
-  std::string head(4, '\0');
-  in.read(head.data(), 4);
-  EXPECT_EQ(head.substr(1, 3), "PNG");
-  program().eval(label, std::string(kInvoke) + "setTimeout(() => shell.invoke('shell:window.close'));\nreturn true;");
-  program().wait_event("window-destroyed", label);
-}
+    EXPECT_GT(rows.get<int>(), 0);
+    // Kept beside the test run for a look.
+    const auto shot = std::filesystem::current_path() / "ladder-window.png";
+    json size = program().snapshot(label, shot);
+    EXPECT_GT(size["width"].get<int>(), 0) << size;
+    std::ifstream in(shot, std::ios::binary);
+    std::string head(4, '\0');
+    in.read(head.data(), 4);
+    EXPECT_EQ(head.substr(1, 3), "PNG");
+    program().eval(label, std::string(kInvoke) + "setTimeout(() => shell.invoke('shell:window.close'));\nreturn true;");
+    program().wait_event("window-destroyed", label);
+  }
 
 }  // namespace
 }  // namespace velatrix::testing

@@ -46,12 +46,7 @@ export function clobAuthTypedData(address: `0x${string}`, timestamp: number, non
   } as const;
 }
 
-export async function l1Headers(
-  account: LocalAccount,
-  timestamp: number,
-  chainId = 137,
-  nonce = 0,
-): Promise<L1Headers> {
+export async function l1Headers(account: LocalAccount, timestamp: number, chainId = 137, nonce = 0): Promise<L1Headers> {
   const signature = await account.signTypedData(clobAuthTypedData(account.address, timestamp, nonce, chainId));
   return {
     POLY_ADDRESS: account.address,

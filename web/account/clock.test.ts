@@ -44,7 +44,8 @@ describe('syncClock', () => {
     expect(clock.serverNow()).toBe(NOW_S + delta);
     const warned = logDiag.mock.calls.some(([tag]) => tag === 'relogio.fora.de.hora');
     expect(warned).toBe(warns);
-    if (warns) expect(logDiag).toHaveBeenCalledWith('relogio.fora.de.hora', { desvioSeg: delta, meu: NOW_S, deles: NOW_S + delta });
+    if (warns)
+      expect(logDiag).toHaveBeenCalledWith('relogio.fora.de.hora', { desvioSeg: delta, meu: NOW_S, deles: NOW_S + delta });
   });
 
   it.each([
@@ -64,7 +65,10 @@ describe('syncClock', () => {
   });
 
   it('leaves the offset unset on a network failure, and a later call tries again', async () => {
-    vi.stubGlobal('fetch', vi.fn(async () => Promise.reject(new TypeError('fetch failed'))));
+    vi.stubGlobal(
+      'fetch',
+      vi.fn(async () => Promise.reject(new TypeError('fetch failed'))),
+    );
     await clock.syncClock();
     expect(clock.clockOffset()).toBeNull();
     answer(String(NOW_S - 75));

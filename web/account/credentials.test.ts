@@ -8,7 +8,9 @@ const KEY = `0x${'5c'.repeat(32)}`;
 vi.mock('./authHeaders', async (original) => ({
   ...(await original<typeof import('./authHeaders')>()),
   l1Headers: vi.fn(async () => {
-    throw new Error(`signing failed for 0x${'5c'.repeat(32)} with a message long enough to be cut somewhere after the first one hundred and twenty characters of the text, which it is`);
+    throw new Error(
+      `signing failed for 0x${'5c'.repeat(32)} with a message long enough to be cut somewhere after the first one hundred and twenty characters of the text, which it is`,
+    );
   }),
 }));
 

@@ -64,15 +64,18 @@ it('a user-channel run with the planted credentials leaves none of them in the d
   await armSigningKey(KEY, false);
   await armL2Creds({ key: 'api-key-id', secret: SECRET, passphrase: PASSPHRASE }, false);
   const token = 'tok-' + '7'.repeat(20);
-  const store = createLadderWindowStore({ logDiag, matchedNetOfFailed }, {
-    token,
-    title: '',
-    popup: false,
-    opp: '',
-    oppLabel: '',
-    cond: 'c',
-    ev: '',
-  });
+  const store = createLadderWindowStore(
+    { logDiag, matchedNetOfFailed },
+    {
+      token,
+      title: '',
+      popup: false,
+      opp: '',
+      oppLabel: '',
+      cond: 'c',
+      ev: '',
+    },
+  );
   const booking = createFillBooking({
     store,
     clock: systemClock,
@@ -116,7 +119,14 @@ it('a user-channel run with the planted credentials leaves none of them in the d
     ticket: async () => ({ ticket: 'unused' }),
     vendorUrl: (t) => t,
     openSocket: () => {
-      socket = { onopen: null, onclose: null, onerror: null, onmessage: null, send: (d: string) => sent.push(d), close: () => {} };
+      socket = {
+        onopen: null,
+        onclose: null,
+        onerror: null,
+        onmessage: null,
+        send: (d: string) => sent.push(d),
+        close: () => {},
+      };
       return socket;
     },
     setStatus: (s) => logDiag('ws.bruto', { status: s }),
@@ -127,8 +137,26 @@ it('a user-channel run with the planted credentials leaves none of them in the d
   const ws = socket as unknown as WebSocket;
   ws.onopen?.(new Event('open'));
   expect(sent[0]).toContain(PASSPHRASE);
-  const trade = { event_type: 'trade', id: 'tr-1', status: 'MATCHED', side: 'BUY', size: '5', price: '0.5', asset_id: token, trader_side: 'TAKER', taker_order_id: '0xo1', maker_orders: [] };
-  ws.onmessage?.(new MessageEvent('message', { data: JSON.stringify([trade, { event_type: 'order', id: '0xo1', asset_id: token, side: 'BUY', price: '0.5', size_matched: '5', status: 'MATCHED' }]) }));
+  const trade = {
+    event_type: 'trade',
+    id: 'tr-1',
+    status: 'MATCHED',
+    side: 'BUY',
+    size: '5',
+    price: '0.5',
+    asset_id: token,
+    trader_side: 'TAKER',
+    taker_order_id: '0xo1',
+    maker_orders: [],
+  };
+  ws.onmessage?.(
+    new MessageEvent('message', {
+      data: JSON.stringify([
+        trade,
+        { event_type: 'order', id: '0xo1', asset_id: token, side: 'BUY', price: '0.5', size_matched: '5', status: 'MATCHED' },
+      ]),
+    }),
+  );
   ws.onmessage?.(new MessageEvent('message', { data: JSON.stringify({ ...trade, status: 'FAILED' }) }));
   ws.onclose?.(new CloseEvent('close'));
   stop();

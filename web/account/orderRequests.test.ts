@@ -21,7 +21,10 @@ const ticket = { tokenId: TOKEN, price: 0.57, size: 10, tick: 0.01 };
 beforeEach(async () => {
   vi.resetModules();
   localStorage.setItem(META_CACHE_KEY, JSON.stringify({ [TOKEN]: { n: true, t: '0.01', em: Date.now(), v: 'v1' } }));
-  vault = installFakeVault({ signingKey: DEV_KEY, l2Creds: JSON.stringify({ ...creds, funder: account.address, signatureType: 0 }) });
+  vault = installFakeVault({
+    signingKey: DEV_KEY,
+    l2Creds: JSON.stringify({ ...creds, funder: account.address, signatureType: 0 }),
+  });
   reqs = await import('./orderRequests');
 });
 afterEach(() => {
@@ -48,7 +51,10 @@ describe('order requests', () => {
 
   it('stamps the headers with the exchange clock once it is known', async () => {
     const nowS = Math.floor(Date.now() / 1000);
-    vi.stubGlobal('fetch', vi.fn(async () => new Response(String(nowS - 75))));
+    vi.stubGlobal(
+      'fetch',
+      vi.fn(async () => new Response(String(nowS - 75))),
+    );
     const { syncClock } = await import('./clock');
     await syncClock();
     const r = await reqs.sellRequest(ticket);
@@ -74,7 +80,15 @@ describe('order requests', () => {
 
   it('signs for the vendor server with the account, and refuses without one', async () => {
     const c = await reqs.signedOrderForCentral(ticket);
-    expect(c).toMatchObject({ token_id: TOKEN, maker_amount: '5700000', taker_amount: '10000000', side: 'BUY', order_type: 'GTC', post_only: false, expiration: '0' });
+    expect(c).toMatchObject({
+      token_id: TOKEN,
+      maker_amount: '5700000',
+      taker_amount: '10000000',
+      side: 'BUY',
+      order_type: 'GTC',
+      post_only: false,
+      expiration: '0',
+    });
     expect(c.signature).toMatch(/^0x[0-9a-f]{130}$/);
     vi.resetModules();
     reqs = await import('./orderRequests');

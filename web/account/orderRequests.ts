@@ -48,7 +48,12 @@ async function orderRequest(ticket: OrderTicket, side: OrderSide): Promise<Order
   if (!creds) throw new Error(signingTexts().deriveEmAjustes);
   const { order, address } = await signedOrder(ticket, side);
   const body = orderBody(order, creds.key);
-  const headers = await l2Headers({ address: address as `0x${string}` }, creds, { method: 'POST', requestPath: '/order', body }, serverNow());
+  const headers = await l2Headers(
+    { address: address as `0x${string}` },
+    creds,
+    { method: 'POST', requestPath: '/order', body },
+    serverNow(),
+  );
   return { method: 'POST', path: '/order', headers: { ...headers }, body };
 }
 

@@ -127,7 +127,14 @@ async function depositWalletSignature(account: LocalAccount, domain: OrderDomain
     domain,
     types: { TypedDataSign: TYPED_DATA_SIGN_FIELDS, Order: ORDER_FIELDS },
     primaryType: 'TypedDataSign',
-    message: { contents: msg, name: 'DepositWallet', version: '1', chainId: BigInt(CHAIN_ID), verifyingContract: wallet, salt: ZERO32 },
+    message: {
+      contents: msg,
+      name: 'DepositWallet',
+      version: '1',
+      chainId: BigInt(CHAIN_ID),
+      verifyingContract: wallet,
+      salt: ZERO32,
+    },
   });
   const typeBytes = toHex(ORDER_TYPE_TEXT);
   const typeLength = toHex((typeBytes.length - 2) / 2, { size: 2 });
@@ -144,7 +151,11 @@ const systemEntropy: OrderEntropy = { random: Math.random, nowMs: Date.now };
 
 const last6 = (id: string) => id.slice(-6);
 
-export function checkSignedPrice(order: Pick<SignedOrder, 'makerAmount' | 'takerAmount' | 'tokenId'>, ticket: OrderTicket, side: OrderSide): void {
+export function checkSignedPrice(
+  order: Pick<SignedOrder, 'makerAmount' | 'takerAmount' | 'tokenId'>,
+  ticket: OrderTicket,
+  side: OrderSide,
+): void {
   const maker = Number(order.makerAmount);
   const taker = Number(order.takerAmount);
   const implied = side === 'SELL' ? taker / maker : maker / taker;

@@ -11,7 +11,9 @@ describe('scrubText', () => {
   ])('removes %s', (_case, text, expected) => expect(scrubText(text)).toBe(expected));
 
   it('removes the header values it is given', () => {
-    expect(scrubText('header POLY_PASSPHRASE=pass-phrase-1 refused', ['pass-phrase-1', undefined])).toBe('header POLY_PASSPHRASE=… refused');
+    expect(scrubText('header POLY_PASSPHRASE=pass-phrase-1 refused', ['pass-phrase-1', undefined])).toBe(
+      'header POLY_PASSPHRASE=… refused',
+    );
   });
 });
 

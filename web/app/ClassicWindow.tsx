@@ -21,7 +21,17 @@ export interface ClassicWindowProps {
 const NO_DRAG = { WebkitAppRegion: 'no-drag', cursor: 'default' } as CSSProperties;
 
 /** The classic frame: a blue title bar that moves the window, over a body. */
-export function ClassicWindow({ title, icon, right, children, className, bodyClassName, collapsed = false, isPopup = false, onTitleContextMenu }: ClassicWindowProps) {
+export function ClassicWindow({
+  title,
+  icon,
+  right,
+  children,
+  className,
+  bodyClassName,
+  collapsed = false,
+  isPopup = false,
+  onTitleContextMenu,
+}: ClassicWindowProps) {
   const t = useTexts();
   const barStyle: CSSProperties = { cursor: 'default' };
   if (isPopup) {
@@ -42,13 +52,41 @@ export function ClassicWindow({ title, icon, right, children, className, bodyCla
         )}
         {ownButtons && (
           <div className="flex shrink-0 items-center gap-[2px]" style={NO_DRAG}>
-            <button type="button" className="gt-winbtn" title={t.janela.minimizar} aria-label={t.janela.minimizar} onClick={() => void minimizeWindow()}>
-              <svg viewBox="0 0 10 10" width="8" height="8" fill="none" stroke="currentColor" strokeWidth="1.6" aria-hidden="true">
+            <button
+              type="button"
+              className="gt-winbtn"
+              title={t.janela.minimizar}
+              aria-label={t.janela.minimizar}
+              onClick={() => void minimizeWindow()}
+            >
+              <svg
+                viewBox="0 0 10 10"
+                width="8"
+                height="8"
+                fill="none"
+                stroke="currentColor"
+                strokeWidth="1.6"
+                aria-hidden="true"
+              >
                 <path d="M1.5 6L8.5 6" />
               </svg>
             </button>
-            <button type="button" className="gt-winbtn gt-winbtn--close" title={t.janela.fechar} aria-label={t.janela.fechar} onClick={() => void closeWindow()}>
-              <svg viewBox="0 0 10 10" width="8" height="8" fill="none" stroke="currentColor" strokeWidth="1.6" aria-hidden="true">
+            <button
+              type="button"
+              className="gt-winbtn gt-winbtn--close"
+              title={t.janela.fechar}
+              aria-label={t.janela.fechar}
+              onClick={() => void closeWindow()}
+            >
+              <svg
+                viewBox="0 0 10 10"
+                width="8"
+                height="8"
+                fill="none"
+                stroke="currentColor"
+                strokeWidth="1.6"
+                aria-hidden="true"
+              >
                 <path d="M2 2L8 8M8 2L2 8" />
               </svg>
             </button>

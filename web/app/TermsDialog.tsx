@@ -91,7 +91,11 @@ export function TermsDialog({ open, onOpenChange, onAccept }: TermsDialogProps) 
           <ul className="flex flex-col gap-1 text-sm">
             {TERMS_LINKS.map((url, i) => (
               <li key={url}>
-                <a href={url} onClick={(e) => openLink(e, url)} className="inline-flex items-center gap-1 text-primary underline-offset-4 hover:underline">
+                <a
+                  href={url}
+                  onClick={(e) => openLink(e, url)}
+                  className="inline-flex items-center gap-1 text-primary underline-offset-4 hover:underline"
+                >
                   {t.linkLabels[i]}
                   <ExternalLinkIcon className="h-3 w-3" />
                 </a>

@@ -49,7 +49,9 @@ function entriesOldestFirst(): Entry[] {
 /** First `max` characters of a text (whole code points). */
 function firstChars(text: string, max: number): string {
   if (text.length <= max) return text;
-  return Array.from(text.slice(0, max * 2)).slice(0, max).join('');
+  return Array.from(text.slice(0, max * 2))
+    .slice(0, max)
+    .join('');
 }
 
 export function setDiagLabel(value: unknown): void {

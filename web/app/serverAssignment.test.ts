@@ -34,7 +34,13 @@ describe('assignServer against the distributor', () => {
   it.each([
     { name: 'fixed assignment', fixo: true, probes: [], reasonText: 'srv1: distribuidor', tentativas: 1 },
     { name: 'diversion', fixo: false, probes: [], reasonText: 'srv1: desvio do distribuidor', tentativas: 1 },
-    { name: 'probe 500 then 200', fixo: 1, probes: [{ status: 500 }], reasonText: 'srv1: distribuidor, 2ª tentativa', tentativas: 2 },
+    {
+      name: 'probe 500 then 200',
+      fixo: 1,
+      probes: [{ status: 500 }],
+      reasonText: 'srv1: distribuidor, 2ª tentativa',
+      tentativas: 2,
+    },
   ])('$name adopts the probed server', async ({ fixo, probes, reasonText, tentativas }) => {
     peers.state.central.assignment = { nome: 'srv1', fixo, server: 'srv1' };
     if (probes.length) peers.queue('central', 'GET', '/auth/time', ...probes);
@@ -96,7 +102,9 @@ describe('assignServer against the distributor', () => {
     const [entry] = diagData(m.diag.buildDiagnosticsDump(), 'servidor.escolhido') as { nome: string; motivo: string }[];
     expect(Object.keys(entry)).toEqual(['nome', 'motivo']);
     expect(entry.nome).toBe('velho');
-    expect(entry.motivo).toEqual(typeof message === 'string' ? `sem resposta: ${message}` : expect.stringMatching(/^sem resposta: /));
+    expect(entry.motivo).toEqual(
+      typeof message === 'string' ? `sem resposta: ${message}` : expect.stringMatching(/^sem resposta: /),
+    );
     expect(reason()).toMatch(/^velho: distribuidor sem resposta \(.+\), ficou o último conhecido$/);
   });
 

@@ -14,10 +14,22 @@ describe('the stored acceptance', () => {
   it.each([
     [null, { version: '', acceptedAt: 0 }],
     ['texto', { version: '', acceptedAt: 0 }],
-    [{ version: 7, acceptedAt: '1700000000000' }, { version: '', acceptedAt: 0 }],
-    [{ version: '2026-07-29', acceptedAt: -5 }, { version: '2026-07-29', acceptedAt: 0 }],
-    [{ version: '2026-07-29', acceptedAt: Infinity }, { version: '2026-07-29', acceptedAt: 0 }],
-    [{ version: 'v'.repeat(40), acceptedAt: 1 }, { version: 'v'.repeat(32), acceptedAt: 1 }],
+    [
+      { version: 7, acceptedAt: '1700000000000' },
+      { version: '', acceptedAt: 0 },
+    ],
+    [
+      { version: '2026-07-29', acceptedAt: -5 },
+      { version: '2026-07-29', acceptedAt: 0 },
+    ],
+    [
+      { version: '2026-07-29', acceptedAt: Infinity },
+      { version: '2026-07-29', acceptedAt: 0 },
+    ],
+    [
+      { version: 'v'.repeat(40), acceptedAt: 1 },
+      { version: 'v'.repeat(32), acceptedAt: 1 },
+    ],
   ])('normalises %j', (stored, record) => {
     expect(normaliseTermsAcceptance(stored)).toEqual(record);
   });
@@ -71,11 +83,32 @@ describe('accepting and clearing', () => {
 describe('bold spans', () => {
   it.each([
     ['plain', [{ text: 'plain', bold: false }]],
-    ['a **b** c', [{ text: 'a ', bold: false }, { text: 'b', bold: true }, { text: ' c', bold: false }]],
+    [
+      'a **b** c',
+      [
+        { text: 'a ', bold: false },
+        { text: 'b', bold: true },
+        { text: ' c', bold: false },
+      ],
+    ],
     ['**all**', [{ text: 'all', bold: true }]],
-    ['**x**:**y**', [{ text: 'x', bold: true }, { text: ':', bold: false }, { text: 'y', bold: true }]],
+    [
+      '**x**:**y**',
+      [
+        { text: 'x', bold: true },
+        { text: ':', bold: false },
+        { text: 'y', bold: true },
+      ],
+    ],
     ['an ** open one', [{ text: 'an ** open one', bold: false }]],
-    ['a **b** c **d', [{ text: 'a ', bold: false }, { text: 'b', bold: true }, { text: ' c **d', bold: false }]],
+    [
+      'a **b** c **d',
+      [
+        { text: 'a ', bold: false },
+        { text: 'b', bold: true },
+        { text: ' c **d', bold: false },
+      ],
+    ],
   ])('%j', (text, spans) => {
     expect(boldSpans(text)).toEqual(spans);
   });
@@ -83,14 +116,65 @@ describe('bold spans', () => {
 
 describe('the terms texts', () => {
   const TITLES = {
-    pt: ['O que é o Velatrix', 'Você é responsável pelas suas ordens', 'Restrições por país — leia com atenção', 'Idade', 'Sem garantia', 'Seus dados', 'Fontes oficiais'],
-    en: ['What Velatrix is', 'Your orders are yours', 'Country restrictions — read carefully', 'Age', 'No warranty', 'Your data', 'Official sources'],
-    es: ['Qué es Velatrix', 'Tus órdenes son tuyas', 'Restricciones por país — léelo con atención', 'Edad', 'Sin garantía', 'Tus datos', 'Fuentes oficiales'],
+    pt: [
+      'O que é o Velatrix',
+      'Você é responsável pelas suas ordens',
+      'Restrições por país — leia com atenção',
+      'Idade',
+      'Sem garantia',
+      'Seus dados',
+      'Fontes oficiais',
+    ],
+    en: [
+      'What Velatrix is',
+      'Your orders are yours',
+      'Country restrictions — read carefully',
+      'Age',
+      'No warranty',
+      'Your data',
+      'Official sources',
+    ],
+    es: [
+      'Qué es Velatrix',
+      'Tus órdenes son tuyas',
+      'Restricciones por país — léelo con atención',
+      'Edad',
+      'Sin garantía',
+      'Tus datos',
+      'Fuentes oficiales',
+    ],
   };
   const SHORT = {
-    pt: ['Termos de uso', 'Versão do texto', 'Fechar', 'Li e aceito', 'Li e aceito os', 'termos de uso', 'Aceito em', 'Aceite os termos para continuar.'],
-    en: ['Terms of use', 'Text version', 'Close', 'I have read and accept', 'I have read and accept the', 'terms of use', 'Accepted on', 'Accept the terms to continue.'],
-    es: ['Términos de uso', 'Versión del texto', 'Cerrar', 'He leído y acepto', 'He leído y acepto los', 'términos de uso', 'Aceptado el', 'Acepta los términos para continuar.'],
+    pt: [
+      'Termos de uso',
+      'Versão do texto',
+      'Fechar',
+      'Li e aceito',
+      'Li e aceito os',
+      'termos de uso',
+      'Aceito em',
+      'Aceite os termos para continuar.',
+    ],
+    en: [
+      'Terms of use',
+      'Text version',
+      'Close',
+      'I have read and accept',
+      'I have read and accept the',
+      'terms of use',
+      'Accepted on',
+      'Accept the terms to continue.',
+    ],
+    es: [
+      'Términos de uso',
+      'Versión del texto',
+      'Cerrar',
+      'He leído y acepto',
+      'He leído y acepto los',
+      'términos de uso',
+      'Aceptado el',
+      'Acepta los términos para continuar.',
+    ],
   };
   const LINKS = {
     pt: ['Termos de uso da Polymarket', 'Política de privacidade da Polymarket', 'Restrições geográficas (central de ajuda)'],
@@ -111,7 +195,10 @@ describe('the terms texts', () => {
     t.sections.forEach((s, i) =>
       s.paragraphs.forEach((p, j) => {
         const spans = boldSpans(p);
-        expect(spans.some((x) => x.bold), `section ${i + 1} paragraph ${j + 1}`).toBe(BOLD[i].includes(j));
+        expect(
+          spans.some((x) => x.bold),
+          `section ${i + 1} paragraph ${j + 1}`,
+        ).toBe(BOLD[i].includes(j));
         // Every pair of asterisks became a span; nothing that looks like markup is left.
         expect(spans.map((x) => x.text).join('')).not.toMatch(/\*|<|>/);
       }),

@@ -137,7 +137,9 @@ export function Toaster() {
           <div className="grid min-w-0 gap-0.5">
             {t.title && <ToastPrimitive.Title className="text-sm font-semibold">{t.title}</ToastPrimitive.Title>}
             {t.description && (
-              <ToastPrimitive.Description className="line-clamp-2 break-words text-[11px]">{t.description}</ToastPrimitive.Description>
+              <ToastPrimitive.Description className="line-clamp-2 break-words text-[11px]">
+                {t.description}
+              </ToastPrimitive.Description>
             )}
           </div>
           <ToastPrimitive.Close

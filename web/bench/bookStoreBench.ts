@@ -21,7 +21,7 @@ const TOKEN = '71321045679252212594626385532706912750332728571942532289631379312
 
 function rng(seed: number) {
   let s = seed >>> 0;
-  return () => ((s = (s * 1664525 + 1013904223) >>> 0) / 2 ** 32);
+  return () => (s = (s * 1664525 + 1013904223) >>> 0) / 2 ** 32;
 }
 
 function book(): BookSnapshot {
@@ -47,7 +47,11 @@ export function makeFrames(n: number, seed = 7): string[] {
           price,
           size,
           side: buy ? 'BUY' : 'SELL',
-          hash: '0x' + Math.floor(r() * 2 ** 48).toString(16).padStart(40, '0'),
+          hash:
+            '0x' +
+            Math.floor(r() * 2 ** 48)
+              .toString(16)
+              .padStart(40, '0'),
           best_bid: '0.499',
           best_ask: '0.5',
         },
@@ -86,7 +90,9 @@ class BenchSocket implements BookSocket {
   }
 }
 
-export async function runBookStoreBench(opts: { frames?: number; batch?: number; now?: () => number } = {}): Promise<BenchFigures> {
+export async function runBookStoreBench(
+  opts: { frames?: number; batch?: number; now?: () => number } = {},
+): Promise<BenchFigures> {
   const n = opts.frames ?? 200_000;
   const batch = opts.batch ?? 1_000;
   const now = opts.now ?? (() => performance.now());

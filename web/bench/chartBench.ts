@@ -28,10 +28,16 @@ function fixture(rows: number, live: number): { history: TradeRow[]; trades: Liv
   for (let i = 0; i < rows; i++) {
     const mine = rnd() < 0.6;
     const p = Math.round((0.3 + 0.4 * rnd()) * 100) / 100;
-    history.push({ asset: mine ? 'tok' : 'opp', price: mine ? p : 1 - p, size: 1 + Math.round(rnd() * 500), timestamp: NOW - 3 * 86_400 + Math.floor(rnd() * 3 * 86_400) });
+    history.push({
+      asset: mine ? 'tok' : 'opp',
+      price: mine ? p : 1 - p,
+      size: 1 + Math.round(rnd() * 500),
+      timestamp: NOW - 3 * 86_400 + Math.floor(rnd() * 3 * 86_400),
+    });
   }
   const trades: LiveTrade[] = [];
-  for (let i = 0; i < live; i++) trades.push({ t: NOW + i * 0.1, preco: Math.round((0.3 + 0.4 * rnd()) * 100) / 100, size: 1 + Math.round(rnd() * 50) });
+  for (let i = 0; i < live; i++)
+    trades.push({ t: NOW + i * 0.1, preco: Math.round((0.3 + 0.4 * rnd()) * 100) / 100, size: 1 + Math.round(rnd() * 50) });
   return { history, trades };
 }
 

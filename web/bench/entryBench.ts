@@ -37,7 +37,12 @@ function setup(peers: Peers) {
       last_trade_price: '0.42',
     });
   }
-  peers.state.account.apiKeys.set(SIGNER, { apiKey: CREDS.key, secret: CREDS.secret, passphrase: CREDS.passphrase, address: SIGNER });
+  peers.state.account.apiKeys.set(SIGNER, {
+    apiKey: CREDS.key,
+    secret: CREDS.secret,
+    passphrase: CREDS.passphrase,
+    address: SIGNER,
+  });
 }
 
 const arrivals = (peers: Peers) => peers.find('clob', 'POST', '/order').map((r) => r.at);
@@ -75,7 +80,9 @@ async function clickStart(page: Page): Promise<number> {
 async function directStart(page: Page, size: number): Promise<number> {
   return page.evaluate(
     ({ token, price, size }) => {
-      const f = (window as unknown as { accountFixture: { buyRequest(t: unknown): Promise<unknown>; send(r: unknown): Promise<unknown> } }).accountFixture;
+      const f = (
+        window as unknown as { accountFixture: { buyRequest(t: unknown): Promise<unknown>; send(r: unknown): Promise<unknown> } }
+      ).accountFixture;
       const t = performance.timeOrigin + performance.now();
       void f.buyRequest({ tokenId: token, price, size, tick: 0.01 }).then((r) => f.send(r));
       return t;
@@ -88,12 +95,19 @@ export async function runEntryBench({ orders }: { orders: number }): Promise<str
   const peers = await startPeers();
   setup(peers);
   const remembered = { 'signing-key': KEY, 'l2-creds': JSON.stringify(CREDS) };
-  const app: App = await startApp({ args: peers.chromiumArgs(), clobRestUrl: peers.url('clob'), remembered, viewport: { width: 320, height: 1400 } });
+  const app: App = await startApp({
+    args: peers.chromiumArgs(),
+    clobRestUrl: peers.url('clob'),
+    remembered,
+    viewport: { width: 320, height: 1400 },
+  });
   const root = await buildPage(fileURLToPath(new URL('../../tests/e2e/fixtures/account', import.meta.url)));
   const direct: App = await startApp({ root, args: peers.chromiumArgs(), clobRestUrl: peers.url('clob'), remembered });
   try {
     const main = await app.openWindow('main', '/settings');
-    await main.evaluate(() => localStorage.setItem('velatrix_ladder_layout', JSON.stringify({ groupTicks: false, valueMode: 'cotas' })));
+    await main.evaluate(() =>
+      localStorage.setItem('velatrix_ladder_layout', JSON.stringify({ groupTicks: false, valueMode: 'cotas' })),
+    );
     await main.close();
     const q = new URLSearchParams({ token: TOKEN, opp: OPP, cond: COND, popup: 'true', title: 'Bench — Mercado · Sim' });
     const page = await app.openWindow('bench', `/ladder?${q}`);
@@ -107,7 +121,13 @@ export async function runEntryBench({ orders }: { orders: number }): Promise<str
 
     const fixturePage = await direct.openWindow('direct', '/');
     await fixturePage.waitForFunction(() => 'accountFixture' in window);
-    await fixturePage.evaluate((token) => (window as unknown as { accountFixture: { warmUpSigning(t: string[]): Promise<void> } }).accountFixture.warmUpSigning([token]), TOKEN);
+    await fixturePage.evaluate(
+      (token) =>
+        (window as unknown as { accountFixture: { warmUpSigning(t: string[]): Promise<void> } }).accountFixture.warmUpSigning([
+          token,
+        ]),
+      TOKEN,
+    );
     await measure(peers, 3, () => directStart(fixturePage, size));
 
     const clicks: number[] = [];

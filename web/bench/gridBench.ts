@@ -42,7 +42,8 @@ const quantile = (xs: number[], q: number) => {
   return s[Math.min(s.length - 1, Math.floor(q * s.length))];
 };
 
-const sleepUntil = (t: number) => new Promise<void>((r) => setTimeout(r, Math.max(0, t - performance.timeOrigin - performance.now())));
+const sleepUntil = (t: number) =>
+  new Promise<void>((r) => setTimeout(r, Math.max(0, t - performance.timeOrigin - performance.now())));
 const nowMs = () => performance.timeOrigin + performance.now();
 
 /** Page side: frame intervals while scrolling, long tasks, and the time each depth or volume text appeared. */
@@ -95,7 +96,11 @@ const stopProbe = (page: Page) => page.evaluate(() => (window as unknown as { __
 
 export async function runGridBench({ seconds = 8 }: { seconds?: number } = {}): Promise<string> {
   const peers = await startPeers();
-  const app = await startApp({ args: peers.chromiumArgs(), clobRestUrl: peers.url('clob'), viewport: { width: 320, height: 900 } });
+  const app = await startApp({
+    args: peers.chromiumArgs(),
+    clobRestUrl: peers.url('clob'),
+    viewport: { width: 320, height: 900 },
+  });
   const lines: string[] = [];
   try {
     for (const tick of ['0.01', '0.0001']) {
@@ -121,7 +126,10 @@ export async function runGridBench({ seconds = 8 }: { seconds?: number } = {}): 
       await page.waitForSelector('.gt-row');
       // Centre once the book is in, so that the rows the stream changes are in view.
       const bestShown = () =>
-        page.evaluate((p) => document.querySelector(`.gt-row[data-price="${p}"] [data-col="back"]`)?.textContent === '500', c.best[0]);
+        page.evaluate(
+          (p) => document.querySelector(`.gt-row[data-price="${p}"] [data-col="back"]`)?.textContent === '500',
+          c.best[0],
+        );
       for (let i = 0; i < 100 && !(await bestShown()); i++) {
         await page.locator('.gt-colhdr [data-col="odd"]').click();
         await page.waitForTimeout(100);

@@ -50,7 +50,7 @@ const ms = (s) => `median ${s.median.toFixed(3)} ms, max ${s.max.toFixed(3)} ms`
 try {
   const page = await browser.newPage();
   page.on('pageerror', (e) => console.error('page error:', e.message));
-  await page.goto(`http://127.0.0.1:${server.address().port}/`, { waitUntil: "commit" });
+  await page.goto(`http://127.0.0.1:${server.address().port}/`, { waitUntil: 'commit' });
   await page.waitForFunction(() => window.result !== undefined, null, { timeout: 600_000 });
   const f = await page.evaluate(() => window.result);
   console.log('Chromium ' + browser.version());

@@ -26,7 +26,14 @@ function press(key: string, mods: KeyboardEventInit = {}) {
   });
 }
 
-const order = (id: string, asset: string) => ({ id, asset_id: asset, side: 'BUY', price: '0.4', original_size: '10', size_matched: '0' });
+const order = (id: string, asset: string) => ({
+  id,
+  asset_id: asset,
+  side: 'BUY',
+  price: '0.4',
+  original_size: '10',
+  size_matched: '0',
+});
 
 afterEach(() => {
   resetLadderWindow();
@@ -64,7 +71,10 @@ describe('ladder hotkeys', () => {
   it('Shift+F without a position says there is nothing to close', () => {
     const { deps, trading } = mount();
     press('F', { shiftKey: true });
-    expect(deps.toast).toHaveBeenCalledWith({ title: 'Sem posição', description: 'Não há posição aberta para fechar nesta ladder.' });
+    expect(deps.toast).toHaveBeenCalledWith({
+      title: 'Sem posição',
+      description: 'Não há posição aberta para fechar nesta ladder.',
+    });
     expect(trading.closeMarket).not.toHaveBeenCalled();
   });
 

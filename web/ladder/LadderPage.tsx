@@ -162,7 +162,11 @@ function useLadderView(c: LadderController) {
     closeMarket: deps.trading.closeMarket,
     scrollToCenter,
     copyDiagnostics: () =>
-      c.copyDiagnostics({ tick: book.tickSize, linhas: ladderPrices.length, agrupado: pgrid.prices.some((p) => pgrid.span(p) > 1) }),
+      c.copyDiagnostics({
+        tick: book.tickSize,
+        linhas: ladderPrices.length,
+        agrupado: pgrid.prices.some((p) => pgrid.span(p) > 1),
+      }),
     stakeMode: valueMode !== 'cotas',
     layMode: layModeOf(valueMode),
     onSetValueMode: c.onSetValueMode,

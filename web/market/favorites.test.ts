@@ -22,7 +22,14 @@ beforeEach(() => {
 });
 afterEach(() => setFavoritesClock(() => Date.now()));
 
-const favs = (fields: Partial<MarketFavorites>): MarketFavorites => ({ leagues: [], games: {}, markets: {}, types: [], escopo: 'jogo', ...fields });
+const favs = (fields: Partial<MarketFavorites>): MarketFavorites => ({
+  leagues: [],
+  games: {},
+  markets: {},
+  types: [],
+  escopo: 'jogo',
+  ...fields,
+});
 const store = (value: unknown) => localStorage.setItem(MARKET_FAVORITES_KEY, JSON.stringify(value));
 
 describe('favourites normalisation', () => {
@@ -30,7 +37,10 @@ describe('favourites normalisation', () => {
     [{ leagues: [' epl ', 'epl', '', 3, 'nba'] }, favs({ leagues: ['epl', 'nba'] })],
     [{ types: ['moneyline', ' ', 'moneyline'] }, favs({ types: ['moneyline'] })],
     [{ games: { g1: NOW - MIN, '': NOW, g2: 'x', g3: Infinity } }, favs({ games: { g1: NOW - MIN } })],
-    [{ markets: { 'g::m': NOW - FAVORITE_LIFETIME_MS, 'g::n': NOW - FAVORITE_LIFETIME_MS - 1 } }, favs({ markets: { 'g::m': NOW - FAVORITE_LIFETIME_MS } })],
+    [
+      { markets: { 'g::m': NOW - FAVORITE_LIFETIME_MS, 'g::n': NOW - FAVORITE_LIFETIME_MS - 1 } },
+      favs({ markets: { 'g::m': NOW - FAVORITE_LIFETIME_MS } }),
+    ],
     [{ escopo: 'tipo' }, favs({ escopo: 'tipo' })],
     [{ escopo: 'TIPO' }, favs({})],
     [[1, 2], favs({})],
@@ -64,13 +74,15 @@ describe('useMarketFavorites', () => {
     act(() => result.current.toggleFavorite('game', 'g1'));
     act(() => result.current.toggleFavorite('market', 'g1::m'));
     act(() => result.current.toggleFavorite('market', ''));
-    expect(result.current.favorites).toEqual(favs({ types: ['a', 'b'], leagues: ['epl'], games: { g1: NOW }, markets: { 'g1::m': NOW } }));
-    expect([result.current.isFavorite('market', 'g1::m'), result.current.isFavorite('game', ''), result.current.hasAny, result.current.hasTypes]).toEqual([
-      true,
-      false,
-      true,
-      true,
-    ]);
+    expect(result.current.favorites).toEqual(
+      favs({ types: ['a', 'b'], leagues: ['epl'], games: { g1: NOW }, markets: { 'g1::m': NOW } }),
+    );
+    expect([
+      result.current.isFavorite('market', 'g1::m'),
+      result.current.isFavorite('game', ''),
+      result.current.hasAny,
+      result.current.hasTypes,
+    ]).toEqual([true, false, true, true]);
     act(() => result.current.toggleFavorite('market', 'g1::m'));
     act(() => result.current.toggleFavorite('type', 'a'));
     expect(result.current.favorites.markets).toEqual({});

@@ -25,13 +25,15 @@ function client(url: string) {
   return { ws, frames, opened, next };
 }
 
-describe('the peers\' market channel', () => {
+describe("the peers' market channel", () => {
   it('answers PING, sends the books of a hub subscription and follows its changes', async () => {
     const c = client(`${peers.url('clobWs', 'wss')}/ws/market`);
     await c.opened;
     c.ws.send('{"assets_ids":["1"],"type":"market"}');
     const [books] = await c.next(1);
-    expect(JSON.parse(books)).toEqual([expect.objectContaining({ event_type: 'book', asset_id: '1', bids: [{ price: '0.4', size: '1' }] })]);
+    expect(JSON.parse(books)).toEqual([
+      expect.objectContaining({ event_type: 'book', asset_id: '1', bids: [{ price: '0.4', size: '1' }] }),
+    ]);
     c.ws.send('PING');
     expect((await c.next(2))[1]).toBe('PONG');
     c.ws.send('{"assets_ids":["2"],"operation":"subscribe"}');
@@ -41,7 +43,10 @@ describe('the peers\' market channel', () => {
     peers.state.market.pushPriceChange('1', [{ price: '0.41', size: '2', side: 'BUY' }]);
     peers.state.market.pushPriceChange('2', [{ price: '0.59', size: '2', side: 'SELL' }]);
     const change = JSON.parse((await c.next(4))[3]);
-    expect(change).toMatchObject({ event_type: 'price_change', price_changes: [{ asset_id: '2', price: '0.59', size: '2', side: 'SELL' }] });
+    expect(change).toMatchObject({
+      event_type: 'price_change',
+      price_changes: [{ asset_id: '2', price: '0.59', size: '2', side: 'SELL' }],
+    });
     expect(peers.openSockets('clobWs')[0].received).toEqual([
       '{"assets_ids":["1"],"type":"market"}',
       'PING',
@@ -51,13 +56,22 @@ describe('the peers\' market channel', () => {
     c.ws.close();
   });
 
-  it('central\'s order-book socket opens with the book in its events', async () => {
+  it("central's order-book socket opens with the book in its events", async () => {
     peers.state.market.setBook('3', { asks: [{ price: '0.6', size: '1' }] });
     const c = client(`${peers.url('central', 'wss')}/srv1/ws/orderbook?token_id=3`);
     await c.opened;
     const [first] = await c.next(1);
     expect(JSON.parse(first)).toEqual({
-      events: [{ type: 'orderbook_update', snapshot: true, bids: [], asks: [{ price: '0.6', size: '1' }], last_trade_price: '0.5', tick_size: '0.01' }],
+      events: [
+        {
+          type: 'orderbook_update',
+          snapshot: true,
+          bids: [],
+          asks: [{ price: '0.6', size: '1' }],
+          last_trade_price: '0.5',
+          tick_size: '0.01',
+        },
+      ],
     });
     expect(peers.requests.at(-1)).toMatchObject({ service: 'central', server: 'srv1', path: '/ws/orderbook', upgrade: true });
     c.ws.close();
@@ -66,7 +80,10 @@ describe('the peers\' market channel', () => {
   it('serves the clock, the status page and the region check', async () => {
     const time = await (await fetch(`${peers.url('clob')}/time`)).text();
     expect(Number(time)).toBeGreaterThan(1_700_000_000);
-    expect(await (await fetch(`${peers.url('status')}/summary.json`)).json()).toMatchObject({ page: { status: 'UP' }, activeIncidents: [] });
+    expect(await (await fetch(`${peers.url('status')}/summary.json`)).json()).toMatchObject({
+      page: { status: 'UP' },
+      activeIncidents: [],
+    });
     expect(await (await fetch(`${peers.url('site')}/api/geoblock`)).json()).toMatchObject({ blocked: false });
   });
 });

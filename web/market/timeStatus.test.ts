@@ -5,7 +5,7 @@ import { FILTER_CASES, NOW, SPORTS_ORDER, STATUS_CASES, TIME_ZONE } from './time
 
 afterEach(() => setLang('pt'));
 
-it('runs in the table\'s zone', () => {
+it("runs in the table's zone", () => {
   expect(Intl.DateTimeFormat().resolvedOptions().timeZone).toBe(TIME_ZONE);
   expect(new Date(NOW).getHours()).toBe(10);
 });

@@ -65,10 +65,8 @@ bool is_unreachable(const GError* e) {
       case G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND:
       case G_DBUS_ERROR_SPAWN_PERMISSIONS_INVALID:
       case G_DBUS_ERROR_SPAWN_FILE_INVALID:
-      case G_DBUS_ERROR_SPAWN_NO_MEMORY:
-        return true;
-      default:
-        return false;
+      case G_DBUS_ERROR_SPAWN_NO_MEMORY: return true;
+      default: return false;
     }
   }
   return e->domain == SECRET_ERROR && e->code == SECRET_ERROR_IS_LOCKED;
@@ -128,8 +126,8 @@ class LibsecretEntry final : public CredentialEntry {
     if (!collection) return StoreError::no_storage_access("the keyring has no default collection");
     if (secret_collection_get_locked(collection.get())) return locked();
     const std::string label = user_ + "." + service_;
-    ItemPtr created(secret_item_create_sync(collection.get(), schema(), attributes().get(), label.c_str(),
-                                            value.get(), SECRET_ITEM_CREATE_REPLACE, nullptr, err.out()));
+    ItemPtr created(secret_item_create_sync(collection.get(), schema(), attributes().get(), label.c_str(), value.get(),
+                                            SECRET_ITEM_CREATE_REPLACE, nullptr, err.out()));
     if (!created) return from_gerror(err.e);
     return std::nullopt;
   }
@@ -177,8 +175,8 @@ class LibsecretEntry final : public CredentialEntry {
     // SECRET_SEARCH_ALL without SECRET_SEARCH_UNLOCK: locked items are found
     // but never unlocked.
     Items items;
-    items.list = secret_service_search_sync(service.get(), schema(), attributes().get(), SECRET_SEARCH_ALL,
-                                            nullptr, err.out());
+    items.list =
+        secret_service_search_sync(service.get(), schema(), attributes().get(), SECRET_SEARCH_ALL, nullptr, err.out());
     if (err.e) return from_gerror(err.e);
     return items;
   }

@@ -58,8 +58,7 @@ class Shell final : public App, public DriverHost, public WindowHost, public Ser
     post_to_main([this, label = std::string(label), script = std::move(script)] {
       Window* w = window(label);
       if (!w) return;
-      webkit_web_view_evaluate_javascript(w->view(), script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-                                          nullptr);
+      webkit_web_view_evaluate_javascript(w->view(), script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
     });
   }
 
@@ -114,8 +113,7 @@ class Shell final : public App, public DriverHost, public WindowHost, public Ser
       *error = "windows open only addresses of the application";
       return false;
     }
-    WindowParts parts{web_context_.get(), settings_.get(), opener_, driver_.get(),
-                      context_.manifest.window_icon_rgba};
+    WindowParts parts{web_context_.get(), settings_.get(), opener_, driver_.get(), context_.manifest.window_icon_rgba};
     auto owned = std::make_unique<Window>(*this, parts, c);
     Window* w = owned.get();
     windows_[c.label] = std::move(owned);
@@ -187,8 +185,8 @@ class Shell final : public App, public DriverHost, public WindowHost, public Ser
     std::string app_dir = context_.manifest.identifier;
     g_autofree char* data = g_build_filename(g_get_user_data_dir(), app_dir.c_str(), "webdata", nullptr);
     g_autofree char* cache = g_build_filename(g_get_user_cache_dir(), app_dir.c_str(), "webcache", nullptr);
-    platform::GObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
-        "base-data-directory", data, "base-cache-directory", cache, nullptr));
+    platform::GObjectPtr<WebKitWebsiteDataManager> manager(
+        webkit_website_data_manager_new("base-data-directory", data, "base-cache-directory", cache, nullptr));
     web_context_.reset(webkit_web_context_new_with_website_data_manager(manager.get()));
     webkit_web_context_set_cache_model(web_context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     trust_test_ca_for_loopback(web_context_.get());

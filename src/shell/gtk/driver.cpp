@@ -228,8 +228,10 @@ void Driver::handle(const std::string& line) {
   }
   WebKitWebView* view = host_.view_of(label);
   auto reply = [this, id](const json& value, const char* error) {
-    if (error) send({{"id", id}, {"error", error}});
-    else send({{"id", id}, {"value", value}});
+    if (error)
+      send({{"id", id}, {"error", error}});
+    else
+      send({{"id", id}, {"value", value}});
   };
   if (op == "eval" || op == "click" || op == "type" || op == "snapshot") {
     if (!view) {
@@ -262,8 +264,10 @@ void Driver::handle(const std::string& line) {
         send({{"id", id}, {"error", "no window " + label}});
         return;
       }
-      if (op == "click") click_at(view, at["x"].get<double>(), at["y"].get<double>());
-      else type_into(view, text);
+      if (op == "click")
+        click_at(view, at["x"].get<double>(), at["y"].get<double>());
+      else
+        type_into(view, text);
       send({{"id", id}, {"value", at}});
     });
     return;

@@ -24,9 +24,7 @@ R guarded(const char* where, F&& body, R fallback = R()) noexcept {
 }
 
 template <class F>
-void guarded(const char* where, F&& body) noexcept
-  requires std::is_void_v<std::invoke_result_t<F>>
-{
+void guarded(const char* where, F&& body) noexcept requires std::is_void_v<std::invoke_result_t<F>> {
   try {
     std::forward<F>(body)();
   } catch (...) {

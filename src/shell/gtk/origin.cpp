@@ -21,9 +21,8 @@ bool may_navigate_to(const char* uri) {
 
 bool valid_label(std::string_view label) {
   if (label.empty()) return false;
-  return std::all_of(label.begin(), label.end(), [](char c) {
-    return g_ascii_isalnum(c) || c == '-' || c == '/' || c == ':' || c == '_';
-  });
+  return std::all_of(label.begin(), label.end(),
+                     [](char c) { return g_ascii_isalnum(c) || c == '-' || c == '/' || c == ':' || c == '_'; });
 }
 
 std::optional<std::string> resolve_url(const std::string& url) {

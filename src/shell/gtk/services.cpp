@@ -35,8 +35,7 @@ std::optional<std::string> out_of_range(const json& args, const char* key, std::
   const double v = it->get<double>();
   if (std::isfinite(v) && v >= lo && v <= hi) return std::nullopt;
   return "invalid args `" + std::string(key) + "` for command `" + std::string(service) + "`: expected a number from " +
-         std::to_string(static_cast<long>(lo)) + " to " + std::to_string(static_cast<long>(hi)) + ", got " +
-         it->dump();
+         std::to_string(static_cast<long>(lo)) + " to " + std::to_string(static_cast<long>(hi)) + ", got " + it->dump();
 }
 
 // The first refusal of `keys`, each checked against [lo, hi].
@@ -175,8 +174,7 @@ Answer set_size(ServiceHost&, Window& w, const json& args) {
 }
 
 Answer set_min_size(ServiceHost&, Window& w, const json& args) {
-  if (auto refusal =
-          first_out_of_range(args, {"width", "height"}, "shell:window.set_min_size", -kMaxSize, kMaxSize)) {
+  if (auto refusal = first_out_of_range(args, {"width", "height"}, "shell:window.set_min_size", -kMaxSize, kMaxSize)) {
     return Answer::refuse(*refusal);
   }
   auto width = int_arg(args, "width"), height = int_arg(args, "height");

@@ -16,8 +16,8 @@ namespace {
 
 void set_icon(GtkWindow* gtk, std::span<const std::uint8_t> rgba) {
   if (rgba.size() != 32 * 32 * 4) return;
-  platform::GObjectPtr<GdkPixbuf> icon(gdk_pixbuf_new_from_data(rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, 32, 32,
-                                                                32 * 4, nullptr, nullptr));
+  platform::GObjectPtr<GdkPixbuf> icon(
+      gdk_pixbuf_new_from_data(rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, 32, 32, 32 * 4, nullptr, nullptr));
   gtk_window_set_icon(gtk, icon.get());
 }
 
@@ -43,9 +43,9 @@ Window::Window(WindowHost& host, const WindowParts& parts, const WindowConfig& c
   if (std::string endpoints = endpoints_script(); !endpoints.empty()) add_page_script(ucm_.get(), endpoints.c_str());
   if (parts.driver) parts.driver->prepare(ucm_.get(), label_);
 
-  view_ = platform::take_ref(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", parts.web_context,
-                                                          "user-content-manager", ucm_.get(), "settings",
-                                                          parts.settings, nullptr)));
+  view_ = platform::take_ref(
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", parts.web_context, "user-content-manager",
+                                   ucm_.get(), "settings", parts.settings, nullptr)));
   g_signal_connect(view_.get(), "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_.get(), "create", G_CALLBACK(on_create), this);
   if (parts.driver) parts.driver->watch(view_.get(), label_);
@@ -93,11 +93,8 @@ gboolean Window::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision
       }
       return FALSE;
     }
-    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
-      webkit_policy_decision_ignore(decision);
-      return TRUE;
-    default:
-      return FALSE;
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: webkit_policy_decision_ignore(decision); return TRUE;
+    default: return FALSE;
   }
 }
 

@@ -39,7 +39,7 @@ struct WindowParts {
   WebKitWebContext* web_context = nullptr;
   WebKitSettings* settings = nullptr;
   bool with_opener = false;
-  Driver* driver = nullptr;  // test builds' driver, or none
+  Driver* driver = nullptr;                 // test builds' driver, or none
   std::span<const std::uint8_t> icon_rgba;  // 32 × 32 RGBA, or empty
 };
 

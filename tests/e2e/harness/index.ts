@@ -43,7 +43,8 @@ export interface StartAppOptions extends ShellDoubleOptions {
 
 export async function startApp(options: StartAppOptions = {}): Promise<App> {
   const root = options.root ?? WEB_DIST;
-  if (!existsSync(join(root, 'index.html'))) throw new Error(`no built interface in ${root}: run \`npm run build\` in web/ first`);
+  if (!existsSync(join(root, 'index.html')))
+    throw new Error(`no built interface in ${root}: run \`npm run build\` in web/ first`);
   const server = await startStaticServer(root);
   const browser = await launchBrowser({ viewport: options.viewport, args: options.args, timezoneId: options.timezoneId });
   const shell = options.shell ?? new ShellDouble(options);

@@ -164,7 +164,9 @@ export class ShellDouble {
   /** Puts the bridge into every page of the context, present and future. */
   async install(context: BrowserContext, origin: string): Promise<void> {
     await this.attach(context, origin);
-    await context.exposeBinding(BINDING, ({ page }, name: string, args: Record<string, unknown>) => this.dispatch(page, name, args));
+    await context.exposeBinding(BINDING, ({ page }, name: string, args: Record<string, unknown>) =>
+      this.dispatch(page, name, args),
+    );
     await context.addInitScript(installBridge, BINDING);
   }
 
@@ -229,7 +231,10 @@ export class ShellDouble {
     const message: { event: string; payload: unknown } = { event, payload };
     await page.evaluate(
       (m: { event: string; payload: unknown }) =>
-        (window as unknown as { __velatrixShellDouble: { emit(e: string, p: unknown): void } }).__velatrixShellDouble.emit(m.event, m.payload),
+        (window as unknown as { __velatrixShellDouble: { emit(e: string, p: unknown): void } }).__velatrixShellDouble.emit(
+          m.event,
+          m.payload,
+        ),
       message,
     );
   }
@@ -366,7 +371,10 @@ export class ShellDouble {
       const height = num(c, 'height');
       await page.setViewportSize({ width, height });
       // The native shell reports a size change of its own accord, to the window itself.
-      void this.emit(target(c), 'shell:window.resized', { width: width * this.scaleFactor, height: height * this.scaleFactor }).catch(() => {});
+      void this.emit(target(c), 'shell:window.resized', {
+        width: width * this.scaleFactor,
+        height: height * this.scaleFactor,
+      }).catch(() => {});
       return null;
     });
     this.handle('shell:window.inner_size', (c) => viewport(c));

@@ -1,12 +1,12 @@
 #include "https_server.h"
 
-#include <utility>
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 #include <thread>
+#include <utility>
 
 #include "loopback.h"
 

@@ -35,7 +35,7 @@ class RecordingSink : public book::SaidaDeEventos {
 
   // Bounded only so a broken test fails instead of hanging.
   bool wait_for(const std::function<bool(const std::vector<RecordedEvent>&)>& condicao,
-               std::chrono::milliseconds limite = std::chrono::seconds(20)) const {
+                std::chrono::milliseconds limite = std::chrono::seconds(20)) const {
     std::unique_lock trava(trava_);
     return mudou_.wait_for(trava, limite, [&] { return condicao(eventos_); });
   }

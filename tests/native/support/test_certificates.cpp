@@ -56,8 +56,7 @@ Cert novo_cert(EVP_PKEY* chave, const char* nome_comum) {
   X509_gmtime_adj(X509_getm_notAfter(cert.get()), 2 * 24 * 3600);
   X509_set_pubkey(cert.get(), chave);
   X509_NAME* nome = X509_get_subject_name(cert.get());
-  X509_NAME_add_entry_by_txt(nome, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(nome_comum), -1, -1,
-                             0);
+  X509_NAME_add_entry_by_txt(nome, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(nome_comum), -1, -1, 0);
   return cert;
 }
 
@@ -103,9 +102,9 @@ TestCertificates::TestCertificates() {
   servidor_pem_ = pem_do_cert(servidor.get());
   chave_pem_ = pem_da_chave(chave.get());
 
-  arquivo_ca_ = std::filesystem::temp_directory_path() /
-                ("velatrix-test-ca-" + std::to_string(::getpid()) + "-" +
-                 std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".pem");
+  arquivo_ca_ =
+      std::filesystem::temp_directory_path() / ("velatrix-test-ca-" + std::to_string(::getpid()) + "-" +
+                                                std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".pem");
   std::ofstream(arquivo_ca_) << ca_pem_;
 }
 

@@ -1,7 +1,6 @@
 #include "wss_server.h"
 
 #include <algorithm>
-#include <utility>
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
@@ -9,6 +8,7 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 #include <thread>
+#include <utility>
 
 #include "loopback.h"
 
@@ -57,7 +57,7 @@ std::vector<int> WssRecord::closes() const {
 }
 
 bool WssRecord::wait_for(const std::function<bool(const WssRecord&)>& condicao,
-                          std::chrono::milliseconds limite) const {
+                         std::chrono::milliseconds limite) const {
   const auto fim = std::chrono::steady_clock::now() + limite;
   std::unique_lock trava(trava_);
   while (true) {
@@ -196,7 +196,7 @@ struct WssServer::Impl {
 };
 
 WssServer::WssServer(const TestCertificates& certificados, Script roteiro, WssMode modo,
-                         std::chrono::milliseconds atraso)
+                     std::chrono::milliseconds atraso)
     : impl_(std::make_shared<Impl>()), registro_(std::make_shared<WssRecord>()) {
   impl_->roteiro = std::move(roteiro);
   impl_->modo = modo;

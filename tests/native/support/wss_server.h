@@ -1,6 +1,5 @@
 #pragma once
 
-#include <utility>  // before asio: its awaitable.hpp uses std::exchange
 #include <boost/asio/awaitable.hpp>
 #include <chrono>
 #include <condition_variable>
@@ -9,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>  // before asio: its awaitable.hpp uses std::exchange
 #include <utility>
 #include <vector>
 
@@ -35,7 +35,7 @@ class WssRecord {
   // Waits (bounded only to keep a broken test from hanging) until `condicao`
   // holds for this record.
   bool wait_for(const std::function<bool(const WssRecord&)>& condicao,
-               std::chrono::milliseconds limite = std::chrono::seconds(20)) const;
+                std::chrono::milliseconds limite = std::chrono::seconds(20)) const;
 
  private:
   mutable std::mutex trava_;
@@ -75,7 +75,7 @@ class WssServer {
 
   // `atraso` holds every accepted connection that long before its TLS handshake.
   WssServer(const TestCertificates& certificados, Script roteiro, WssMode modo = WssMode::normal,
-              std::chrono::milliseconds atraso = std::chrono::milliseconds(0));
+            std::chrono::milliseconds atraso = std::chrono::milliseconds(0));
   ~WssServer();
   WssServer(const WssServer&) = delete;
   WssServer& operator=(const WssServer&) = delete;

@@ -200,7 +200,8 @@ function newApiKey(address: string): PeerApiKey {
 }
 
 function orderDomain(market: PeerMarket) {
-  if (market.v === 'v2') return { name: EXCHANGE_NAME, version: '3', chainId: CHAIN_ID, verifyingContract: CONTRACTS.form3 } as const;
+  if (market.v === 'v2')
+    return { name: EXCHANGE_NAME, version: '3', chainId: CHAIN_ID, verifyingContract: CONTRACTS.form3 } as const;
   const verifyingContract = market.neg_risk ? CONTRACTS.form2NegRisk : CONTRACTS.form2;
   return { name: EXCHANGE_NAME, version: '2', chainId: CHAIN_ID, verifyingContract } as const;
 }
@@ -223,7 +224,12 @@ function orderMessage(o: Record<string, unknown>) {
 
 /** The order's id: its typed-data hash. */
 export function orderIdOf(o: Record<string, unknown>, market: PeerMarket): string {
-  return hashTypedData({ domain: orderDomain(market), types: { Order: ORDER_FIELDS }, primaryType: 'Order', message: orderMessage(o) });
+  return hashTypedData({
+    domain: orderDomain(market),
+    types: { Order: ORDER_FIELDS },
+    primaryType: 'Order',
+    message: orderMessage(o),
+  });
 }
 
 /** Recovers the key behind an order's signature and checks the maker is that key's wallet of the signed type. */
@@ -236,7 +242,13 @@ export async function verifyOrderSignature(o: Record<string, unknown>, market: P
 
   if (msg.signatureType !== 3) {
     if (sig.length !== 132) throw new Refusal('invalid signature length');
-    const key = await recoverTypedDataAddress({ domain, types: { Order: ORDER_FIELDS }, primaryType: 'Order', message: msg, signature: sig });
+    const key = await recoverTypedDataAddress({
+      domain,
+      types: { Order: ORDER_FIELDS },
+      primaryType: 'Order',
+      message: msg,
+      signature: sig,
+    });
     if (key !== msg.signer) throw new Refusal('signature is not the signer’s');
     const kind = ['EOA', 'POLY_PROXY', 'GNOSIS_SAFE'][msg.signatureType];
     const wallet = candidates(key).find((c) => c.tipo === kind)!.address;
@@ -269,7 +281,20 @@ export async function verifyOrderSignature(o: Record<string, unknown>, market: P
   const expectedContents = keccak256(
     encodeAbiParameters(
       [{ type: 'bytes32' }, ...ORDER_FIELDS.map((f) => ({ type: f.type }))],
-      [keccak256(toHex(ORDER_TYPE_TEXT)), msg.salt, msg.maker, msg.signer, msg.tokenId, msg.makerAmount, msg.takerAmount, msg.side, msg.signatureType, msg.timestamp, msg.metadata, msg.builder],
+      [
+        keccak256(toHex(ORDER_TYPE_TEXT)),
+        msg.salt,
+        msg.maker,
+        msg.signer,
+        msg.tokenId,
+        msg.makerAmount,
+        msg.takerAmount,
+        msg.side,
+        msg.signatureType,
+        msg.timestamp,
+        msg.metadata,
+        msg.builder,
+      ],
     ),
   );
   if (contents !== expectedContents) throw new Refusal('deposit-wallet contents mismatch');
@@ -288,10 +313,19 @@ export async function verifyOrderSignature(o: Record<string, unknown>, market: P
       Order: ORDER_FIELDS,
     },
     primaryType: 'TypedDataSign',
-    message: { contents: msg, name: 'DepositWallet', version: '1', chainId: BigInt(CHAIN_ID), verifyingContract: msg.maker, salt: ZERO32 },
+    message: {
+      contents: msg,
+      name: 'DepositWallet',
+      version: '1',
+      chainId: BigInt(CHAIN_ID),
+      verifyingContract: msg.maker,
+      salt: ZERO32,
+    },
     signature: inner,
   });
-  const wallets = candidates(key).filter((c) => c.tipo === 'DEPOSIT_UUPS' || c.tipo === 'DEPOSIT_BEACON').map((c) => c.address);
+  const wallets = candidates(key)
+    .filter((c) => c.tipo === 'DEPOSIT_UUPS' || c.tipo === 'DEPOSIT_BEACON')
+    .map((c) => c.address);
   if (!wallets.includes(msg.maker)) throw new Refusal('wallet is not a deposit wallet of the key');
   return key;
 }
@@ -431,7 +465,9 @@ export default definePeerModule({
       handle: ({ req, peers }) => {
         const address = req.query.address;
         const wallet = address && isAddress(address) ? peers.state.account.profiles.get(getAddress(address)) : undefined;
-        return wallet ? { body: { proxyWallet: wallet } } : { status: 404, body: { type: 'not found error', error: 'profile not found' } };
+        return wallet
+          ? { body: { proxyWallet: wallet } }
+          : { status: 404, body: { type: 'not found error', error: 'profile not found' } };
       },
     },
     {
@@ -441,7 +477,10 @@ export default definePeerModule({
       handle: ({ req, peers }) => {
         const user = req.query.user;
         if (!user || !isAddress(user)) return { status: 400, body: { error: 'invalid user' } };
-        const rows = ofCondition((peers.state.account.activity.get(getAddress(user)) ?? []) as { type?: unknown; conditionId?: unknown }[], req);
+        const rows = ofCondition(
+          (peers.state.account.activity.get(getAddress(user)) ?? []) as { type?: unknown; conditionId?: unknown }[],
+          req,
+        );
         const types = req.query.type ? req.query.type.split(',') : null;
         return { body: dataApiPage(types ? rows.filter((r) => types.includes(String(r.type))) : rows, req) };
       },

@@ -93,7 +93,11 @@ function search(events: EventRecord[], req: RecordedRequest): PeerAnswer {
   const perType = Number(q.get('limit_per_type') ?? 10);
   const active = q.get('events_status') === 'active';
   const found = events.filter(
-    (e) => String(e.title ?? '').toLowerCase().includes(text) && (!active || !flag(e.closed, false)),
+    (e) =>
+      String(e.title ?? '')
+        .toLowerCase()
+        .includes(text) &&
+      (!active || !flag(e.closed, false)),
   );
   return { body: { events: found.slice(0, perType), tags: [], profiles: [], pagination: { hasMore: found.length > perType } } };
 }

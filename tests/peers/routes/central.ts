@@ -177,7 +177,9 @@ export default definePeerModule({
       service: 'central',
       method: 'GET',
       path: '/nickname/:address',
-      handle: ({ params, peers }) => ({ body: { nickname: peers.state.central.nicknames.get(params.address.toLowerCase()) ?? null } }),
+      handle: ({ params, peers }) => ({
+        body: { nickname: peers.state.central.nicknames.get(params.address.toLowerCase()) ?? null },
+      }),
     },
     {
       service: 'central',

@@ -15,7 +15,11 @@ declare module '../peers' {
 export default definePeerModule({
   setup(peers) {
     peers.state.health = {
-      summary: { page: { name: 'Polymarket', url: 'https://status.polymarket.com', status: 'UP' }, activeIncidents: [], activeMaintenances: [] },
+      summary: {
+        page: { name: 'Polymarket', url: 'https://status.polymarket.com', status: 'UP' },
+        activeIncidents: [],
+        activeMaintenances: [],
+      },
       geoblock: { blocked: false, ip: '127.0.0.1', country: 'BR', region: 'SP' },
     };
   },

@@ -30,9 +30,7 @@ export default definePeerModule({
       path: '/book',
       handle: ({ req, peers }) => {
         const book = peers.state.market.restBook(req.query.token_id ?? '');
-        return book
-          ? { body: book }
-          : { status: 404, body: { error: 'No orderbook exists for the requested token id' } };
+        return book ? { body: book } : { status: 404, body: { error: 'No orderbook exists for the requested token id' } };
       },
     },
     {

@@ -24,9 +24,24 @@ export class PeerTrades {
     this.delayMs = 0;
   }
 
-  add(conditionId: string, asset: string, price: number, size: number, timestamp = Math.floor(Date.now() / 1000), side: 'BUY' | 'SELL' = 'BUY'): PeerMarketTrade {
+  add(
+    conditionId: string,
+    asset: string,
+    price: number,
+    size: number,
+    timestamp = Math.floor(Date.now() / 1000),
+    side: 'BUY' | 'SELL' = 'BUY',
+  ): PeerMarketTrade {
     this.serial += 1;
-    const row = { conditionId, asset, side, price, size, timestamp, transaction_hash: `0x${this.serial.toString(16).padStart(64, '0')}` };
+    const row = {
+      conditionId,
+      asset,
+      side,
+      price,
+      size,
+      timestamp,
+      transaction_hash: `0x${this.serial.toString(16).padStart(64, '0')}`,
+    };
     this.rows.push(row);
     return row;
   }
@@ -80,7 +95,10 @@ export default definePeerModule({
         const market = req.query.market ?? '';
         if (!market) return { status: 400, body: { detail: 'market é obrigatório' } };
         const limit = positiveInt(req.query.limit, 1000, 20_000);
-        const rows = peers.state.trades.of(market).slice(0, limit).map(({ asset, ...r }) => ({ ...r, token_id: asset }));
+        const rows = peers.state.trades
+          .of(market)
+          .slice(0, limit)
+          .map(({ asset, ...r }) => ({ ...r, token_id: asset }));
         return { body: rows, delayMs: peers.state.trades.delayMs };
       },
     },

@@ -105,9 +105,18 @@ export default definePeerModule({
         owner: held.owner,
         matchtime: String(Math.floor(Date.now() / 1000)),
         maker_orders: [
-          { order_id: `0x${randomBytes(32).toString('hex')}`, asset_id: token, side: side === 'BUY' ? 'SELL' : 'BUY', matched_amount: String(qty), price: String(price), owner: 'someone' },
+          {
+            order_id: `0x${randomBytes(32).toString('hex')}`,
+            asset_id: token,
+            side: side === 'BUY' ? 'SELL' : 'BUY',
+            matched_amount: String(qty),
+            price: String(price),
+            owner: 'someone',
+          },
         ],
-        ...(status === 'MINED' || status === 'CONFIRMED' ? { transaction_hash: `0x${Buffer.from(tradeId).toString('hex').padEnd(64, '0').slice(0, 64)}` } : {}),
+        ...(status === 'MINED' || status === 'CONFIRMED'
+          ? { transaction_hash: `0x${Buffer.from(tradeId).toString('hex').padEnd(64, '0').slice(0, 64)}` }
+          : {}),
       });
       return { order, trade };
     };

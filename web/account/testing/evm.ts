@@ -3,4 +3,14 @@
  * which has no packages of its own to resolve it from.
  */
 export { privateKeyToAccount } from 'viem/accounts';
-export { encodeAbiParameters, getAddress, hashTypedData, isAddress, keccak256, recoverMessageAddress, recoverTypedDataAddress, toHex, type Hex } from 'viem';
+export {
+  encodeAbiParameters,
+  getAddress,
+  hashTypedData,
+  isAddress,
+  keccak256,
+  recoverMessageAddress,
+  recoverTypedDataAddress,
+  toHex,
+  type Hex,
+} from 'viem';

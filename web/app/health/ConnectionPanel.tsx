@@ -52,7 +52,13 @@ function useMeasurements(): { clob: Sample[]; central: Sample | undefined } {
 }
 
 function Dot({ level, size }: { level: HealthLevel; size: number }) {
-  return <span data-level={level} className="inline-block shrink-0 rounded-full" style={{ width: size, height: size, background: HEALTH_COLORS[level] }} />;
+  return (
+    <span
+      data-level={level}
+      className="inline-block shrink-0 rounded-full"
+      style={{ width: size, height: size, background: HEALTH_COLORS[level] }}
+    />
+  );
 }
 
 /** The connection tab: one headline, the CLOB's latency with its sparkline, and a row per reading. */
@@ -65,13 +71,20 @@ export function ConnectionPanel() {
   const route = dataRoute();
 
   const clobLvl = clobLevel(clob);
-  const levels = { polymarket: clobLvl, status: statusLevel(status.estado), regiao: regionLevel(region), book: bookLevel(route), catalogo: latencyLevel(central) };
+  const levels = {
+    polymarket: clobLvl,
+    status: statusLevel(status.estado),
+    regiao: regionLevel(region),
+    book: bookLevel(route),
+    catalogo: latencyLevel(central),
+  };
   const top = headline(levels, c);
   const latest = clob.length ? clob[clob.length - 1] : undefined;
   const median = clobMedian(clob);
   const shown = (s: Sample | undefined) => (s === undefined ? c.medindo : s === null ? c.semResposta : `${s} ms`);
   const statusValue =
-    c.status[status.estado] + ((status.estado === 'instavel' || status.estado === 'fora') && status.incidente ? ` · ${status.incidente}` : '');
+    c.status[status.estado] +
+    ((status.estado === 'instavel' || status.estado === 'fora') && status.incidente ? ` · ${status.incidente}` : '');
   const regionValue = !region
     ? c.regiaoConsultando
     : `${regionDisplayName(region.pais)} · ${
@@ -97,7 +110,12 @@ export function ConnectionPanel() {
             {shown(latest)}
           </span>
         </div>
-        <svg width={SPARK_WIDTH} height={SPARK_HEIGHT} viewBox={`0 0 ${SPARK_WIDTH} ${SPARK_HEIGHT}`} className="mt-2 block max-w-full">
+        <svg
+          width={SPARK_WIDTH}
+          height={SPARK_HEIGHT}
+          viewBox={`0 0 ${SPARK_WIDTH} ${SPARK_HEIGHT}`}
+          className="mt-2 block max-w-full"
+        >
           <line x1="0" x2={SPARK_WIDTH} y1="55.5" y2="55.5" stroke="currentColor" strokeOpacity="0.15" strokeWidth="1" />
           {sparklinePaths(clob).map((d, i) => (
             <path key={i} d={d} fill="none" stroke={HEALTH_COLORS[clobLvl]} strokeWidth="1.5" />

@@ -53,7 +53,12 @@ export const refusalStore = createPrefStore<{ recusaEm: number }>('velatrix_pm_r
   return { recusaEm: typeof at === 'number' && Number.isFinite(at) ? at : 0 };
 });
 
-const REFUSAL_PHRASES = ['trading is disabled', 'market is not accepting orders', 'service unavailable', 'temporarily unavailable'];
+const REFUSAL_PHRASES = [
+  'trading is disabled',
+  'market is not accepting orders',
+  'service unavailable',
+  'temporarily unavailable',
+];
 
 /** Is this order error the exchange telling it is down? */
 export function isExchangeDownText(errorText: string): boolean {
@@ -72,7 +77,8 @@ export function noteExchangeRefusal(errorText: string, now: number = Date.now())
 
 /** The poll's state with a recent refusal laid over it. */
 export function withRefusal(polled: ExchangeStatus, recusaEm: number, now: number): ExchangeStatus {
-  if (polled.estado !== 'fora' && now - recusaEm < HEALTH.refusalMemoryMs) return { estado: 'fora', incidente: polled.incidente, nosso: true };
+  if (polled.estado !== 'fora' && now - recusaEm < HEALTH.refusalMemoryMs)
+    return { estado: 'fora', incidente: polled.incidente, nosso: true };
   return polled;
 }
 
@@ -92,7 +98,8 @@ async function pollOnce(): Promise<void> {
       return (await res.json()) as unknown;
     });
     const next = summarizeStatus(summary);
-    if (next.estado !== polled.estado) logDiag('polymarket.status', { de: polled.estado, para: next.estado, incidente: next.incidente });
+    if (next.estado !== polled.estado)
+      logDiag('polymarket.status', { de: polled.estado, para: next.estado, incidente: next.incidente });
     if (next.estado !== polled.estado || next.incidente !== polled.incidente) {
       polled = next;
       for (const l of listeners) l();

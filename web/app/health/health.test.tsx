@@ -25,7 +25,9 @@ function scriptFetch(answers: Record<string, Answer | (() => Answer)>) {
     calls.push(path);
     const a = typeof answers[path] === 'function' ? (answers[path] as () => Answer)() : (answers[path] ?? { status: 404 });
     if (a.hang)
-      return new Promise((_, reject) => init.signal?.addEventListener('abort', () => reject(new DOMException('aborted', 'AbortError'))));
+      return new Promise((_, reject) =>
+        init.signal?.addEventListener('abort', () => reject(new DOMException('aborted', 'AbortError'))),
+      );
     const text = typeof a.body === 'string' ? a.body : JSON.stringify(a.body ?? {});
     return Promise.resolve(new Response(text, { status: a.status ?? 200 }));
   });
@@ -46,15 +48,30 @@ afterEach(() => {
 describe('exchange state from the status page', () => {
   const inc = (impact: string, name = 'Delays') => ({ impact, name });
   it.each([
-    ['NONE with a minor incident', { page: { status: 'NONE' }, activeIncidents: [inc('minor', 'API lag')] }, 'instavel', 'API lag'],
-    ['major outage in any case, over any status', { page: { status: 'UP' }, activeIncidents: [inc('minor'), inc('majorOutage', 'Down')] }, 'fora', 'Down'],
+    [
+      'NONE with a minor incident',
+      { page: { status: 'NONE' }, activeIncidents: [inc('minor', 'API lag')] },
+      'instavel',
+      'API lag',
+    ],
+    [
+      'major outage in any case, over any status',
+      { page: { status: 'UP' }, activeIncidents: [inc('minor'), inc('majorOutage', 'Down')] },
+      'fora',
+      'Down',
+    ],
     ['HASISSUES alone', { page: { status: 'hasIssues' }, activeIncidents: [] }, 'instavel', ''],
     ['UNDERMAINTENANCE alone', { page: { status: 'UNDERMAINTENANCE' } }, 'instavel', ''],
     ['all well', { page: { status: 'UP' }, activeIncidents: [] }, 'ok', ''],
     ['not an object', [1, 2], 'desconhecido', ''],
     ['an empty status', { page: { status: '' }, activeIncidents: [inc('MAJOROUTAGE')] }, 'desconhecido', ''],
     ['incidents not a list', { page: { status: 'UP' }, activeIncidents: { impact: 'MAJOROUTAGE' } }, 'ok', ''],
-    ['a 200-character name cut', { page: { status: 'UP' }, activeIncidents: [inc('minor', 'x'.repeat(200))] }, 'instavel', 'x'.repeat(120)],
+    [
+      'a 200-character name cut',
+      { page: { status: 'UP' }, activeIncidents: [inc('minor', 'x'.repeat(200))] },
+      'instavel',
+      'x'.repeat(120),
+    ],
   ])('%s', async (_, summary, estado, incidente) => {
     const m = await load();
     expect(m.summarizeStatus(summary)).toEqual({ estado, incidente, nosso: false });
@@ -239,7 +256,10 @@ describe('latency and the headline', () => {
     const rows = { polymarket: 'atencao', status: 'problema', regiao: 'problema', book: 'neutro', catalogo: 'ok' } as const;
     expect(m.headline(rows, c)).toEqual({ level: 'problema', text: 'Polymarket fora do ar' });
     expect(m.headline({ ...rows, status: 'ok', regiao: 'ok' }, c)).toEqual({ level: 'atencao', text: 'Conexão lenta' });
-    expect(m.headline({ polymarket: 'ok', status: 'neutro', regiao: 'ok', book: 'neutro', catalogo: 'ok' }, TEXTS_EN.config.conexao).level).toBe('ok');
+    expect(
+      m.headline({ polymarket: 'ok', status: 'neutro', regiao: 'ok', book: 'neutro', catalogo: 'ok' }, TEXTS_EN.config.conexao)
+        .level,
+    ).toBe('ok');
   });
 
   it('sparkline paths: the newest at the right edge, a failure breaking the line, 500 as the scale floor', async () => {
@@ -279,7 +299,12 @@ describe('views', () => {
   });
 
   it('the panel samples the CLOB every 3 s after a warm-up, the default server every 15 s, and stops on unmount', async () => {
-    const calls = scriptFetch({ '/time': { body: 1 }, '/api/auth/time': { body: 1 }, '/summary.json': { body: { page: { status: 'UP' } } }, '/api/geoblock': { body: { blocked: false, country: 'BR' } } });
+    const calls = scriptFetch({
+      '/time': { body: 1 },
+      '/api/auth/time': { body: 1 },
+      '/summary.json': { body: { page: { status: 'UP' } } },
+      '/api/geoblock': { body: { blocked: false, country: 'BR' } },
+    });
     const m = await load();
     const view = render(<m.ConnectionPanel />);
     await flush();

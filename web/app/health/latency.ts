@@ -54,7 +54,7 @@ export const HEALTH_ROWS = ['polymarket', 'status', 'regiao', 'book', 'catalogo'
 export type HealthRow = (typeof HEALTH_ROWS)[number];
 
 export const statusLevel = (e: ExchangeState): HealthLevel =>
-  ({ ok: 'ok', instavel: 'atencao', fora: 'problema', desconhecido: 'neutro' } as const)[e];
+  (({ ok: 'ok', instavel: 'atencao', fora: 'problema', desconhecido: 'neutro' }) as const)[e];
 
 export function regionLevel(v: Pick<RegionVerdict, 'nivel'> | null): HealthLevel {
   if (!v?.nivel) return 'neutro';
@@ -64,7 +64,10 @@ export function regionLevel(v: Pick<RegionVerdict, 'nivel'> | null): HealthLevel
 export const bookLevel = (route: 'direct' | 'indirect'): HealthLevel => (route === 'indirect' ? 'atencao' : 'neutro');
 
 /** The worst row wins; the first row at that level names it. */
-export function headline(levels: Readonly<Record<HealthRow, HealthLevel>>, t: Texts['config']['conexao']): { level: HealthLevel; text: string } {
+export function headline(
+  levels: Readonly<Record<HealthRow, HealthLevel>>,
+  t: Texts['config']['conexao'],
+): { level: HealthLevel; text: string } {
   const level = SEVERITY.find((l) => HEALTH_ROWS.some((r) => levels[r] === l)) ?? 'neutro';
   if (level === 'problema' || level === 'atencao') {
     const row = HEALTH_ROWS.find((r) => levels[r] === level)!;

@@ -118,7 +118,8 @@ export async function refreshRegion(force = false): Promise<void> {
     const pais = str(answer.country).trim().toUpperCase();
     const regiao = str(answer.region).trim();
     const old = regionStore.read();
-    if (old.nivel !== nivel || old.pais !== pais) logDiag('regiao', { de: pair(old.pais, old.nivel, '?'), para: `${pais}:${nivel}`, regiao });
+    if (old.nivel !== nivel || old.pais !== pais)
+      logDiag('regiao', { de: pair(old.pais, old.nivel, '?'), para: `${pais}:${nivel}`, regiao });
     regionStore.save({ nivel, pais, regiao, em: now });
   } catch (err) {
     failed(err instanceof Error ? err.message : String(err), Date.now());

@@ -281,7 +281,9 @@ export function SettingsPage() {
       <ol className="flex flex-col gap-1.5 text-sm">
         {(loginMode === 'email' ? l.passosEmail : l.passosMetamask).map((step, i) => (
           <li key={i} className="flex items-center gap-2">
-            <span className="flex h-5 w-5 shrink-0 items-center justify-center rounded-full bg-muted text-xs font-semibold">{i + 1}</span>
+            <span className="flex h-5 w-5 shrink-0 items-center justify-center rounded-full bg-muted text-xs font-semibold">
+              {i + 1}
+            </span>
             <span className="flex-1">{step}</span>
             {loginMode === 'email' && i === 0 && (
               <Button variant="outline" size="sm" onClick={() => void reveal()}>
@@ -449,7 +451,13 @@ export function SettingsPage() {
   return (
     <div className="mx-auto flex max-w-3xl flex-col gap-4 p-4" data-testid="settings-tabs">
       <div className="flex items-center gap-2">
-        <Button variant="ghost" size="icon" title={t.voltarMercados} aria-label={t.voltarMercados} onClick={() => navigate('/markets')}>
+        <Button
+          variant="ghost"
+          size="icon"
+          title={t.voltarMercados}
+          aria-label={t.voltarMercados}
+          onClick={() => navigate('/markets')}
+        >
           <ArrowLeftIcon />
         </Button>
         <h1 className="text-xl font-semibold">{t.titulo}</h1>

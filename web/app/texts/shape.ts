@@ -85,15 +85,7 @@ export type MergeRefusal = 'nao-configurado' | 'carteira-nao-suportada' | 'sem-p
 export type ExchangeState = 'ok' | 'instavel' | 'fora' | 'desconhecido';
 export type SetupStep = 'chave' | 'acesso' | 'carteira';
 export type TimeFilterId =
-  | 'qualquerData'
-  | 'grupoJogos'
-  | 'grupoMercados'
-  | 'live'
-  | 'starts1h'
-  | 'today'
-  | 'tomorrow'
-  | 'resolvesToday'
-  | 'resolvesWeek';
+  'qualquerData' | 'grupoJogos' | 'grupoMercados' | 'live' | 'starts1h' | 'today' | 'tomorrow' | 'resolvesToday' | 'resolvesWeek';
 
 /** The "attention" and the "failure" wording of one health headline. */
 export type Headline = readonly [attention: string, failure: string];

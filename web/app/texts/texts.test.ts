@@ -73,9 +73,27 @@ describe('text tables', () => {
 
   it('hold 21 top-level groups in order, 144 groups and 752 entries', () => {
     expect(Object.keys(TEXTS_PT)).toEqual([
-      'idioma', 'colunas', 'atalhos', 'aparencia', 'mercadosCores', 'categorias', 'esportes', 'mercados',
-      'ladder', 'grafico', 'ladderConfig', 'config', 'assinatura', 'janela', 'atualizacao', 'book', 'regiao',
-      'corretora', 'avisos', 'tempo', 'ordenacao',
+      'idioma',
+      'colunas',
+      'atalhos',
+      'aparencia',
+      'mercadosCores',
+      'categorias',
+      'esportes',
+      'mercados',
+      'ladder',
+      'grafico',
+      'ladderConfig',
+      'config',
+      'assinatura',
+      'janela',
+      'atualizacao',
+      'book',
+      'regiao',
+      'corretora',
+      'avisos',
+      'tempo',
+      'ordenacao',
     ]);
     expect(pt.groups).toHaveLength(144);
     const kinds = [...pt.leaves.values()].map((l) => l.kind);
@@ -96,7 +114,8 @@ describe('text tables', () => {
   it('have no empty text', () => {
     for (const table of [TEXTS_PT, TEXTS_EN])
       for (const [path, leaf] of leaves(table).leaves)
-        if (leaf.kind === 'text') expect({ path, empty: (entry(table, path) as string).trim() === '' }).toEqual({ path, empty: false });
+        if (leaf.kind === 'text')
+          expect({ path, empty: (entry(table, path) as string).trim() === '' }).toEqual({ path, empty: false });
   });
 });
 
@@ -140,13 +159,28 @@ describe('fixed texts', () => {
   });
 
   const cases: [string, (t: typeof TEXTS_PT) => string, string, string][] = [
-    ['masHa, many', (t) => t.mercados.masHa(3), 'Mas há 3 resultados em outros grupos.', 'But there are 3 results in other groups.'],
+    [
+      'masHa, many',
+      (t) => t.mercados.masHa(3),
+      'Mas há 3 resultados em outros grupos.',
+      'But there are 3 results in other groups.',
+    ],
     ['masHa, one', (t) => t.mercados.masHa(1), 'Mas há 1 resultado em outros grupos.', 'But there is 1 result in other groups.'],
     ['faltam, 100 and up', (t) => t.ladder.avisos.saldo.faltam(1234.5), 'Faltam $1.235', '$1,235 short'],
     ['faltam, below 100', (t) => t.ladder.avisos.saldo.faltam(12.5), 'Faltam $12,50', '$12.50 short'],
     ['faltam, rounded up from 100', (t) => t.ladder.avisos.saldo.faltam(100.01), 'Faltam $101', '$101 short'],
-    ['presas, one sell', (t) => t.ladder.avisos.saldo.presas(1234.9, 1), '1.234 cotas presas em 1 venda', '1,234 shares held in 1 sell'],
-    ['presas, many sells', (t) => t.ladder.avisos.saldo.presas(12, 3), '12 cotas presas em 3 vendas', '12 shares held in 3 sells'],
+    [
+      'presas, one sell',
+      (t) => t.ladder.avisos.saldo.presas(1234.9, 1),
+      '1.234 cotas presas em 1 venda',
+      '1,234 shares held in 1 sell',
+    ],
+    [
+      'presas, many sells',
+      (t) => t.ladder.avisos.saldo.presas(12, 3),
+      '12 cotas presas em 3 vendas',
+      '12 shares held in 3 sells',
+    ],
     ['reservado', (t) => t.ladder.avisos.saldo.reservado(2499.5), '$2.500 já em ordens abertas', '$2,500 already in open orders'],
     [
       'confirmarDetalhe, position only',
@@ -166,9 +200,19 @@ describe('fixed texts', () => {
       'Esta linha tem 1 ordem aberta. Elas continuam valendo — só deixam de aparecer nesta janela. Clique de novo na seta para trocar.',
       'This line has 1 open order. They stay live — they just stop showing in this window. Click the arrow again to switch.',
     ],
-    ['juntar.ok', (t) => t.ladder.juntar.ok(12.5), '12.5 pares juntados — $12.50 de volta ao saldo', '12.5 pairs merged — $12.50 back to your balance'],
+    [
+      'juntar.ok',
+      (t) => t.ladder.juntar.ok(12.5),
+      '12.5 pares juntados — $12.50 de volta ao saldo',
+      '12.5 pairs merged — $12.50 back to your balance',
+    ],
     ['juntar.auto', (t) => t.ladder.juntar.auto(3), '⇄ $3.00 de pares voltou pro saldo', '⇄ $3.00 of pairs back to your balance'],
-    ['saidaDetalhe', (t) => t.ladder.avisos.saidaDetalhe('Sim', 40, 0.455), 'Sim · vender 40 cotas @ $0.46', 'Sim · sell 40 shares @ $0.46'],
+    [
+      'saidaDetalhe',
+      (t) => t.ladder.avisos.saidaDetalhe('Sim', 40, 0.455),
+      'Sim · vender 40 cotas @ $0.46',
+      'Sim · sell 40 shares @ $0.46',
+    ],
     ['saidaNaOdd', (t) => t.ladder.avisos.saidaNaOdd(2), 'Saída na odd 2.00', 'Exit at odd 2.00'],
     [
       'saidaNaOddDetalhe',
@@ -189,7 +233,7 @@ describe('fixed texts', () => {
           t.ladder.avisos.paresFicam(30),
         ),
       'cancela 2 ordem(ns) aberta(s) e vende 120 cotas em 2 pontas · resultado ~+$14.50. Clique de novo em 3s pra confirmar. 30.00 pares ficam na posição: valem $30.00 garantidos na resolução (vender os dois lados pagaria o spread duas vezes).',
-      'cancels 2 working order(s) and sells 120 shares across 2 legs · result ~+$14.50. Click again within 3s to confirm. 30.00 pairs stay in the position: they\'re worth $30.00 guaranteed at resolution (selling both legs would pay the spread twice).',
+      "cancels 2 working order(s) and sells 120 shares across 2 legs · result ~+$14.50. Click again within 3s to confirm. 30.00 pairs stay in the position: they're worth $30.00 guaranteed at resolution (selling both legs would pay the spread twice).",
     ],
     [
       'confirmarSaidaDetalhe, one leg',

@@ -30,7 +30,12 @@ export interface LadderColorSlot {
   base: string;
 }
 
-const slot = (id: LadderColorSlotId, group: LadderColorGroupId, cssVar: string, base: string): LadderColorSlot => ({ id, group, cssVar, base });
+const slot = (id: LadderColorSlotId, group: LadderColorGroupId, cssVar: string, base: string): LadderColorSlot => ({
+  id,
+  group,
+  cssVar,
+  base,
+});
 
 export const ladderColorSlots: readonly LadderColorSlot[] = [
   slot('title', 'janela', '--gt-title-b', '#1c5aa8'),

@@ -30,8 +30,14 @@ describe('ladder skin normalisation', () => {
     [{ fontSize: 19.6 }, { fontSize: 18 }],
     [{ fontSize: '' }, { fontSize: 11 }],
     [{ fontSize: 'big', oddBoost: Infinity, rowHeight: null }, {}],
-    [{ oddBoost: -5, rowHeight: 41 }, { oddBoost: -2, rowHeight: 40 }],
-    [{ oddBoost: '3.4', rowHeight: 11.5 }, { oddBoost: 3, rowHeight: 12 }],
+    [
+      { oddBoost: -5, rowHeight: 41 },
+      { oddBoost: -2, rowHeight: 40 },
+    ],
+    [
+      { oddBoost: '3.4', rowHeight: 11.5 },
+      { oddBoost: 3, rowHeight: 12 },
+    ],
     [{ fontFamily: 'mono' }, { fontFamily: 'mono' as const }],
     [{ fontFamily: 'comic' }, {}],
     [{ colors: { title: '#ABC', paper: '#A0B0C0' } }, { colors: { title: '#abc', paper: '#a0b0c0' } }],
@@ -51,14 +57,24 @@ describe('ladder skin normalisation', () => {
 
 describe('ladder skin properties', () => {
   it('writes the sizes, with the odd and header sizes bounded below', () => {
-    expect(ladderSkinCssVars(skin())).toEqual({ '--gt-fs-grid': '11px', '--gt-fs-odd': '11px', '--gt-row-h': '18px', '--gt-hdr-h': '18px' });
-    expect(ladderSkinCssVars(skin({ fontSize: 8, oddBoost: -2, rowHeight: 12 }))).toMatchObject({ '--gt-fs-odd': '8px', '--gt-hdr-h': '16px' });
+    expect(ladderSkinCssVars(skin())).toEqual({
+      '--gt-fs-grid': '11px',
+      '--gt-fs-odd': '11px',
+      '--gt-row-h': '18px',
+      '--gt-hdr-h': '18px',
+    });
+    expect(ladderSkinCssVars(skin({ fontSize: 8, oddBoost: -2, rowHeight: 12 }))).toMatchObject({
+      '--gt-fs-odd': '8px',
+      '--gt-hdr-h': '16px',
+    });
     expect(ladderSkinCssVars(skin({ fontSize: 12, oddBoost: 3 }))['--gt-fs-odd']).toBe('15px');
   });
 
   it('writes a font only when it is not the default one', () => {
     expect(ladderSkinCssVars(skin())).not.toHaveProperty('--gt-font');
-    expect(ladderSkinCssVars(skin({ fontFamily: 'mono' }))['--gt-font']).toBe('ui-monospace, SFMono-Regular, Menlo, Consolas, "Liberation Mono", monospace');
+    expect(ladderSkinCssVars(skin({ fontFamily: 'mono' }))['--gt-font']).toBe(
+      'ui-monospace, SFMono-Regular, Menlo, Consolas, "Liberation Mono", monospace',
+    );
   });
 
   it.each([
@@ -73,11 +89,21 @@ describe('ladder skin properties', () => {
         '--gt-border': 'color-mix(in srgb, #ffffff 74%, black)',
       },
     ],
-    ['own back wins over lay', { mybetBack: '#000', mybetLay: '#ffffff' }, { '--gt-mybet-back': '#000', '--gt-mybet-lay': '#ffffff', '--gt-mybet-ink': '#f2f2f2' }],
+    [
+      'own back wins over lay',
+      { mybetBack: '#000', mybetLay: '#ffffff' },
+      { '--gt-mybet-back': '#000', '--gt-mybet-lay': '#ffffff', '--gt-mybet-ink': '#f2f2f2' },
+    ],
     ['own lay alone', { mybetLay: '#ffffff' }, { '--gt-mybet-lay': '#ffffff', '--gt-mybet-ink': '#0d0d0d' }],
     ['a plain slot', { hoverOdd: '#123456' }, { '--gt-hover-odd': '#123456' }],
   ])('colours: %s', (_, colors, expected) => {
-    const { '--gt-fs-grid': _a, '--gt-fs-odd': _b, '--gt-row-h': _c, '--gt-hdr-h': _d, ...rest } = ladderSkinCssVars(skin({ colors }));
+    const {
+      '--gt-fs-grid': _a,
+      '--gt-fs-odd': _b,
+      '--gt-row-h': _c,
+      '--gt-hdr-h': _d,
+      ...rest
+    } = ladderSkinCssVars(skin({ colors }));
     expect(rest).toEqual(expected);
   });
 

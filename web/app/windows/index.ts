@@ -43,4 +43,11 @@ export {
   type DragStart,
   type Point,
 } from './operations';
-export { DEFAULT_LADDER_TITLE, ladderWindowOptions, openLadderTarget, openLadderWindow, switchLadderHere, type OpenLadderOptions } from './open';
+export {
+  DEFAULT_LADDER_TITLE,
+  ladderWindowOptions,
+  openLadderTarget,
+  openLadderWindow,
+  switchLadderHere,
+  type OpenLadderOptions,
+} from './open';

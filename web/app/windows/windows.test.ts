@@ -17,10 +17,16 @@ import {
 } from './index';
 
 /** A shell bridge in the page: records calls, answers geometry at a scale factor, sends events. */
-function fakeShell(options: { scale?: number; inner?: { width: number; height: number }; open?: string[]; refuse?: Record<string, string> } = {}) {
+function fakeShell(
+  options: { scale?: number; inner?: { width: number; height: number }; open?: string[]; refuse?: Record<string, string> } = {},
+) {
   const calls: Array<[string, Record<string, unknown>]> = [];
   const listeners = new Map<string, Set<(p: unknown) => void>>();
-  const state = { scale: options.scale ?? 1, inner: options.inner ?? { width: 280, height: 820 }, open: options.open ?? ['main'] };
+  const state = {
+    scale: options.scale ?? 1,
+    inner: options.inner ?? { width: 280, height: 820 },
+    open: options.open ?? ['main'],
+  };
   const bridge: ShellBridge = {
     label: 'main',
     async invoke(name, args = {}) {
@@ -70,7 +76,10 @@ afterEach(() => {
 describe('ladder addresses and labels', () => {
   it.each([
     [{ tokenId: '123', title: 'A — B · Sim' }, '/ladder?token=123&popup=true&title=A+%E2%80%94+B+%C2%B7+Sim'],
-    [{ tokenId: '123', title: 'A — B · Sim', oppTokenId: '456' }, '/ladder?token=123&popup=true&title=A+%E2%80%94+B+%C2%B7+Sim&opp=456&oppLabel='],
+    [
+      { tokenId: '123', title: 'A — B · Sim', oppTokenId: '456' },
+      '/ladder?token=123&popup=true&title=A+%E2%80%94+B+%C2%B7+Sim&opp=456&oppLabel=',
+    ],
     [
       { tokenId: '1', title: 'x&y=z', oppTokenId: '2', oppLabel: 'Não', conditionId: '0xc', eventId: '77' },
       '/ladder?token=1&popup=true&title=x%26y%3Dz&opp=2&oppLabel=N%C3%A3o&cond=0xc&ev=77',
@@ -106,8 +115,16 @@ describe('ladder session', () => {
     ['width out of range takes the default, not a clamp', { width: 5000 }, { width: 280 }],
     ['a number in text', { ordersHeight: '200' }, { ordersHeight: 200 }],
     ['booleans only from real booleans', { pinned: 'true', graficoVisivel: 1, ordersVisible: 0 }, {}],
-    ['switches stored as such', { pinned: true, graficoVisivel: true, ordersVisible: false }, { pinned: true, graficoVisivel: true, ordersVisible: false }],
-    ['rounding happens before the range check', { height: 119.6, graficoHeight: 69.4, width: 150.4 }, { height: 120, width: 150 }],
+    [
+      'switches stored as such',
+      { pinned: true, graficoVisivel: true, ordersVisible: false },
+      { pinned: true, graficoVisivel: true, ordersVisible: false },
+    ],
+    [
+      'rounding happens before the range check',
+      { height: 119.6, graficoHeight: 69.4, width: 150.4 },
+      { height: 120, width: 150 },
+    ],
     ['junk and empty text', { width: 'wide', height: '', ordersHeight: null }, {}],
     ['not an object', [1, 2], {}],
   ])('%s', (_, stored, changed) => {
@@ -129,7 +146,16 @@ describe('window registry', () => {
   const dead = () => false;
 
   it('reads only well-formed entries', () => {
-    localStorage.setItem(LADDER_REGISTRY_KEY, JSON.stringify({ a: { token: 't', at: '5' }, b: { token: '' }, c: 'x', d: { token: 't2', at: 'soon' }, '': { token: 't' } }));
+    localStorage.setItem(
+      LADDER_REGISTRY_KEY,
+      JSON.stringify({
+        a: { token: 't', at: '5' },
+        b: { token: '' },
+        c: 'x',
+        d: { token: 't2', at: 'soon' },
+        '': { token: 't' },
+      }),
+    );
     expect(readLadderRegistry()).toEqual({ a: { token: 't', at: 5 }, d: { token: 't2', at: 0 } });
     for (const raw of ['not json', '[1]', '"text"', 'null']) {
       localStorage.setItem(LADDER_REGISTRY_KEY, raw);
@@ -161,7 +187,12 @@ describe('window registry', () => {
   });
 
   it('finds the newest entry of a token; on equal times the first stored', () => {
-    writeLadderRegistry({ 'ladder-b': { token: 't', at: 5 }, 'ladder-a': { token: 't', at: 5 }, 'ladder-c': { token: 't', at: 3 }, 'ladder-d': { token: 'u', at: 9 } });
+    writeLadderRegistry({
+      'ladder-b': { token: 't', at: 5 },
+      'ladder-a': { token: 't', at: 5 },
+      'ladder-c': { token: 't', at: 3 },
+      'ladder-d': { token: 'u', at: 9 },
+    });
     const live = () => true;
     expect(findLadderWindow('t', live, 100_000)).toBe('ladder-b');
     expect(findLadderWindow('t', (l) => l !== 'ladder-b' && l !== 'ladder-a', 100_000)).toBe('ladder-c');
@@ -221,7 +252,10 @@ describe('window operations in the shell', () => {
   it('swallows shell failures of the other operations', async () => {
     const page = await freshPage();
     const refuse = Object.fromEntries(
-      ['set_title', 'set_min_size', 'set_always_on_top', 'minimize', 'close', 'outer_position'].map((n) => [`shell:window.${n}`, 'refused']),
+      ['set_title', 'set_min_size', 'set_always_on_top', 'minimize', 'close', 'outer_position'].map((n) => [
+        `shell:window.${n}`,
+        'refused',
+      ]),
     );
     const shell = fakeShell({ refuse });
     const error = vi.spyOn(console, 'error');
@@ -353,7 +387,11 @@ describe('opening ladder windows in the shell', () => {
     const shell = fakeShell();
     expect(page.needsCustomChrome()).toBe(false);
     await page.openLadderWindow('/ladder?token=t', 't', { title: 'T' });
-    expect(shell.named('shell:window.create')[0]).toMatchObject({ decorations: true, titleBarStyle: 'overlay', hiddenTitle: true });
+    expect(shell.named('shell:window.create')[0]).toMatchObject({
+      decorations: true,
+      titleBarStyle: 'overlay',
+      hiddenTitle: true,
+    });
   });
 
   it('focuses the open window of a token and creates nothing; a fresh entry alone opens nothing either', async () => {

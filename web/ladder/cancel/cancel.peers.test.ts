@@ -29,7 +29,13 @@ beforeEach(() => {
   const s = peers.state.account;
   for (const m of [s.apiKeys, s.orders, s.openOrders]) m.clear();
   peers.state.central.orders.clear();
-  s.markets.set(TOKEN, { neg_risk: false, tick: '0.01', condition_id: `0x${'c1'.repeat(32)}`, v: 'v1', fd: { r: 0.02, e: 1, to: true } });
+  s.markets.set(TOKEN, {
+    neg_risk: false,
+    tick: '0.01',
+    condition_id: `0x${'c1'.repeat(32)}`,
+    v: 'v1',
+    fd: { r: 0.02, e: 1, to: true },
+  });
   vault = installFakeVault({ signingKey: KEY });
 });
 afterEach(() => vi.unstubAllEnvs());
@@ -60,15 +66,18 @@ function rest(apiKey: string, id: string, extra: { status?: string; matched?: nu
 }
 
 function cancellation(m: Loaded) {
-  const store = m.store.createLadderWindowStore({ logDiag: () => {}, matchedNetOfFailed: (_l, _i, x) => x }, {
-    token: TOKEN,
-    title: '',
-    popup: false,
-    opp: '',
-    oppLabel: '',
-    cond: 'c',
-    ev: '',
-  });
+  const store = m.store.createLadderWindowStore(
+    { logDiag: () => {}, matchedNetOfFailed: (_l, _i, x) => x },
+    {
+      token: TOKEN,
+      title: '',
+      popup: false,
+      opp: '',
+      oppLabel: '',
+      cond: 'c',
+      ev: '',
+    },
+  );
   const toast = vi.fn();
   const c = m.cancellation.createCancellation({
     store,
@@ -94,7 +103,13 @@ describe('cancelling at the exchange peer, key and credentials armed', () => {
   it.each([
     ['cancelled', {}, null, { ok: true, forma: 'explicita' }, 0],
     ['refused "already matched"', { status: 'MATCHED', matched: 10 }, null, { ok: false, forma: 'explicita' }, 0],
-    ['silent, then probed CANCELED', { status: 'CANCELED' }, { body: { canceled: [], not_canceled: {} } }, { ok: true, forma: 'sonda' }, 1],
+    [
+      'silent, then probed CANCELED',
+      { status: 'CANCELED' },
+      { body: { canceled: [], not_canceled: {} } },
+      { ok: true, forma: 'sonda' },
+      1,
+    ],
     ['silent, then probed LIVE 3 of 10', { matched: 3 }, { body: { canceled: [] } }, { ok: false, forma: 'silencio' }, 1],
     ['the connection dropped: the probe decides', { status: 'CANCELED' }, { drop: true }, { ok: true, forma: 'sonda' }, 1],
   ] as const)('%s', async (_, held, scripted, want, probes) => {

@@ -30,15 +30,18 @@ type Script = Record<string, unknown | ((id: string) => unknown)>;
 
 function setup(cancelAnswers: Script, probeAnswers: Script = {}) {
   const logDiag = vi.fn();
-  const store = createLadderWindowStore({ logDiag, matchedNetOfFailed: (_l, _id, m) => m }, {
-    token: TOKEN,
-    title: '',
-    popup: false,
-    opp: '',
-    oppLabel: '',
-    cond: 'c',
-    ev: '',
-  });
+  const store = createLadderWindowStore(
+    { logDiag, matchedNetOfFailed: (_l, _id, m) => m },
+    {
+      token: TOKEN,
+      title: '',
+      popup: false,
+      opp: '',
+      oppLabel: '',
+      cond: 'c',
+      ev: '',
+    },
+  );
   const selectors = createLadderSelectors(() => Date.now());
   const answer = (script: Script, id: string) => {
     const a = script[id] ?? script['*'];

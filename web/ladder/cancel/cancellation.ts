@@ -181,7 +181,12 @@ export function createCancellation(d: CancellationDeps): Cancellation {
       const cancelledAny = result.some((v) => v.ok || isTerminalCancelRefusal(v));
       const help = texts.naoCanceladaAjuda(failed.length, ids.length, failed[0]!.motivo);
       if (probeToast) d.toast({ title: probeToast.titulo, description: probeToast.texto, variant: 'destructive' });
-      else d.toast({ title: cancelledAny ? texts.parteNaoCancelada : texts.naoCancelada, description: help, variant: 'destructive' });
+      else
+        d.toast({
+          title: cancelledAny ? texts.parteNaoCancelada : texts.naoCancelada,
+          description: help,
+          variant: 'destructive',
+        });
       d.fetchOpenOrders(false);
     }
     return result;

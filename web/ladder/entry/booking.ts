@@ -91,7 +91,11 @@ export function applyOptimisticBuy(ctx: BookingContext, answer: OrderAnswer, tok
   const before = s.position ?? EMPTY_POSITION;
   const pos: LadderPosition = isPrim
     ? { ...before, size: before.size + fill.shares, avgPrice: weighted(before.size, before.avgPrice, fill.shares, fill.price) }
-    : { ...before, oppSize: before.oppSize + fill.shares, oppAvg: weighted(before.oppSize, before.oppAvg, fill.shares, fill.price) };
+    : {
+        ...before,
+        oppSize: before.oppSize + fill.shares,
+        oppAvg: weighted(before.oppSize, before.oppAvg, fill.shares, fill.price),
+      };
   ctx.store.setState({
     counted: new Map(s.counted).set(id, fill.shares),
     optimistic: new Map(s.optimistic).set(id, { isPrim, price: fill.price, appliedAt: now }),

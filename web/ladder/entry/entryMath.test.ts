@@ -53,7 +53,11 @@ describe('checkOrderMinimum', () => {
     [10, 0, false, 'usd', 5],
   ])('%s shares at %s', (shares, price, ok, barrouPor, cotasNecessarias) => {
     const c = checkOrderMinimum(shares, price);
-    expect({ ok: c.ok, barrouPor: c.barrouPor, cotasNecessarias: c.cotasNecessarias }).toEqual({ ok, barrouPor, cotasNecessarias });
+    expect({ ok: c.ok, barrouPor: c.barrouPor, cotasNecessarias: c.cotasNecessarias }).toEqual({
+      ok,
+      barrouPor,
+      cotasNecessarias,
+    });
   });
 
   it('names the minimum that barred', () => {
@@ -146,14 +150,17 @@ describe('refusal texts', () => {
   });
 
   it('words the balance notification', () => {
-    const short = 'not enough balance: balance: 2000000, sum of active orders: 500000, order amount: 3000000, fee estimate: 100000';
+    const short =
+      'not enough balance: balance: 2000000, sum of active orders: 500000, order amount: 3000000, fee estimate: 100000';
     expect(balanceRefusalToast(short, undefined, pt)).toEqual({
       titulo: 'Saldo insuficiente',
       texto: `${pt.saldo.faltam(1.6)} · ${pt.saldo.reservado(0.5)}`,
       falta: expect.closeTo(1.6, 9),
     });
     expect(balanceRefusalToast(short, { cotas: 12, vendas: 2 }, en)?.titulo).toBe(en.saldo.tituloSaida);
-    expect(balanceRefusalToast(short, { cotas: 12, vendas: 2 }, pt)?.texto).toBe(`${pt.saldo.faltam(1.6)} · ${pt.saldo.presas(12, 2)}`);
+    expect(balanceRefusalToast(short, { cotas: 12, vendas: 2 }, pt)?.texto).toBe(
+      `${pt.saldo.faltam(1.6)} · ${pt.saldo.presas(12, 2)}`,
+    );
     expect(balanceRefusalToast('not enough balance: balance: 5', undefined, pt)?.texto).toBe(pt.saldo.insuficiente);
   });
 });

@@ -19,7 +19,11 @@ export function removeGhostClick(ghosts: readonly GhostClick[], id: number): Gho
 }
 
 /** Drops ghost clicks older than their lifetime: a chain that never ended leaves no row behind. */
-export function pruneGhostClicks(ghosts: readonly GhostClick[], now: number, maxAge: number = LADDER_TIMERS.ghostClick): GhostClick[] {
+export function pruneGhostClicks(
+  ghosts: readonly GhostClick[],
+  now: number,
+  maxAge: number = LADDER_TIMERS.ghostClick,
+): GhostClick[] {
   return ghosts.filter((g) => now - g.em <= maxAge);
 }
 

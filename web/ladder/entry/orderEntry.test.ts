@@ -28,12 +28,23 @@ interface Setup {
   overrides?: Partial<LadderDeps>;
 }
 
-async function setup({ position = null, orders = [], layout = {}, search = '?token=TOK&opp=OPP&cond=COND', key = false, creds = false, overrides = {} }: Setup = {}) {
+async function setup({
+  position = null,
+  orders = [],
+  layout = {},
+  search = '?token=TOK&opp=OPP&cond=COND',
+  key = false,
+  creds = false,
+  overrides = {},
+}: Setup = {}) {
   const fake = fakeLadderDeps(
     { hasSigningKey: vi.fn(async () => key), hasL2Creds: vi.fn(async () => creds), ...overrides },
     layout,
   );
-  const store = createLadderWindowStore({ logDiag: fake.deps.logDiag, matchedNetOfFailed: (_l, _id, m) => m }, readLadderParams(search));
+  const store = createLadderWindowStore(
+    { logDiag: fake.deps.logDiag, matchedNetOfFailed: (_l, _id, m) => m },
+    readLadderParams(search),
+  );
   const controller = createLadderController({ store, deps: fake.deps, clock: systemClock });
   controller.start();
   await flushPromises(20);
@@ -155,7 +166,9 @@ describe('placing a click against the holding', () => {
     await s.click('lay', 0.6);
     expect(s.ports.submitSell).toHaveBeenCalledTimes(1);
     expect(s.ports.centralBuy).not.toHaveBeenCalled();
-    expect(s.toasts()).toEqual([{ title: t.abatimentoRecusado, description: t.abatimentoRecusadoAjuda(20, 10), variant: 'destructive' }]);
+    expect(s.toasts()).toEqual([
+      { title: t.abatimentoRecusado, description: t.abatimentoRecusadoAjuda(20, 10), variant: 'destructive' },
+    ]);
   });
 
   it('a leftover under the minimum after a sale is not bought', async () => {
@@ -223,11 +236,14 @@ describe('submitting a buy', () => {
   it('a back at 0.55 against an own lay at 0.52 is refused before sending', async () => {
     const s = await setup({ orders: [resting('mylay', 'OPP', 'BUY', 0.48, 10)] });
     await s.click('back', 0.55);
-    expect(s.toasts()).toEqual([{ title: t.cruzariaSuaOrdem, description: t.cruzariaSuaOrdemAjuda(1 / 0.52), variant: 'destructive' }]);
+    expect(s.toasts()).toEqual([
+      { title: t.cruzariaSuaOrdem, description: t.cruzariaSuaOrdemAjuda(1 / 0.52), variant: 'destructive' },
+    ]);
     expect(s.ports.centralBuy).not.toHaveBeenCalled();
   });
 
-  const balance = 'not enough balance / allowance: balance: 2000000, sum of active orders: 500000, order amount: 3000000, fee estimate: 100000';
+  const balance =
+    'not enough balance / allowance: balance: 2000000, sum of active orders: 500000, order amount: 3000000, fee estimate: 100000';
   it.each([
     ['Size (3) lower than the minimum: 5', t.abaixoDoMinimoCotas(5), t.recusaCompra(t.recusaQuanto('3'), 5)],
     ['Duplicated order', t.ordemRepetida, t.ordemDuplicada],
@@ -317,7 +333,10 @@ describe('acknowledgements', () => {
     expect([...st.inFlightBuys.keys()]).toEqual([LIVE.orderID]);
     expect(st.myOrderIds.has(LIVE.orderID!)).toBe(true);
     expect(s.bookCalls).toContainEqual(['conferirBook']);
-    const reads = () => [vi.mocked(s.trading.requestOrdersRefresh).mock.calls.length, vi.mocked(s.trading.refreshPositions).mock.calls.length];
+    const reads = () => [
+      vi.mocked(s.trading.requestOrdersRefresh).mock.calls.length,
+      vi.mocked(s.trading.refreshPositions).mock.calls.length,
+    ];
     expect(reads()).toEqual([1, 1]);
     await vi.advanceTimersByTimeAsync(3_500);
     expect(reads()).toEqual([3, 3]);
@@ -353,7 +372,13 @@ describe('acknowledgements', () => {
   it('books nothing when the user channel counted the order first', async () => {
     const s = await setup();
     s.store.setState({ counted: new Map([['m1', 10]]) });
-    s.ports.centralBuy.mockResolvedValue({ success: true, orderID: 'm1', status: 'matched', makingAmount: '5', takingAmount: '10' });
+    s.ports.centralBuy.mockResolvedValue({
+      success: true,
+      orderID: 'm1',
+      status: 'matched',
+      makingAmount: '5',
+      takingAmount: '10',
+    });
     await s.controller.entry.submitBuy(ticket());
     expect(s.store.getState().position).toBeNull();
   });

@@ -110,10 +110,7 @@ const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e));
 const round2 = (x: number) => Math.round(x * 100) / 100;
 const fixed2 = (x: number) => x.toFixed(2);
 
-type Outcome =
-  | { kind: 'answer'; answer: OrderAnswer }
-  | { kind: 'error'; error: unknown }
-  | { kind: 'timeout' };
+type Outcome = { kind: 'answer'; answer: OrderAnswer } | { kind: 'error'; error: unknown } | { kind: 'timeout' };
 
 export function createOrderEntry({
   store,
@@ -213,7 +210,13 @@ export function createOrderEntry({
 
   // ---- acknowledgement and refusals --------------------------------------------
 
-  function acknowledged(ticket: BuyTicket, answer: OrderAnswer, flightKey: string, timings: Record<string, number>, late: boolean) {
+  function acknowledged(
+    ticket: BuyTicket,
+    answer: OrderAnswer,
+    flightKey: string,
+    timings: Record<string, number>,
+    late: boolean,
+  ) {
     book().conferirBook();
     const id = orderAnswerId(answer);
     log('ack.compra', {
@@ -299,7 +302,13 @@ export function createOrderEntry({
   }
 
   /** The answer did not come in time or said nothing: the order may be live or filled. */
-  function outcomeUnknown(ticket: BuyTicket, sentAt: number, sending: Promise<OrderAnswer>, flightKey: string, timings: () => Record<string, number>) {
+  function outcomeUnknown(
+    ticket: BuyTicket,
+    sentAt: number,
+    sending: Promise<OrderAnswer>,
+    flightKey: string,
+    timings: () => Record<string, number>,
+  ) {
     const t = texts();
     deps.toast({ title: t.resultadoIncerto, description: t.resultadoIncertoAjuda });
     readingsNow(false);
@@ -412,8 +421,7 @@ export function createOrderEntry({
 
     const layout = deps.readLayout();
     const mode = effectiveValueMode(layout, store.getState().windowValueMode);
-    const size =
-      mode === 'cotas' ? s0 : round2(side === 'lay' && mode === 'liability' ? s0 / (1 - p) : s0 / p);
+    const size = mode === 'cotas' ? s0 : round2(side === 'lay' && mode === 'liability' ? s0 / (1 - p) : s0 / p);
     if (!Number.isFinite(size) || !(size > 0)) {
       destructive(t.valorInvalido, t.valorInvalidoAjuda);
       return;

@@ -71,7 +71,11 @@ export interface BalanceToast {
   falta: number | null;
 }
 
-export function balanceRefusalToast(text: string, presas: StuckShares | undefined, texts: LadderAvisosTexts): BalanceToast | null {
+export function balanceRefusalToast(
+  text: string,
+  presas: StuckShares | undefined,
+  texts: LadderAvisosTexts,
+): BalanceToast | null {
   if (!isBalanceRefusal(text)) return null;
   const b = balanceRefusalBreakdown(text);
   if (!b) return null;

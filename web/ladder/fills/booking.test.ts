@@ -16,15 +16,18 @@ const clock: LadderClock = {
 
 function setup(over: Partial<BookingDeps> = {}) {
   const logDiag = vi.fn();
-  const store = createLadderWindowStore({ logDiag, matchedNetOfFailed }, {
-    token: T,
-    title: '',
-    popup: false,
-    opp: OPP,
-    oppLabel: '',
-    cond: 'c',
-    ev: '',
-  });
+  const store = createLadderWindowStore(
+    { logDiag, matchedNetOfFailed },
+    {
+      token: T,
+      title: '',
+      popup: false,
+      opp: OPP,
+      oppLabel: '',
+      cond: 'c',
+      ev: '',
+    },
+  );
   const deps = {
     store,
     clock,
@@ -86,7 +89,9 @@ describe('trade events', () => {
   it('an order event at 0.52 then the trade at 0.51 corrects the average and books nothing twice', () => {
     const { b, pos, logged } = setup();
     b.onOrderEvent({ id: ORDER, asset_id: T, side: 'BUY', price: '0.52', size_matched: '10', status: 'MATCHED', type: 'UPDATE' });
-    b.onTradeEvent(takerTrade('MATCHED', { maker_orders: [{ order_id: '0xm', asset_id: T, matched_amount: '10', price: '0.51' }] }));
+    b.onTradeEvent(
+      takerTrade('MATCHED', { maker_orders: [{ order_id: '0xm', asset_id: T, matched_amount: '10', price: '0.51' }] }),
+    );
     expect(pos()!.size).toBe(10);
     expect(pos()!.avgPrice).toBeCloseTo(0.51, 9);
     expect(logged('preco.corrigido')).toHaveLength(1);
@@ -135,7 +140,9 @@ describe('trade events', () => {
 
   it('makers summing 9.5 of 10 book the taker fill at the trade price', () => {
     const { b, pos } = setup();
-    b.onTradeEvent(takerTrade('MATCHED', { maker_orders: [{ order_id: '0xm', asset_id: T, matched_amount: '9.5', price: '0.50' }] }));
+    b.onTradeEvent(
+      takerTrade('MATCHED', { maker_orders: [{ order_id: '0xm', asset_id: T, matched_amount: '9.5', price: '0.50' }] }),
+    );
     expect(pos()).toMatchObject({ size: 10, avgPrice: 0.52 });
   });
 
@@ -181,13 +188,16 @@ describe('order events', () => {
 
   it('an order of another token is "token"', () => {
     const { b, logged } = setup();
-    expect(b.onOrderEvent({ id: ORDER, asset_id: 'elsewhere', side: 'BUY', price: '0.5', size_matched: '1', status: 'MATCHED' })).toBe('unhandled');
+    expect(
+      b.onOrderEvent({ id: ORDER, asset_id: 'elsewhere', side: 'BUY', price: '0.5', size_matched: '1', status: 'MATCHED' }),
+    ).toBe('unhandled');
     expect(logged('order.descartado')).toMatchObject([{ motivo: 'token' }]);
   });
 
   it('a LIVE placement whose price never shows in the book: book.mudo, one resynchronisation per 30 s', () => {
     const { b, deps, logged } = setup();
-    const live = (id: string) => b.onOrderEvent({ id, asset_id: T, side: 'BUY', price: '0.3', size_matched: '0', status: 'LIVE', type: 'PLACEMENT' });
+    const live = (id: string) =>
+      b.onOrderEvent({ id, asset_id: T, side: 'BUY', price: '0.3', size_matched: '0', status: 'LIVE', type: 'PLACEMENT' });
     live('0xa');
     vi.advanceTimersByTime(6_000);
     live('0xb');
@@ -204,7 +214,15 @@ describe('order events', () => {
   it('a cancellation marks dead, releases the reservation and forgets the retry', () => {
     const { b, deps, store } = setup();
     store.setState({ cancelRetries: new Map([[ORDER, 1]]) });
-    b.onOrderEvent({ id: ORDER, asset_id: T, side: 'SELL', price: '0.5', size_matched: '0', status: 'CANCELED', type: 'CANCELLATION' });
+    b.onOrderEvent({
+      id: ORDER,
+      asset_id: T,
+      side: 'SELL',
+      price: '0.5',
+      size_matched: '0',
+      status: 'CANCELED',
+      type: 'CANCELLATION',
+    });
     expect(store.getState().deadIds.has(ORDER)).toBe(true);
     expect(store.getState().cancelRetries.size).toBe(0);
     expect(deps.releaseReservation).toHaveBeenCalledWith(ORDER);

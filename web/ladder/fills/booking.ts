@@ -386,7 +386,8 @@ export function createFillBooking(d: BookingDeps) {
       isPlacement: type === 'PLACEMENT' || status === 'LIVE',
       origem: type || status || 'order',
     });
-    if (r === 'unhandled') d.logDiag('order.descartado', { motivo: 'token', id: cutId(id), token: cutId(token), status, tipo: type });
+    if (r === 'unhandled')
+      d.logDiag('order.descartado', { motivo: 'token', id: cutId(id), token: cutId(token), status, tipo: type });
     return r;
   }
 
@@ -456,11 +457,15 @@ export function createFillBooking(d: BookingDeps) {
         size: str(trade.size),
         maker_orders: Array.isArray(trade.maker_orders) ? (trade.maker_orders.filter(isRec) as MakerOrder[]) : [],
       });
-      raw.push({ orderId: str(trade.taker_order_id), token, side: side as 'BUY', qty: num(trade.size), price: eff ?? num(trade.price) });
+      raw.push({
+        orderId: str(trade.taker_order_id),
+        token,
+        side: side as 'BUY',
+        qty: num(trade.size),
+        price: eff ?? num(trade.price),
+      });
     }
-    return raw.filter(
-      (f) => f.orderId && f.qty > 0 && Number.isFinite(f.price) && (f.side === 'BUY' || f.side === 'SELL'),
-    );
+    return raw.filter((f) => f.orderId && f.qty > 0 && Number.isFinite(f.price) && (f.side === 'BUY' || f.side === 'SELL'));
   }
 
   /** Unix seconds or ms of when the trade matched; NaN when the event does not say. */
@@ -500,7 +505,10 @@ export function createFillBooking(d: BookingDeps) {
         if (already !== undefined) {
           const perTradeOrder = new Map(s.perTradeOrder);
           perTradeOrder.delete(key);
-          store.setState({ perTradeOrder, matchedByTrades: new Map(s.matchedByTrades).set(f.orderId, Math.max(0, soFar - already)) });
+          store.setState({
+            perTradeOrder,
+            matchedByTrades: new Map(s.matchedByTrades).set(f.orderId, Math.max(0, soFar - already)),
+          });
           undoTrade(f, already, key);
         }
         continue;

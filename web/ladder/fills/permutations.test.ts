@@ -36,15 +36,18 @@ function* permutations<X>(xs: readonly X[]): Generator<X[]> {
 /** A fresh window fed one ordering of the frames. */
 function replay(frames: readonly Frame[], mine: readonly string[], listFirst = true) {
   const logDiag = () => {};
-  const store = createLadderWindowStore({ logDiag, matchedNetOfFailed }, {
-    token: T,
-    title: '',
-    popup: false,
-    opp: '',
-    oppLabel: '',
-    cond: 'c',
-    ev: '',
-  });
+  const store = createLadderWindowStore(
+    { logDiag, matchedNetOfFailed },
+    {
+      token: T,
+      title: '',
+      popup: false,
+      opp: '',
+      oppLabel: '',
+      cond: 'c',
+      ev: '',
+    },
+  );
   store.setState({ myOrderIds: new Set(mine) });
   const sounds: string[] = [];
   const booking = createFillBooking({
@@ -114,7 +117,8 @@ const tradeEv = (id: string, status: string, price: string, hash?: string) => ({
   ...(hash ? { transaction_hash: hash } : {}),
 });
 
-const before = (order: Frame[], a: string, b: string) => order.findIndex((f) => f.name === a) < order.findIndex((f) => f.name === b);
+const before = (order: Frame[], a: string, b: string) =>
+  order.findIndex((f) => f.name === a) < order.findIndex((f) => f.name === b);
 
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());
@@ -131,7 +135,8 @@ describe('every ordering of one fill books the truth once', () => {
     ];
     let runs = 0;
     for (const order of permutations(frames)) {
-      if (!before(order, 'M', 'N') || !before(order, 'N', 'C') || !before(order, 'O', "O'") || !before(order, 'M', "M'")) continue;
+      if (!before(order, 'M', 'N') || !before(order, 'N', 'C') || !before(order, 'O', "O'") || !before(order, 'M', "M'"))
+        continue;
       runs += 1;
       const { s, sounds, maxSize } = replay(order, [ORDER]);
       const label = order.map((f) => f.name).join(' ');
@@ -164,7 +169,10 @@ describe('every ordering of one fill books the truth once', () => {
       const label = order.map((f) => f.name).join(' ');
       expect(s.position?.size, label).toBeCloseTo(10, 9);
       expect(s.position?.avgPrice, label).toBeCloseTo(0.5, 9);
-      expect(s.localFills.map((l) => l.id), label).toEqual([`trB:${ORDER}`]);
+      expect(
+        s.localFills.map((l) => l.id),
+        label,
+      ).toEqual([`trB:${ORDER}`]);
       expect(maxSize, label).toBeLessThanOrEqual(20 + 1e-9);
     }
     expect(runs).toBeGreaterThan(0);

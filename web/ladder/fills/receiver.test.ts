@@ -14,15 +14,18 @@ const clock: LadderClock = {
 
 function setup() {
   const logDiag = vi.fn();
-  const store = createLadderWindowStore({ logDiag, matchedNetOfFailed }, {
-    token: T,
-    title: '',
-    popup: false,
-    opp: 'tok-opp',
-    oppLabel: '',
-    cond: 'c',
-    ev: '',
-  });
+  const store = createLadderWindowStore(
+    { logDiag, matchedNetOfFailed },
+    {
+      token: T,
+      title: '',
+      popup: false,
+      opp: 'tok-opp',
+      oppLabel: '',
+      cond: 'c',
+      ev: '',
+    },
+  );
   const seen: string[] = [];
   const booking = {
     onOrderEvent: vi.fn((p: Record<string, unknown>) => (seen.push(`o:${String(p.id)}:${String(p.status)}`), 'nofill' as const)),

@@ -67,7 +67,10 @@ export function createReceiver(d: ReceiverDeps) {
     }
     const orders =
       str(p.trader_side).toUpperCase() === 'MAKER'
-        ? (Array.isArray(p.maker_orders) ? p.maker_orders : []).filter(isRec).map((m) => str(m.order_id)).filter(Boolean)
+        ? (Array.isArray(p.maker_orders) ? p.maker_orders : [])
+            .filter(isRec)
+            .map((m) => str(m.order_id))
+            .filter(Boolean)
         : [str(p.taker_order_id)].filter(Boolean);
     return { orders, keys: [`t:${str(p.id)}`, ...orders.map((o) => `o:${o}`)] };
   }

@@ -46,10 +46,20 @@ function run(over: Partial<UserChannelDeps>) {
   return { stop, statuses, events };
 }
 
-const orderFrame = { event_type: 'order', id: '0xo1', asset_id: TOKEN, side: 'BUY', price: '0.5', size_matched: '0', original_size: '10', status: 'LIVE', type: 'PLACEMENT' };
+const orderFrame = {
+  event_type: 'order',
+  id: '0xo1',
+  asset_id: TOKEN,
+  side: 'BUY',
+  price: '0.5',
+  size_matched: '0',
+  original_size: '10',
+  status: 'LIVE',
+  type: 'PLACEMENT',
+};
 
 describe('user channel against the peers', () => {
-  it('the exchange accepts the auth frame and pushes the trader\'s events', async () => {
+  it("the exchange accepts the auth frame and pushes the trader's events", async () => {
     const r = run({});
     await vi.waitFor(() => expect(peers.state.userChannel.byApiKey.get(KEY.apiKey)?.length).toBe(1));
     expect(r.statuses).toEqual(['connecting', 'live']);
@@ -82,7 +92,7 @@ describe('user channel against the peers', () => {
     empty.stop();
   });
 
-  it('a scripted fill moves the order for its reads and pushes the exchange\'s frames', async () => {
+  it("a scripted fill moves the order for its reads and pushes the exchange's frames", async () => {
     const id = `0x${'ab'.repeat(32)}`;
     peers.state.account.orders.set(id, {
       order: { tokenId: TOKEN, side: 'BUY', makerAmount: '5200000', takerAmount: '10000000' },

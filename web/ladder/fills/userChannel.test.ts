@@ -68,9 +68,20 @@ describe('message forms', () => {
   const trade = { event_type: 'trade', id: 't', token_id: 'T', status: 'MATCHED' };
   it.each([
     ['one exchange event', order, [['user_order', 'T', 'LIVE']]],
-    ['a list', [order, trade], [['user_order', 'T', 'LIVE'], ['user_trade', 'T', 'MATCHED']]],
+    [
+      'a list',
+      [order, trade],
+      [
+        ['user_order', 'T', 'LIVE'],
+        ['user_trade', 'T', 'MATCHED'],
+      ],
+    ],
     ['wrapped', { type: 'trade', payload: trade }, [['user_trade', 'T', 'MATCHED']]],
-    ['the vendor form', { type: 'user_order', token_id: 'T', status: 'LIVE', payload: { id: 'o' } }, [['user_order', 'T', 'LIVE']]],
+    [
+      'the vendor form',
+      { type: 'user_order', token_id: 'T', status: 'LIVE', payload: { id: 'o' } },
+      [['user_order', 'T', 'LIVE']],
+    ],
     ['without a token', { event_type: 'order', id: 'o' }, []],
     ['unknown', { event_type: 'price_change' }, []],
   ])('%s', (_, raw, want) => {
@@ -86,7 +97,10 @@ describe('the socket', () => {
     const s = t.sockets[0]!;
     expect(s.url).toBe('wss://exchange.test/ws/user');
     s.open();
-    expect(JSON.parse(s.sent[0]!)).toEqual({ type: 'user', auth: { apiKey: 'k-1', secret: 'SECRET-PLANTED', passphrase: 'PASS-PLANTED' } });
+    expect(JSON.parse(s.sent[0]!)).toEqual({
+      type: 'user',
+      auth: { apiKey: 'k-1', secret: 'SECRET-PLANTED', passphrase: 'PASS-PLANTED' },
+    });
     await vi.advanceTimersByTimeAsync(30_000);
     expect(s.sent.slice(1)).toEqual(['PING', 'PING', 'PING']);
     expect(t.statuses).toEqual(['connecting', 'live']);
@@ -126,7 +140,10 @@ describe('the socket', () => {
     expect(empty.sockets).toEqual([]);
 
     let calls = 0;
-    const failing = setup({ armed: async () => false, ticket: async () => (++calls === 1 ? Promise.reject(new Error('x')) : { ticket: 'a b' }) });
+    const failing = setup({
+      armed: async () => false,
+      ticket: async () => (++calls === 1 ? Promise.reject(new Error('x')) : { ticket: 'a b' }),
+    });
     const stop = startUserChannel(failing.deps);
     await vi.advanceTimersByTimeAsync(1_500);
     expect(failing.sockets.map((s) => s.url)).toEqual(['wss://vendor.test/ws/user?ticket=a%20b']);
@@ -145,7 +162,10 @@ describe('the socket', () => {
     expect(t.statuses.at(-1)).toBe('offline');
     const stop2 = startUserChannel(t.deps);
     await vi.advanceTimersByTimeAsync(0);
-    handler?.call(old as unknown as WebSocket, new MessageEvent('message', { data: JSON.stringify({ event_type: 'order', asset_id: 'T' }) }));
+    handler?.call(
+      old as unknown as WebSocket,
+      new MessageEvent('message', { data: JSON.stringify({ event_type: 'order', asset_id: 'T' }) }),
+    );
     old.message(JSON.stringify({ event_type: 'order', asset_id: 'T' }));
     expect(t.events).toEqual([]);
     t.sockets[1]!.open();

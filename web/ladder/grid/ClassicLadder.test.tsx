@@ -36,7 +36,14 @@ const storedSession = () => JSON.parse(localStorage.getItem(LADDER_SESSION_KEY) 
 afterEach(() => {
   resetLadderWindow();
   localStorage.clear();
-  useBookStore.setState({ bids: new Map(), asks: new Map(), bestBid: 0, bestAsk: 1, bookStatus: 'offline', cruzadoNaFonte: false });
+  useBookStore.setState({
+    bids: new Map(),
+    asks: new Map(),
+    bestBid: 0,
+    bestAsk: 1,
+    bookStatus: 'offline',
+    cruzadoNaFonte: false,
+  });
 });
 
 describe('the ladder view', () => {
@@ -47,11 +54,14 @@ describe('the ladder view', () => {
     { status: 'live', bestBid: 0.4, bestAsk: 0.45, crossed: false, text: null },
     { status: 'offline', bestBid: 0.4, bestAsk: 0.45, crossed: true, text: null },
     { status: 'connecting', bestBid: 0, bestAsk: 1, crossed: false, text: null },
-  ] as const)('book badge with status $status, book $bestBid/$bestAsk, crossed at source $crossed', ({ status, bestBid, bestAsk, crossed, text }) => {
-    const { q } = mount();
-    act(() => useBookStore.setState({ bookStatus: status, bestBid, bestAsk, cruzadoNaFonte: crossed }));
-    expect(q('[data-badge="book"]')?.textContent ?? null).toBe(text);
-  });
+  ] as const)(
+    'book badge with status $status, book $bestBid/$bestAsk, crossed at source $crossed',
+    ({ status, bestBid, bestAsk, crossed, text }) => {
+      const { q } = mount();
+      act(() => useBookStore.setState({ bookStatus: status, bestBid, bestAsk, cruzadoNaFonte: crossed }));
+      expect(q('[data-badge="book"]')?.textContent ?? null).toBe(text);
+    },
+  );
 
   it('the user channel square is offline until the channel reports', () => {
     const { q } = mount();
@@ -95,7 +105,11 @@ describe('the ladder view', () => {
     const { view } = mount({ stakes: [5, 25, 75] });
     act(() => useBookStore.getState().setSelectedSize(25));
     const buttons = [...view.container.querySelectorAll<HTMLButtonElement>('.gt-stakes button')];
-    expect(buttons.map((b) => [b.textContent, b.getAttribute('data-on')])).toEqual([['5', null], ['25', '1'], ['75', null]]);
+    expect(buttons.map((b) => [b.textContent, b.getAttribute('data-on')])).toEqual([
+      ['5', null],
+      ['25', '1'],
+      ['75', null],
+    ]);
     fireEvent.click(buttons[2]);
     expect(useBookStore.getState().selectedSize).toBe(75);
   });
@@ -127,7 +141,10 @@ describe('the ladder view', () => {
     const rows = [...view.container.querySelectorAll('.gt-listrow')].map((r) => [...r.children].map((c) => c.textContent));
     expect(rows[0]).toEqual(['LAY', '2.50', '20', '']);
     // Newest fill first; a buy of the opposite token lays at 1 / (1 − 0.75).
-    expect(rows.slice(1).map((r) => r.slice(0, 3))).toEqual([['LAY', '4.00', '7'], ['BACK', '2.00', '12']]);
+    expect(rows.slice(1).map((r) => r.slice(0, 3))).toEqual([
+      ['LAY', '4.00', '7'],
+      ['BACK', '2.00', '12'],
+    ]);
     fireEvent.click(view.getByTitle('Cancelar esta ordem'));
     expect(trading.cancelOrder).toHaveBeenCalledWith('ord-1');
   });

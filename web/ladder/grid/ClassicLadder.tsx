@@ -96,7 +96,15 @@ function usePanelDrag(key: PanelKey, height: number, setHeight: (h: number) => v
   );
 }
 
-function OrdersPanel({ view, panels, setPanels }: { view: LadderViewProps; panels: SessionPanels; setPanels(p: Partial<SessionPanels>): void }) {
+function OrdersPanel({
+  view,
+  panels,
+  setPanels,
+}: {
+  view: LadderViewProps;
+  panels: SessionPanels;
+  setPanels(p: Partial<SessionPanels>): void;
+}) {
   const t = useTexts().ladder;
   const lists = ladderOrderLists(view.openOrders, view.position, view.tokenId, view.oppTokenId, view.entradaNovaIds);
   const setHeight = useCallback((h: number) => setPanels({ ordersHeight: h }), [setPanels]);
@@ -198,7 +206,12 @@ export function ClassicLadder({ view }: { view: LadderViewProps }) {
   const t = texts.ladder;
   const [panels, setPanelState] = useState<SessionPanels>(() => {
     const s = readLadderSession();
-    return { ordersVisible: s.ordersVisible, ordersHeight: s.ordersHeight, graficoVisivel: s.graficoVisivel, graficoHeight: s.graficoHeight };
+    return {
+      ordersVisible: s.ordersVisible,
+      ordersHeight: s.ordersHeight,
+      graficoVisivel: s.graficoVisivel,
+      graficoHeight: s.graficoHeight,
+    };
   });
   const setPanels = useCallback((p: Partial<SessionPanels>) => setPanelState((old) => ({ ...old, ...p })), []);
   const setChartHeight = useCallback((h: number) => setPanels({ graficoHeight: h }), [setPanels]);
@@ -284,7 +297,14 @@ export function ClassicLadder({ view }: { view: LadderViewProps }) {
 
   const titleButtons = (
     <>
-      <button type="button" className="gt-winbtn" data-btn="collapse" title={collapsed ? t.expandir : t.colapsar} aria-label={collapsed ? t.expandir : t.colapsar} onClick={toggleCollapsed}>
+      <button
+        type="button"
+        className="gt-winbtn"
+        data-btn="collapse"
+        title={collapsed ? t.expandir : t.colapsar}
+        aria-label={collapsed ? t.expandir : t.colapsar}
+        onClick={toggleCollapsed}
+      >
         <ChevronIcon up={!collapsed} />
       </button>
       <button
@@ -340,7 +360,13 @@ export function ClassicLadder({ view }: { view: LadderViewProps }) {
           <span
             data-user-ws={userWs}
             title={USER_WS_TITLES[userWs]}
-            style={{ width: 6, height: 6, flexShrink: 0, border: '1px solid rgb(0 0 0 / 35%)', background: USER_WS_COLOURS[userWs] }}
+            style={{
+              width: 6,
+              height: 6,
+              flexShrink: 0,
+              border: '1px solid rgb(0 0 0 / 35%)',
+              background: USER_WS_COLOURS[userWs],
+            }}
           />
           <BookBadge bestBid={view.bestBid} bestAsk={view.bestAsk} />
           <div className="gt-bar-tools">
@@ -349,7 +375,14 @@ export function ClassicLadder({ view }: { view: LadderViewProps }) {
                 {t.fechar}
               </button>
             )}
-            <button type="button" className="gt-btn" data-btn="copy" title={t.copiarDiagnostico} aria-label={t.copiarDiagnostico} onClick={() => void view.copyDiagnostics()}>
+            <button
+              type="button"
+              className="gt-btn"
+              data-btn="copy"
+              title={t.copiarDiagnostico}
+              aria-label={t.copiarDiagnostico}
+              onClick={() => void view.copyDiagnostics()}
+            >
               <CopyIcon />
             </button>
             {view.grafico && (
@@ -376,14 +409,27 @@ export function ClassicLadder({ view }: { view: LadderViewProps }) {
             >
               <SpeakerIcon on={view.soundOn} />
             </button>
-            <button type="button" className="gt-btn" data-btn="settings" title={t.configuracoes} aria-label={t.configuracoes} onClick={() => view.setSettingsOpen(true)}>
+            <button
+              type="button"
+              className="gt-btn"
+              data-btn="settings"
+              title={t.configuracoes}
+              aria-label={t.configuracoes}
+              onClick={() => view.setSettingsOpen(true)}
+            >
               <GearIcon />
             </button>
           </div>
         </div>
         <div className="gt-stakes">
           {view.stakeSizes.map((size) => (
-            <button key={size} type="button" className="gt-btn" data-on={size === view.selectedSize ? '1' : undefined} onClick={() => view.setSelectedSize(size)}>
+            <button
+              key={size}
+              type="button"
+              className="gt-btn"
+              data-on={size === view.selectedSize ? '1' : undefined}
+              onClick={() => view.setSelectedSize(size)}
+            >
               {size}
             </button>
           ))}
@@ -403,7 +449,10 @@ export function ClassicLadder({ view }: { view: LadderViewProps }) {
           {overlay && <OverlayScrollbar scrollRef={parentRef} left={lane.left} width={lane.width} />}
           <div
             ref={parentRef}
-            className={cn('gt-scroll min-h-0 flex-1 overflow-x-hidden overflow-y-auto bg-[var(--gt-paper)]', overlay && 'gt-scroll--overlay')}
+            className={cn(
+              'gt-scroll min-h-0 flex-1 overflow-x-hidden overflow-y-auto bg-[var(--gt-paper)]',
+              overlay && 'gt-scroll--overlay',
+            )}
             style={{ contain: 'strict' }}
             data-ladder-scroll=""
           >
@@ -414,7 +463,14 @@ export function ClassicLadder({ view }: { view: LadderViewProps }) {
                   <ClassicLadderRow
                     key={price}
                     price={price}
-                    style={{ position: 'absolute', top: 0, left: 0, right: 0, height: item.size, transform: `translateY(${item.start}px)` }}
+                    style={{
+                      position: 'absolute',
+                      top: 0,
+                      left: 0,
+                      right: 0,
+                      height: item.size,
+                      transform: `translateY(${item.start}px)`,
+                    }}
                     handleTrade={handleTrade}
                     bestBid={view.bestBid}
                     bestAsk={view.bestAsk}

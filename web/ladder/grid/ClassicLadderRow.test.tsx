@@ -59,7 +59,12 @@ function rowProps(over: Partial<ClassicLadderRowProps> = {}): ClassicLadderRowPr
 const own = (p: number, o: Partial<RowOrders>) => new Map([[p, { backSize: 0, backIds: [], laySize: 0, layIds: [], ...o }]]);
 const voo = (p: number, o: Partial<RowClicks>) => new Map([[p, { back: 0, lay: 0, cliquesBack: 0, cliquesLay: 0, ...o }]]);
 
-function setBook(b: { bids?: [number, number][]; asks?: [number, number][]; vol?: [number, number][]; dir?: [number, 1 | -1][] }) {
+function setBook(b: {
+  bids?: [number, number][];
+  asks?: [number, number][];
+  vol?: [number, number][];
+  dir?: [number, 1 | -1][];
+}) {
   useBookStore.setState({
     bids: new Map(b.bids ?? []),
     asks: new Map(b.asks ?? []),
@@ -140,8 +145,18 @@ describe('a ladder row', () => {
   });
 
   it.each([
-    { case: 'own orders: both cells cancel', props: { ordersByPrice: own(0.5, { backSize: 20, laySize: 30 }) }, cancels: 2, centres: 0 },
-    { case: 'a click in flight: nothing cancels, the odd centres', props: { vooByPrice: voo(0.5, { back: 15, cliquesBack: 1 }) }, cancels: 0, centres: 1 },
+    {
+      case: 'own orders: both cells cancel',
+      props: { ordersByPrice: own(0.5, { backSize: 20, laySize: 30 }) },
+      cancels: 2,
+      centres: 0,
+    },
+    {
+      case: 'a click in flight: nothing cancels, the odd centres',
+      props: { vooByPrice: voo(0.5, { back: 15, cliquesBack: 1 }) },
+      cancels: 0,
+      centres: 1,
+    },
     { case: 'no orders: the odd centres', props: {}, cancels: 0, centres: 1 },
   ])('clicks on mybets and odd with $case', ({ props, cancels, centres }) => {
     const { cell, props: p } = renderRow(rowProps(props as Partial<ClassicLadderRowProps>));
@@ -154,8 +169,20 @@ describe('a ladder row', () => {
 
   it.each([
     { case: 'a long position at 0.50', props: { posSize: 100, posAvg: 0.4 }, text: '10.00', sign: 'up', live: true },
-    { case: 'a long position at 0.01', props: { price: 0.01, posSize: 100, posAvg: 0.4 }, text: '-39.00', sign: 'dn', live: true },
-    { case: '100 or more shows no decimals', props: { price: 0.9, posSize: 250, posAvg: 0.4 }, text: '125', sign: 'up', live: true },
+    {
+      case: 'a long position at 0.01',
+      props: { price: 0.01, posSize: 100, posAvg: 0.4 },
+      text: '-39.00',
+      sign: 'dn',
+      live: true,
+    },
+    {
+      case: '100 or more shows no decimals',
+      props: { price: 0.9, posSize: 250, posAvg: 0.4 },
+      text: '125',
+      sign: 'up',
+      live: true,
+    },
     {
       // net −200 shares: the exit sells the opposite side at 1 − p; 20 − 30 − 200 × 0.02 × 0.24
       case: 'fees on with net opposite shares',
@@ -172,7 +199,13 @@ describe('a ladder row', () => {
       live: true,
     },
     { case: 'only a realised result', props: { realizedPnl: 3 }, text: '3.00', sign: 'up', live: false },
-    { case: 'a reading not known yet', props: { pnlConhecido: false, posSize: 100, posAvg: 0.4 }, text: '', sign: 'flat', live: true },
+    {
+      case: 'a reading not known yet',
+      props: { pnlConhecido: false, posSize: 100, posAvg: 0.4 },
+      text: '',
+      sign: 'flat',
+      live: true,
+    },
     { case: 'nothing held or realised', props: { realizedPnl: 0.004 }, text: '', sign: 'flat', live: false },
   ])('P&L: $case', ({ props, text, sign, live }) => {
     const { cell, props: p } = renderRow(rowProps(props as Partial<ClassicLadderRowProps>));
@@ -216,27 +249,54 @@ describe('a ladder row', () => {
     { bids: 2500, stakeMode: false, swap: false, col: 'back', width: '50%', text: '2.500' },
     { bids: 2500, stakeMode: true, swap: false, col: 'back', width: '25%', text: '625' },
     { bids: 2500, stakeMode: false, swap: true, col: 'lay', width: '50%', text: '2.500' },
-  ])('a bid of $bids (money $stakeMode, swapped $swap) fills $width of the $col bar', ({ bids, stakeMode, swap, col, width, text }) => {
-    setBook({ bids: [[0.25, bids]] });
-    const { cell } = renderRow(rowProps({ price: 0.25, bestBid: 0.25, bestAsk: 0.3, stakeMode, swapDepth: swap }));
-    expect(cell(col as ColumnId).style.getPropertyValue('--d')).toBe(width);
-    expect(cell(col as ColumnId).textContent).toBe(text);
-  });
+  ])(
+    'a bid of $bids (money $stakeMode, swapped $swap) fills $width of the $col bar',
+    ({ bids, stakeMode, swap, col, width, text }) => {
+      setBook({ bids: [[0.25, bids]] });
+      const { cell } = renderRow(rowProps({ price: 0.25, bestBid: 0.25, bestAsk: 0.3, stakeMode, swapDepth: swap }));
+      expect(cell(col as ColumnId).style.getPropertyValue('--d')).toBe(width);
+      expect(cell(col as ColumnId).textContent).toBe(text);
+    },
+  );
 
   it('volume, its direction and the trend marks; a grouped row sums its ticks', () => {
     setBook({ vol: [[0.5, 40]], dir: [[0.5, -1]] });
-    const marks = new Map([[0.5, [{ slot: 2, dir: 1 }, { slot: 7, dir: -1 }]]]);
+    const marks = new Map([
+      [
+        0.5,
+        [
+          { slot: 2, dir: 1 },
+          { slot: 7, dir: -1 },
+        ],
+      ],
+    ]);
     const { cell, view } = renderRow(rowProps({ trendByPrice: marks }));
     expect(cell('vol').textContent).toBe('40');
     expect(cell('vol').getAttribute('data-dir')).toBe('dn');
     const ticks = [...cell('trend').querySelectorAll<HTMLElement>('.gt-trend-tick')];
-    expect(ticks.map((t) => [t.style.left, t.getAttribute('data-dir')])).toEqual([['25%', 'up'], ['75%', 'dn']]);
+    expect(ticks.map((t) => [t.style.left, t.getAttribute('data-dir')])).toEqual([
+      ['25%', 'up'],
+      ['75%', 'dn'],
+    ]);
     view.unmount();
 
     const grouped = buildPriceGrid(0.001, true);
     const row = grouped.prices.find((p) => grouped.span(p) > 1)!;
     const k = Math.round(row * 1000);
-    setBook({ bids: [[k / 1000, 10], [(k + 1) / 1000, 5]], vol: [[k / 1000, 2], [(k + 1) / 1000, 8]], dir: [[k / 1000, -1], [(k + 1) / 1000, 1]] });
+    setBook({
+      bids: [
+        [k / 1000, 10],
+        [(k + 1) / 1000, 5],
+      ],
+      vol: [
+        [k / 1000, 2],
+        [(k + 1) / 1000, 8],
+      ],
+      dir: [
+        [k / 1000, -1],
+        [(k + 1) / 1000, 1],
+      ],
+    });
     const g = renderRow(rowProps({ price: row, pgrid: grouped, bestAsk: 0.99, stakeMode: false }));
     expect(g.cell('back').textContent).toBe('15');
     expect(g.cell('vol').textContent).toBe('10');
@@ -265,7 +325,10 @@ describe('a ladder row', () => {
         ['clique.pressionou', { lado: 'back', preco: 0.42 }],
         ['clique.pressionou', { lado: 'lay', preco: 0.42 }],
       ]);
-      expect(vi.mocked(props.handleTrade).mock.calls).toEqual([['back', 0.42], ['lay', 0.42]]);
+      expect(vi.mocked(props.handleTrade).mock.calls).toEqual([
+        ['back', 0.42],
+        ['lay', 0.42],
+      ]);
     }
   });
 
@@ -304,7 +367,14 @@ describe('what redraws a row', () => {
   it('a deep-level delta redraws only its row; a grouped row once', () => {
     setBook({ bids: [[0.49, 10]] });
     const { redrawn, unmount } = mountRows({ bestBid: 0.49, bestAsk: 0.52 });
-    act(() => useBookStore.setState({ bids: new Map([[0.49, 10], [0.5, 7]]) }));
+    act(() =>
+      useBookStore.setState({
+        bids: new Map([
+          [0.49, 10],
+          [0.5, 7],
+        ]),
+      }),
+    );
     expect(redrawn()).toEqual([0.5]);
     unmount();
 
@@ -312,7 +382,14 @@ describe('what redraws a row', () => {
     const rows = grouped.prices.filter((p) => grouped.span(p) > 1).slice(20, 23);
     const g = mountRows({ bestBid: 0.1, bestAsk: 0.9 }, grouped, rows);
     const k = Math.round(rows[1] * 1000);
-    act(() => useBookStore.setState({ bids: new Map([[k / 1000, 3], [(k + 2) / 1000, 4]]) }));
+    act(() =>
+      useBookStore.setState({
+        bids: new Map([
+          [k / 1000, 3],
+          [(k + 2) / 1000, 4],
+        ]),
+      }),
+    );
     expect(g.redrawn()).toEqual([rows[1]]);
   });
 
@@ -338,12 +415,22 @@ describe('what redraws a row', () => {
     { change: 'grid', from: {}, to: { grid: '1fr' }, rows: PRICES },
     { change: 'pgrid', from: {}, to: { pgrid: buildPriceGrid(0.01, false) }, rows: PRICES },
     { change: 'own order', from: {}, to: { ordersByPrice: own(0.5, { backSize: 9, backIds: ['x'] }) }, rows: [0.5] },
-    { change: 'a new map with the same own order', from: { ordersByPrice: own(0.5, { backSize: 9 }) }, to: { ordersByPrice: own(0.5, { backSize: 9 }) }, rows: [] },
+    {
+      change: 'a new map with the same own order',
+      from: { ordersByPrice: own(0.5, { backSize: 9 }) },
+      to: { ordersByPrice: own(0.5, { backSize: 9 }) },
+      rows: [],
+    },
     { change: 'in-flight click', from: {}, to: { vooByPrice: voo(0.51, { lay: 4, cliquesLay: 1 }) }, rows: [0.51] },
     { change: 'trend mark', from: {}, to: { trendByPrice: new Map([[0.49, [{ slot: 0, dir: 1 }]]]) }, rows: [0.49] },
     { change: 'bestAsk crossing rows', from: { bestBid: 0.48, bestAsk: 0.52 }, to: { bestAsk: 0.5 }, rows: [0.5, 0.51] },
     { change: 'bestBid crossing rows', from: { bestBid: 0.48, bestAsk: 0.52 }, to: { bestBid: 0.5 }, rows: [0.49, 0.5] },
-    { change: 'bestBid inside the spread, no row crossed', from: { bestBid: 0.3, bestAsk: 0.7 }, to: { bestBid: 0.31 }, rows: [] },
+    {
+      change: 'bestBid inside the spread, no row crossed',
+      from: { bestBid: 0.3, bestAsk: 0.7 },
+      to: { bestBid: 0.31 },
+      rows: [],
+    },
     { change: 'a crossed book', from: { bestBid: 0.48, bestAsk: 0.52 }, to: { bestBid: 0.53 }, rows: [0.48, 0.52] },
     { change: 'currentPrice moving one row', from: { currentPrice: 0.5 }, to: { currentPrice: 0.51 }, rows: [0.5, 0.51] },
     { change: 'currentPrice appearing', from: {}, to: { currentPrice: 0.5 }, rows: [0.48, 0.49, 0.5] },

@@ -22,7 +22,11 @@ export interface ClassicLadderRowProps extends RowInputs {
 }
 
 /** The row's four numbers, summed over its ticks. */
-export function selectRowBook(s: Pick<BookState, 'bids' | 'asks' | 'volumeByPrice' | 'tradeDirByPrice'>, pgrid: PriceGrid, price: number): RowBook {
+export function selectRowBook(
+  s: Pick<BookState, 'bids' | 'asks' | 'volumeByPrice' | 'tradeDirByPrice'>,
+  pgrid: PriceGrid,
+  price: number,
+): RowBook {
   return {
     bid: pgrid.sum(s.bids, price),
     ask: pgrid.sum(s.asks, price),

@@ -42,7 +42,17 @@ function TrendIcon() {
 }
 
 /** The column labels over the rows, with the live numbers the layout switches on. */
-export function LadderColumnHeader({ cols, grid, scrollbarWidth, onCenter, rootRef, titulos, stakeMode, swapDepth, pgrid }: LadderColumnHeaderProps) {
+export function LadderColumnHeader({
+  cols,
+  grid,
+  scrollbarWidth,
+  onCenter,
+  rootRef,
+  titulos,
+  stakeMode,
+  swapDepth,
+  pgrid,
+}: LadderColumnHeaderProps) {
   const t = useTexts().ladder;
   const bids = useBookStore((s) => s.bids);
   const asks = useBookStore((s) => s.asks);

@@ -1,10 +1,21 @@
-import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent, type RefObject, type WheelEvent as ReactWheelEvent } from 'react';
+import {
+  useEffect,
+  useRef,
+  useState,
+  type PointerEvent as ReactPointerEvent,
+  type RefObject,
+  type WheelEvent as ReactWheelEvent,
+} from 'react';
 
 /** The thumb never gets shorter than this, px. */
 export const MIN_THUMB_PX = 14;
 
 /** The thumb's height and offset for a scroll state; null when there is nothing to scroll. */
-export function thumbGeometry(clientHeight: number, scrollHeight: number, scrollTop: number): { height: number; top: number } | null {
+export function thumbGeometry(
+  clientHeight: number,
+  scrollHeight: number,
+  scrollTop: number,
+): { height: number; top: number } | null {
   const h = clientHeight;
   const range = scrollHeight - h;
   if (range <= 1 || h <= 0) return null;

@@ -11,15 +11,51 @@ describe('the column header live numbers', () => {
     { case: 'the same, swapped', swap: true, back: 25, lay: 75 },
   ])('money weight: $case', ({ swap, back, lay }) => {
     // The five best levels with shares count: the empty one is skipped, the far bid of 1,000 is the sixth.
-    const bids = m([[0.4, 100], [0.39, 100], [0.38, 50], [0.37, 0], [0.36, 25], [0.35, 25], [0.1, 1000]]);
-    const asks = m([[0.45, 60], [0.46, 40]]);
+    const bids = m([
+      [0.4, 100],
+      [0.39, 100],
+      [0.38, 50],
+      [0.37, 0],
+      [0.36, 25],
+      [0.35, 25],
+      [0.1, 1000],
+    ]);
+    const asks = m([
+      [0.45, 60],
+      [0.46, 40],
+    ]);
     expect(moneyWeight(bids, asks, 0.4, 0.45, false, swap)).toEqual({ back, lay });
   });
 
   it.each([
-    { case: 'bids at or above the best ask are left out', bids: [[0.4, 100], [0.5, 900]], asks: [[0.45, 100]], bb: 0.4, ba: 0.45, want: { back: 50, lay: 50 } },
-    { case: 'a crossed book counts every level', bids: [[0.5, 300]], asks: [[0.45, 100]], bb: 0.5, ba: 0.45, want: { back: 75, lay: 25 } },
-    { case: 'money mode weighs by price', bids: [[0.2, 100]], asks: [[0.8, 100]], bb: 0.2, ba: 0.8, money: true, want: { back: 20, lay: 80 } },
+    {
+      case: 'bids at or above the best ask are left out',
+      bids: [
+        [0.4, 100],
+        [0.5, 900],
+      ],
+      asks: [[0.45, 100]],
+      bb: 0.4,
+      ba: 0.45,
+      want: { back: 50, lay: 50 },
+    },
+    {
+      case: 'a crossed book counts every level',
+      bids: [[0.5, 300]],
+      asks: [[0.45, 100]],
+      bb: 0.5,
+      ba: 0.45,
+      want: { back: 75, lay: 25 },
+    },
+    {
+      case: 'money mode weighs by price',
+      bids: [[0.2, 100]],
+      asks: [[0.8, 100]],
+      bb: 0.2,
+      ba: 0.8,
+      money: true,
+      want: { back: 20, lay: 80 },
+    },
     { case: 'an empty book', bids: [], asks: [], bb: 0, ba: 1, want: null },
   ])('money weight: $case', ({ bids, asks, bb, ba, money = false, want }) => {
     expect(moneyWeight(m(bids as [number, number][]), m(asks as [number, number][]), bb, ba, money, false)).toEqual(want);
@@ -36,7 +72,11 @@ describe('the column header live numbers', () => {
   });
 
   it('total volume counts positive sizes, in money by price', () => {
-    const v = m([[0.5, 100], [0.2, 50], [0.3, -5]]);
+    const v = m([
+      [0.5, 100],
+      [0.2, 50],
+      [0.3, -5],
+    ]);
     expect([totalVolume(v, false), totalVolume(v, true)]).toEqual([150, 60]);
   });
 
@@ -73,7 +113,11 @@ describe('the selection header values', () => {
     { case: 'nothing held', over: { realizedPnl: 5 }, want: { resultNow: 5, resultOther: null, floor: null, held: false } },
     { case: 'held', over: { position: long }, want: { resultNow: 60, resultOther: -40, floor: null, held: true } },
     { case: 'locked', over: { position: locked }, want: { resultNow: 10, resultOther: 10, floor: 10, held: true } },
-    { case: 'locked, reading not known', over: { position: locked, pnlConhecido: false }, want: { resultNow: 10, resultOther: 10, floor: null, held: true } },
+    {
+      case: 'locked, reading not known',
+      over: { position: locked, pnlConhecido: false },
+      want: { resultNow: 10, resultOther: 10, floor: null, held: true },
+    },
   ])('$case', ({ over, want }) => {
     const v = selectionValues({ ...base, ...over });
     expect({ resultNow: v.resultNow, resultOther: v.resultOther, floor: v.floor, held: v.held }).toEqual(want);
@@ -84,7 +128,11 @@ describe('the selection header values', () => {
     { case: 'a hovered lay without fees', over: {}, want: { ifThisWins: 55, ifThisLoses: -35, fee: 0 } },
     // 10 shares × 0.02 × 0.5 × 0.5
     { case: 'a hovered lay with fees', over: { showFees: true }, want: { ifThisWins: 54.95, ifThisLoses: -35.05, fee: 0.05 } },
-    { case: 'a hovered back in money', over: { stakeMode: true, hoveredCell: { side: 'back' as const, price: 0.25 } }, want: { ifThisWins: 90, ifThisLoses: -50, fee: 0 } },
+    {
+      case: 'a hovered back in money',
+      over: { stakeMode: true, hoveredCell: { side: 'back' as const, price: 0.25 } },
+      want: { ifThisWins: 90, ifThisLoses: -50, fee: 0 },
+    },
   ])('projection: $case', ({ over, want }) => {
     const v = selectionValues({ ...base, position: long, hoveredCell: { side: 'lay', price: 0.5 }, ...over });
     expect(v.projection!.ifThisWins).toBeCloseTo(want.ifThisWins, 9);

@@ -103,4 +103,3 @@ export function selectionValues(i: SelectionInputs): SelectionValues {
     held,
   };
 }
-

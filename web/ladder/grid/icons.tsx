@@ -1,5 +1,13 @@
 /** Small glyphs of the ladder's buttons. */
-const box = { viewBox: '0 0 9 9', width: 9, height: 9, fill: 'none', stroke: 'currentColor', strokeWidth: 1.3, 'aria-hidden': true } as const;
+const box = {
+  viewBox: '0 0 9 9',
+  width: 9,
+  height: 9,
+  fill: 'none',
+  stroke: 'currentColor',
+  strokeWidth: 1.3,
+  'aria-hidden': true,
+} as const;
 
 export const ChevronIcon = ({ up }: { up: boolean }) => (
   <svg {...box}>

@@ -15,11 +15,7 @@ it('only the odd column is fixed', () => {
 });
 
 it('visibleColumns keeps the order less the hidden ones', () => {
-  expect(visibleColumns({ order: ['odd', 'back', 'lay', 'vol'], hidden: ['lay', 'trend'] })).toEqual([
-    'odd',
-    'back',
-    'vol',
-  ]);
+  expect(visibleColumns({ order: ['odd', 'back', 'lay', 'vol'], hidden: ['lay', 'trend'] })).toEqual(['odd', 'back', 'vol']);
 });
 
 it('columnTemplate and columnsMinWidth read the widths', () => {

@@ -47,10 +47,7 @@ export function columnById(id: ColumnId): LadderColumn {
 }
 
 /** The columns shown, left to right. */
-export function visibleColumns(layout: {
-  order: readonly ColumnId[];
-  hidden: readonly ColumnId[];
-}): ColumnId[] {
+export function visibleColumns(layout: { order: readonly ColumnId[]; hidden: readonly ColumnId[] }): ColumnId[] {
   return layout.order.filter((id) => !layout.hidden.includes(id));
 }
 

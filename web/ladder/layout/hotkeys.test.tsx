@@ -157,12 +157,6 @@ it('isTypingTarget knows inputs, text areas, selects and editable elements', () 
   const [input, area, select, editable, button] = Array.from(container.firstElementChild!.children);
   // jsdom does not compute isContentEditable; a browser does, for the element and everything inside it.
   Object.defineProperty(editable, 'isContentEditable', { value: true });
-  expect([input, area, select, editable, button].map(isTypingTarget)).toEqual([
-    true,
-    true,
-    true,
-    true,
-    false,
-  ]);
+  expect([input, area, select, editable, button].map(isTypingTarget)).toEqual([true, true, true, true, false]);
   expect(isTypingTarget(null)).toBe(false);
 });

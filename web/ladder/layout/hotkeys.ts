@@ -20,10 +20,7 @@ export interface HotkeyOptions {
  * actions on one combo only the first in the list ever fires, even when the
  * window gives it no handler.
  */
-export function useLadderHotkeys(
-  handlers: Partial<Record<ShortcutAction, () => void>>,
-  options: HotkeyOptions = {},
-): void {
+export function useLadderHotkeys(handlers: Partial<Record<ShortcutAction, () => void>>, options: HotkeyOptions = {}): void {
   const { shortcuts } = useLadderShortcuts();
   const latest = useRef({ handlers, options, shortcuts });
   useEffect(() => {
@@ -41,9 +38,7 @@ export function useLadderHotkeys(
         options.onSelectStake(Number(combo) - 1);
         return;
       }
-      const action = SHORTCUT_ACTIONS.find(
-        (a) => shortcuts.keys[a.id] !== '' && shortcuts.keys[a.id] === combo,
-      );
+      const action = SHORTCUT_ACTIONS.find((a) => shortcuts.keys[a.id] !== '' && shortcuts.keys[a.id] === combo);
       const handler = action && handlers[action.id];
       if (handler) {
         e.preventDefault();

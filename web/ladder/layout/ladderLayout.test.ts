@@ -44,10 +44,7 @@ describe('normalizeLadderLayout', () => {
   });
 
   it('keeps only known, hideable columns in `hidden`, once each', () => {
-    expect(normalizeLadderLayout({ hidden: ['odd', 'vol', 'nope', 'vol', 'trend', 3] }).hidden).toEqual([
-      'vol',
-      'trend',
-    ]);
+    expect(normalizeLadderLayout({ hidden: ['odd', 'vol', 'nope', 'vol', 'trend', 3] }).hidden).toEqual(['vol', 'trend']);
   });
 
   it.each([

@@ -64,8 +64,7 @@ const CANCEL_BEFORE_EXIT: readonly CancelBeforeExit[] = ['nada', 'vendas', 'toda
  */
 function repairOrder(stored: unknown): ColumnId[] {
   const order: ColumnId[] = [];
-  if (Array.isArray(stored))
-    for (const id of stored) if (isColumnId(id) && !order.includes(id)) order.push(id);
+  if (Array.isArray(stored)) for (const id of stored) if (isColumnId(id) && !order.includes(id)) order.push(id);
   COLUMN_IDS.forEach((id, i) => {
     if (order.includes(id)) return;
     const neighbour = COLUMN_IDS.slice(0, i)
@@ -79,8 +78,7 @@ function repairOrder(stored: unknown): ColumnId[] {
 function repairHidden(stored: unknown): ColumnId[] {
   const hidden: ColumnId[] = [];
   if (Array.isArray(stored)) {
-    for (const id of stored)
-      if (isColumnId(id) && !columnById(id).fixed && !hidden.includes(id)) hidden.push(id);
+    for (const id of stored) if (isColumnId(id) && !columnById(id).fixed && !hidden.includes(id)) hidden.push(id);
   }
   return hidden;
 }
@@ -122,10 +120,7 @@ export function migrateValueMode(stored: unknown): ValueMode {
 
 /** Any stored value (or nothing) as a complete, valid layout. */
 export function normalizeLadderLayout(stored: unknown): LadderLayout {
-  const rec = (stored && typeof stored === 'object' && !Array.isArray(stored) ? stored : {}) as Record<
-    string,
-    unknown
-  >;
+  const rec = (stored && typeof stored === 'object' && !Array.isArray(stored) ? stored : {}) as Record<string, unknown>;
   const onlyIfTrue = (v: unknown) => v === true;
   const unlessFalse = (v: unknown) => v !== false;
   return {

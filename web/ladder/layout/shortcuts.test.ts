@@ -1,15 +1,6 @@
-import {
-  comboOfEvent,
-  conflictingActions,
-  displayCombo,
-  LADDER_SHORTCUTS_DEFAULTS,
-  normalizeLadderShortcuts,
-} from './shortcuts';
+import { comboOfEvent, conflictingActions, displayCombo, LADDER_SHORTCUTS_DEFAULTS, normalizeLadderShortcuts } from './shortcuts';
 
-const key = (
-  k: string,
-  mods: Partial<Record<'ctrlKey' | 'altKey' | 'shiftKey' | 'metaKey', boolean>> = {},
-) => ({
+const key = (k: string, mods: Partial<Record<'ctrlKey' | 'altKey' | 'shiftKey' | 'metaKey', boolean>> = {}) => ({
   key: k,
   ctrlKey: false,
   altKey: false,

@@ -43,11 +43,7 @@ export function normalizeLadderShortcuts(stored: unknown): LadderShortcuts {
   };
 }
 
-const shortcutsStore = createPrefStore(
-  LADDER_SHORTCUTS_KEY,
-  LADDER_SHORTCUTS_DEFAULTS,
-  normalizeLadderShortcuts,
-);
+const shortcutsStore = createPrefStore(LADDER_SHORTCUTS_KEY, LADDER_SHORTCUTS_DEFAULTS, normalizeLadderShortcuts);
 
 export function readLadderShortcuts(): LadderShortcuts {
   return shortcutsStore.read();
@@ -111,9 +107,7 @@ const KEY_SYMBOLS: Record<string, string> = {
 export function displayCombo(combo: string): string {
   if (combo === '') return '—';
   return comboParts(combo)
-    .map((part) =>
-      part === 'Space' ? currentTexts().ladderConfig.teclas.espaco : (KEY_SYMBOLS[part] ?? part),
-    )
+    .map((part) => (part === 'Space' ? currentTexts().ladderConfig.teclas.espaco : (KEY_SYMBOLS[part] ?? part)))
     .join(' + ');
 }
 

@@ -12,40 +12,12 @@ describe('repairAverages', () => {
   it.each([
     ['a local average for an equal size', pos(10, 0.5), pos(10.01, 0.42), 0.6, undefined, pos(10, 0.42)],
     ['sizes that differ keep the server', pos(10, 0.5), pos(10.02, 0.42), 0.6, undefined, pos(10, 0.5)],
-    [
-      'the flag off keeps a positive server average',
-      pos(10, 0.5),
-      pos(10, 0.42),
-      0.6,
-      { prim: false },
-      pos(10, 0.5),
-    ],
-    [
-      'the flag off still fills a missing average',
-      pos(10, 0),
-      pos(4, 0.42),
-      0.6,
-      { prim: false },
-      pos(10, 0.42),
-    ],
+    ['the flag off keeps a positive server average', pos(10, 0.5), pos(10, 0.42), 0.6, { prim: false }, pos(10, 0.5)],
+    ['the flag off still fills a missing average', pos(10, 0), pos(4, 0.42), 0.6, { prim: false }, pos(10, 0.42)],
     ['no local average falls back to the price', pos(10, -1), null, 0.6, undefined, pos(10, 0.6)],
     ['the opposite side falls back to 1 − p', pos(0, 0, 5, 0), null, 0.6, undefined, pos(0, 0, 5, 0.4)],
-    [
-      'no price and nothing local takes the local side as it is',
-      pos(10, 0, 5, 0),
-      null,
-      1,
-      undefined,
-      pos(0, 0, 0, 0),
-    ],
-    [
-      'an empty side is left alone',
-      pos(0, 0.3, 5, 0.2),
-      pos(0, 0.9, 5, 0.25),
-      0.6,
-      { opp: false },
-      pos(0, 0.3, 5, 0.2),
-    ],
+    ['no price and nothing local takes the local side as it is', pos(10, 0, 5, 0), null, 1, undefined, pos(0, 0, 0, 0)],
+    ['an empty side is left alone', pos(0, 0.3, 5, 0.2), pos(0, 0.9, 5, 0.25), 0.6, { opp: false }, pos(0, 0.3, 5, 0.2)],
   ])('%s', (_, rest, local, price, flags, repaired) => {
     const out = repairAverages(rest, local, price, flags);
     expect(out).toEqual(repaired);

@@ -44,13 +44,7 @@ export interface UndoneFill {
 }
 
 /** Takes back a sale booked at `price`: the shares return at the average they left with. */
-export function undoSellFill(
-  size: number,
-  avg: number,
-  qty: number,
-  price: number,
-  avgBefore: number,
-): UndoneFill {
+export function undoSellFill(size: number, avg: number, qty: number, price: number, avgBefore: number): UndoneFill {
   const back = avgBefore > 0 ? avgBefore : avg;
   const total = size + qty;
   return {

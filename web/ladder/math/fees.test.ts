@@ -50,14 +50,7 @@ describe('feeFor', () => {
 
 describe('fees of fills seen and reconciliation', () => {
   const NOW = 1_700_000_000_000;
-  const server = (
-    asset: string,
-    side: 'BUY' | 'SELL',
-    size: number,
-    price: number,
-    taker?: boolean,
-    hash?: string,
-  ): Fill => ({
+  const server = (asset: string, side: 'BUY' | 'SELL', size: number, price: number, taker?: boolean, hash?: string): Fill => ({
     time: 1,
     asset,
     side,

@@ -16,12 +16,7 @@ export function parseFeeDescriptor(raw: unknown): FeeDescriptor | null {
 }
 
 /** The exchange's fee for a fill: size × r × (p(1 − p))^e, nothing for a maker where only takers pay. */
-export function feeFor(
-  size: number,
-  price: number,
-  d: FeeDescriptor | null | undefined,
-  isTaker: boolean | undefined,
-): number {
+export function feeFor(size: number, price: number, d: FeeDescriptor | null | undefined, isTaker: boolean | undefined): number {
   if (!d || !Number.isFinite(size) || size <= 0) return 0;
   if (!(price > 0 && price < 1)) return 0;
   if (!isTaker && d.to) return 0;
@@ -87,8 +82,7 @@ export function reconcileFees(
     velhos: 0,
     desmentidos: 0,
   };
-  for (const f of restFills)
-    if (typeof f.taker === 'boolean') r.daCorretora += feeFor(f.size, f.price, d, f.taker);
+  for (const f of restFills) if (typeof f.taker === 'boolean') r.daCorretora += feeFor(f.size, f.price, d, f.taker);
 
   const matched = new Set<number>();
   const live = entriesOf(fillsSeen)
@@ -102,12 +96,7 @@ export function reconcileFees(
     const side = entry.s.toUpperCase();
     const candidates: number[] = [];
     restFills.forEach((f, i) => {
-      if (
-        !matched.has(i) &&
-        f.asset === entry.a &&
-        f.side.toUpperCase() === side &&
-        within(f.size, entry.q, FEE_MATCH_TOL)
-      )
+      if (!matched.has(i) && f.asset === entry.a && f.side.toUpperCase() === side && within(f.size, entry.q, FEE_MATCH_TOL))
         candidates.push(i);
     });
     const byHash = entry.h ? candidates.find((i) => restFills[i].hash === entry.h) : undefined;

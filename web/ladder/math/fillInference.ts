@@ -45,8 +45,7 @@ export function matchFillAmounts(
       const shares = s * scale;
       const money = m * scale;
       if (!(shares > 0 && money > 0)) continue;
-      if (shares < FILL_MIN_SHARES - WITHIN_SLACK || shares > maxShares + FILL_SIZE_SLACK + WITHIN_SLACK)
-        continue;
+      if (shares < FILL_MIN_SHARES - WITHIN_SLACK || shares > maxShares + FILL_SIZE_SLACK + WITHIN_SLACK) continue;
       const price = money / shares;
       if (!(price > 0 && price < 1)) continue;
       const worse = buy ? price - limitPrice : limitPrice - price;
@@ -68,7 +67,5 @@ export function inferFill(
   side: string,
 ): { shares: number; price: number; confirmed: boolean } {
   const m = matchFillAmounts(answer, limitPrice, maxShares, side);
-  return m
-    ? { shares: m.shares, price: m.price, confirmed: true }
-    : { shares: 0, price: limitPrice, confirmed: false };
+  return m ? { shares: m.shares, price: m.price, confirmed: true } : { shares: 0, price: limitPrice, confirmed: false };
 }

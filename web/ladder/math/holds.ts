@@ -40,20 +40,13 @@ export function applyHold(
 }
 
 /** Whether an order event ends a hold. Holds the ladder makes are fill holds, which "backed" keeps. */
-export function shouldDropHold(
-  rule: HoldDropRule,
-  hold: PositionHold | null | undefined,
-  orderId: string,
-): boolean {
+export function shouldDropHold(rule: HoldDropRule, hold: PositionHold | null | undefined, orderId: string): boolean {
   if (!hold || rule === 'none') return false;
   if (rule === 'any') return true;
   return hold.kind !== 'fill' && hold.orderId === orderId;
 }
 
 /** A server reading applied no later than the last local change is stale. */
-export function restIsStale(
-  appliedAt: number | null | undefined,
-  restAppliedAt: number | null | undefined,
-): boolean {
+export function restIsStale(appliedAt: number | null | undefined, restAppliedAt: number | null | undefined): boolean {
   return !!appliedAt && !(restAppliedAt != null && restAppliedAt > appliedAt);
 }

@@ -48,18 +48,8 @@ describe('ladderOrderRow', () => {
 
 describe('ladderOrderLists', () => {
   it('lists accepted orders with their new-entry mark and what is held', () => {
-    const orders = [
-      order({ id: 'a' }),
-      order({ id: 'b', original_size: '3' }),
-      order({ id: 'c', asset_id: O }),
-    ];
-    const lists = ladderOrderLists(
-      orders,
-      { size: 10, avgPrice: 0.4, oppSize: 4, oppAvg: 0.75 },
-      T,
-      O,
-      new Set(['c']),
-    );
+    const orders = [order({ id: 'a' }), order({ id: 'b', original_size: '3' }), order({ id: 'c', asset_id: O })];
+    const lists = ladderOrderLists(orders, { size: 10, avgPrice: 0.4, oppSize: 4, oppAvg: 0.75 }, T, O, new Set(['c']));
     expect(lists.unmatched.map((u) => [u.id, u.isLay, u.entradaNova])).toEqual([
       ['a', false, false],
       ['c', true, true],
@@ -72,9 +62,7 @@ describe('ladderOrderLists', () => {
 
   it('holds nothing without a position or with empty sides', () => {
     expect(ladderOrderLists([], null, T, O, new Set()).matched).toEqual([]);
-    expect(
-      ladderOrderLists([], { size: 0, avgPrice: 0, oppSize: 0, oppAvg: 0 }, T, O, new Set()).matched,
-    ).toEqual([]);
+    expect(ladderOrderLists([], { size: 0, avgPrice: 0, oppSize: 0, oppAvg: 0 }, T, O, new Set()).matched).toEqual([]);
   });
 });
 

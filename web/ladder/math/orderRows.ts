@@ -7,11 +7,7 @@ import { isLayOrder, oddOf } from './sides';
  * The ladder row of an open order, or null when it is on neither token of
  * the pair, has no readable price, or has fewer than 5 shares left.
  */
-export function ladderOrderRow(
-  order: OpenOrderRow,
-  token: string,
-  opp?: string | null,
-): LadderOrderRow | null {
+export function ladderOrderRow(order: OpenOrderRow, token: string, opp?: string | null): LadderOrderRow | null {
   const orderToken = order.asset_id ?? order.token_id;
   const isOpp = !!opp && orderToken === opp;
   if (!isOpp && orderToken !== token) return null;

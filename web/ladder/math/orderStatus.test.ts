@@ -11,16 +11,8 @@ const base: OrderStatusInput = {
 
 describe('orderStatusAction', () => {
   it.each([
-    [
-      'more matched than booked',
-      { matched: 7, counted: 2 },
-      { action: 'apply', qty: 5, counted: 7, dropHold: 'none' },
-    ],
-    [
-      'a change of 0.01 is noise',
-      { matched: 2.01, counted: 2 },
-      { action: 'ignore', qty: 0, counted: 2, dropHold: 'none' },
-    ],
+    ['more matched than booked', { matched: 7, counted: 2 }, { action: 'apply', qty: 5, counted: 7, dropHold: 'none' }],
+    ['a change of 0.01 is noise', { matched: 2.01, counted: 2 }, { action: 'ignore', qty: 0, counted: 2, dropHold: 'none' }],
     [
       'an optimistic BUY the exchange matched less of',
       { matched: 4, counted: 10, optimistic: true },

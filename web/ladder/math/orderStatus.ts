@@ -24,12 +24,7 @@ export interface OrderStatusAction {
 export function orderStatusAction(o: OrderStatusInput): OrderStatusAction {
   const delta = o.matched - o.counted;
   if (delta > SIZE_EPSILON) return { action: 'apply', qty: delta, counted: o.matched, dropHold: 'none' };
-  if (
-    delta < -SIZE_EPSILON &&
-    o.optimistic &&
-    o.side.toUpperCase() === 'BUY' &&
-    (o.matched > SIZE_EPSILON || o.isCancel)
-  ) {
+  if (delta < -SIZE_EPSILON && o.optimistic && o.side.toUpperCase() === 'BUY' && (o.matched > SIZE_EPSILON || o.isCancel)) {
     return { action: 'shrink', qty: -delta, counted: o.matched, dropHold: 'any' };
   }
   const nothingMatched = !(o.matched > SIZE_EPSILON);

@@ -29,12 +29,8 @@ describe('buildPriceGrid', () => {
 
   it('tick 0.001 grouped: rows and their spans around the band edges', () => {
     const g = buildPriceGrid(0.001, true);
-    expect(g.prices.slice(0, 11)).toEqual([
-      0.001, 0.002, 0.003, 0.004, 0.005, 0.006, 0.007, 0.008, 0.009, 0.01, 0.02,
-    ]);
-    expect(g.prices.slice(-11)).toEqual([
-      0.98, 0.99, 0.991, 0.992, 0.993, 0.994, 0.995, 0.996, 0.997, 0.998, 0.999,
-    ]);
+    expect(g.prices.slice(0, 11)).toEqual([0.001, 0.002, 0.003, 0.004, 0.005, 0.006, 0.007, 0.008, 0.009, 0.01, 0.02]);
+    expect(g.prices.slice(-11)).toEqual([0.98, 0.99, 0.991, 0.992, 0.993, 0.994, 0.995, 0.996, 0.997, 0.998, 0.999]);
     const spans = [0.009, 0.01, 0.02, 0.98, 0.99, 0.999].map((p) => g.span(p));
     expect(spans).toEqual([1, 10, 10, 10, 1, 1]);
     expect([0.009, 0.01, 0.99].map((p) => g.decimals(p))).toEqual([3, 2, 3]);
@@ -74,9 +70,7 @@ describe('buildPriceGrid', () => {
     expect(g.sum(book, 0.98)).toBe(10); // 0.980 … 0.989
     expect(g.sum(book, 0.99)).toBe(1);
     expect(g.sum(new Map([[Number('0.3'), 7]]), 0.3)).toBe(7);
-    expect(
-      buildPriceGrid(0.1, false).sum(new Map([[Number('0.3'), 7]]), buildPriceGrid(0.1, false).prices[2]),
-    ).toBe(7);
+    expect(buildPriceGrid(0.1, false).sum(new Map([[Number('0.3'), 7]]), buildPriceGrid(0.1, false).prices[2])).toBe(7);
   });
 
   it.each(['0.1', '0.01', '0.005', '0.0025', '0.001', '0.0001'])(

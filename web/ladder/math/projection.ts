@@ -18,13 +18,7 @@ export interface Outcome {
 }
 
 /** What an order of this value at ladder price p would win and risk. */
-export function projectOrder(
-  side: LadderSide,
-  p: number,
-  amount: number,
-  moneyMode: boolean,
-  valueMode: ValueMode,
-): Projection {
+export function projectOrder(side: LadderSide, p: number, amount: number, moneyMode: boolean, valueMode: ValueMode): Projection {
   const lay = side === 'lay';
   const shares = !moneyMode ? amount : lay && valueMode === 'liability' ? amount / (1 - p) : amount / p;
   return {
@@ -36,12 +30,7 @@ export function projectOrder(
 }
 
 /** The outcome after the projected order, less its fee when one is known. */
-export function applyProjection(
-  outcome: Outcome,
-  side: LadderSide,
-  projection: Projection,
-  fee?: number | null,
-): Outcome {
+export function applyProjection(outcome: Outcome, side: LadderSide, projection: Projection, fee?: number | null): Outcome {
   const f = typeof fee === 'number' && Number.isFinite(fee) && fee > 0 ? fee : 0;
   if (side === 'back') {
     return {

@@ -1,13 +1,7 @@
 import { mergePositions, realizedFromActivity, tagTakerMaker } from './realizedActivity';
 import type { DataApiTrade, Fill } from './records';
 
-const trade = (
-  t: number,
-  side: string,
-  size: number | string,
-  price: number | string,
-  asset = 'A',
-): DataApiTrade => ({
+const trade = (t: number, side: string, size: number | string, price: number | string, asset = 'A'): DataApiTrade => ({
   type: 'TRADE',
   timestamp: t,
   asset,
@@ -18,11 +12,7 @@ const trade = (
 
 describe('realizedFromActivity', () => {
   it('realizes a sale of more than is held only on what was held', () => {
-    const r = realizedFromActivity([
-      trade(1, 'BUY', 10, 0.4),
-      trade(2, 'buy', '10', '0.6'),
-      trade(3, 'SELL', 25, 0.7),
-    ]);
+    const r = realizedFromActivity([trade(1, 'BUY', 10, 0.4), trade(2, 'buy', '10', '0.6'), trade(3, 'SELL', 25, 0.7)]);
     expect(r.realized).toBeCloseTo(4, 9);
     expect(r).toMatchObject({ sizeBy: { A: 0 }, costBy: { A: 0 } });
     expect(r.aproximado).toBeUndefined();
@@ -130,10 +120,7 @@ describe('tagTakerMaker', () => {
   });
 
   it('a taker trade missing from the full list still tags', () => {
-    expect(tagTakerMaker([fill('h3'), fill('h3')], [], [row('h3')]).map((f) => f.taker)).toEqual([
-      true,
-      undefined,
-    ]);
+    expect(tagTakerMaker([fill('h3'), fill('h3')], [], [row('h3')]).map((f) => f.taker)).toEqual([true, undefined]);
   });
 
   it('reads `asset` when a trade has no `token_id`', () => {

@@ -110,13 +110,9 @@ export function mergePositions(
 const fix6 = (v: Decimal | undefined) => toNumber(v).toFixed(6);
 
 function tradeKey(t: DataApiTrade): string {
-  return [
-    t.transaction_hash ?? '',
-    t.token_id ?? t.asset ?? '',
-    (t.side ?? '').toUpperCase(),
-    fix6(t.size),
-    fix6(t.price),
-  ].join('|');
+  return [t.transaction_hash ?? '', t.token_id ?? t.asset ?? '', (t.side ?? '').toUpperCase(), fix6(t.size), fix6(t.price)].join(
+    '|',
+  );
 }
 
 function fillKey(f: Fill): string {

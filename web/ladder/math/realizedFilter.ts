@@ -75,9 +75,7 @@ export function acceptRealizedReading(
     const zeroStreak = state.zeroStreak + 1;
     return zeroStreak >= REALIZED_FILTER.zeroReadings ? accept() : reject({ ...state, zeroStreak });
   }
-  const jump =
-    Math.abs(reading - local) >
-    Math.max(REALIZED_FILTER.jumpMin, REALIZED_FILTER.jumpFraction * Math.abs(local));
+  const jump = Math.abs(reading - local) > Math.max(REALIZED_FILTER.jumpMin, REALIZED_FILTER.jumpFraction * Math.abs(local));
   if (!pending && state.saltoLivreAte <= now && jump) {
     const seen = state.saltoPendente;
     if (seen && within(seen.valor, reading, PNL_EPSILON)) {

@@ -1,10 +1,4 @@
-import {
-  isGenericSelection,
-  parseLadderTitle,
-  periodCode,
-  selectionLabelFor,
-  shortSelectionLabel,
-} from './titleLabels';
+import { isGenericSelection, parseLadderTitle, periodCode, selectionLabelFor, shortSelectionLabel } from './titleLabels';
 
 describe('parseLadderTitle', () => {
   it.each([

@@ -44,18 +44,7 @@ export function periodCode(marketName: string): string | null {
   return UNNAMED_PERIOD.test(text) ? null : 'FT';
 }
 
-export const GENERIC_SELECTION_WORDS = [
-  'over',
-  'under',
-  'acima',
-  'abaixo',
-  'mais',
-  'menos',
-  'sim',
-  'nao',
-  'yes',
-  'no',
-] as const;
+export const GENERIC_SELECTION_WORDS = ['over', 'under', 'acima', 'abaixo', 'mais', 'menos', 'sim', 'nao', 'yes', 'no'] as const;
 
 const SIGNED_NUMBER = '[+-]?\\d+(?:\\.\\d+)?';
 const GENERIC = new RegExp(`^(?:${GENERIC_SELECTION_WORDS.join('|')})(?:\\s+${SIGNED_NUMBER})?$`);

@@ -17,7 +17,8 @@ import {
   type OrderAnswer,
 } from './records';
 
-const postOrder = (path: string, body: unknown) => fetchApi(path, { method: 'POST', body: JSON.stringify(body) }, parseOrderAnswer);
+const postOrder = (path: string, body: unknown) =>
+  fetchApi(path, { method: 'POST', body: JSON.stringify(body) }, parseOrderAnswer);
 
 export function centralBuy(tokenId: string, price: number, size: number): Promise<OrderAnswer> {
   return postOrder(centralPaths.orderBuy(), { token_id: tokenId, price, size, side: 'buy' });

@@ -3,7 +3,13 @@ import { dataApiPaths } from '@app/apiPaths';
 import { fetchPaged, type PagedRows } from '@app/dataApi';
 import { probeFeeFields } from '@app/diag';
 import { PAGE_LIMIT } from '@app/endpoints';
-import { ACTIVITY_TYPES, mergePositions, realizedFromActivity, tagTakerMaker, type MergedPosition } from '../math/realizedActivity';
+import {
+  ACTIVITY_TYPES,
+  mergePositions,
+  realizedFromActivity,
+  tagTakerMaker,
+  type MergedPosition,
+} from '../math/realizedActivity';
 import type { Fill } from '../math/records';
 import { dataApiGet } from './exchange';
 import { parseDataApiPosition, parseDataApiTrade, readFills, type DataApiPosition } from './records';
@@ -58,7 +64,9 @@ export async function marketPnl(condition: string, wallet: string): Promise<Mark
   return {
     positions: mergePositions(positions.linhas.map(parseDataApiPosition), a),
     realized: a.realized,
-    fills: complete ? tagTakerMaker(fills, allTrades.linhas.map(parseDataApiTrade), takerTrades.linhas.map(parseDataApiTrade)) : fills,
+    fills: complete
+      ? tagTakerMaker(fills, allTrades.linhas.map(parseDataApiTrade), takerTrades.linhas.map(parseDataApiTrade))
+      : fills,
     approx: other || activity.cortado || a.aproximado === true,
     taxaConhecida: complete,
   };

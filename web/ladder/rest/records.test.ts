@@ -6,7 +6,12 @@ describe('order answers', () => {
     ['accepted', { success: true, orderID: '0x1', status: 'live' }, '0x1', null],
     ['without success counts as accepted', { id: 7 }, '7', null],
     ['ids in their order of precedence', { id: 'd', orderId: 'c', orderID: 'b', order_id: 'a', success: 'no' }, 'a', null],
-    ['refused with errorMsg first', { success: false, error: 'e', errorMsg: 'not enough balance' }, undefined, 'not enough balance'],
+    [
+      'refused with errorMsg first',
+      { success: false, error: 'e', errorMsg: 'not enough balance' },
+      undefined,
+      'not enough balance',
+    ],
     ['refused with error', { success: false, errorMsg: '', error: 'tick' }, undefined, 'tick'],
     ['refused without a text', { success: false }, undefined, 'own text'],
     ['not an object', 'x', undefined, null],

@@ -29,7 +29,15 @@ beforeEach(() => {
   localStorage.clear();
   peers.reset();
   const s = peers.state.account;
-  for (const m of [s.apiKeys, s.orders, s.openOrders, s.balances, s.activity, peers.state.data.positions, peers.state.data.trades])
+  for (const m of [
+    s.apiKeys,
+    s.orders,
+    s.openOrders,
+    s.balances,
+    s.activity,
+    peers.state.data.positions,
+    peers.state.data.trades,
+  ])
     m.clear();
   for (const m of [peers.state.central.orders, peers.state.central.nicknames, peers.state.central.positions]) m.clear();
   s.ordersPageSize = 500;
@@ -60,7 +68,10 @@ async function arm(m: Loaded, account: Record<string, unknown> = { funder: FUNDE
 
 /** The server in force is not the default one. */
 function chooseServer() {
-  localStorage.setItem('velatrix_servidor', JSON.stringify({ nome: 'srv1', api: peers.centralApi('srv1'), fixo: true, em: Date.now() }));
+  localStorage.setItem(
+    'velatrix_servidor',
+    JSON.stringify({ nome: 'srv1', api: peers.centralApi('srv1'), fixo: true, em: Date.now() }),
+  );
 }
 
 /** The requests the call made, leaving out clock reads. */
@@ -257,7 +268,8 @@ describe('each request as the exchange and the vendor take it', () => {
     if (want.query) expect(r.query).toEqual(want.query);
     if (want.body !== undefined) expect(r.body).toBe(want.body);
     if (want.l2) expectL2(r);
-    if (want.l2 === false || want.service === 'central') expect(Object.keys(r.headers).filter((h) => h.startsWith('poly_'))).toEqual([]);
+    if (want.l2 === false || want.service === 'central')
+      expect(Object.keys(r.headers).filter((h) => h.startsWith('poly_'))).toEqual([]);
   });
 });
 
@@ -278,7 +290,10 @@ describe('failures', () => {
     const spy = vi.spyOn(globalThis, 'fetch').mockRejectedValue(new TypeError(''));
     try {
       await expect(m.rest.relayRequest(req)).rejects.toMatchObject({ status: 0, message: 'Falha de rede no modo direto (VPN?)' });
-      await expect(m.rest.dataApiGet('/v2/positions')).rejects.toMatchObject({ status: 0, message: 'Falha de rede na data-api (VPN?)' });
+      await expect(m.rest.dataApiGet('/v2/positions')).rejects.toMatchObject({
+        status: 0,
+        message: 'Falha de rede na data-api (VPN?)',
+      });
     } finally {
       spy.mockRestore();
     }
@@ -301,7 +316,9 @@ describe('failures', () => {
 
   it('an answer without a status text reads "HTTP <status>"', async () => {
     const m = await load();
-    const spy = vi.spyOn(globalThis, 'fetch').mockImplementation(async () => new Response('<html/>', { status: 502, statusText: '' }));
+    const spy = vi
+      .spyOn(globalThis, 'fetch')
+      .mockImplementation(async () => new Response('<html/>', { status: 502, statusText: '' }));
     try {
       await expect(m.rest.relayRequest({ method: 'DELETE', path: '/order', headers: {}, body: '{}' })).rejects.toMatchObject({
         status: 502,
@@ -340,7 +357,11 @@ describe('failures', () => {
     peers.queue('central', 'DELETE', '/order/:id', { status: 404, body: { detail: 'no such order' } });
     const m = await load();
     await expect(m.rest.centralBuy(TOKEN, 0.3, 1)).rejects.toMatchObject({ name: 'CentralError', status: 200 });
-    await expect(m.rest.centralCancel('0x1')).rejects.toMatchObject({ name: 'CentralError', status: 404, message: 'no such order' });
+    await expect(m.rest.centralCancel('0x1')).rejects.toMatchObject({
+      name: 'CentralError',
+      status: 404,
+      message: 'no such order',
+    });
     localStorage.setItem('velatrix_servidor', JSON.stringify({ nome: 'x', api: 'https://127.0.0.1:9/api', fixo: true, em: 0 }));
     await expect(m.rest.centralOpenOrders()).rejects.toMatchObject({ name: 'CentralError', status: 0, message: 'fetch failed' });
   });
@@ -488,7 +509,9 @@ describe('marketPnl', () => {
       { ...buy, taker: true },
       { ...sell, taker: false },
     ]);
-    peers.state.data.positions.set(user, [{ asset: TOKEN, conditionId: CID, current_size: '6', avgPrice: '0.45', current_price: '0.5' }]);
+    peers.state.data.positions.set(user, [
+      { asset: TOKEN, conditionId: CID, current_size: '6', avgPrice: '0.45', current_price: '0.5' },
+    ]);
   }
 
   it('a complete read: positions averaged from the activity, realized profit, fills tagged taker and maker', async () => {
@@ -620,7 +643,8 @@ describe('fee descriptors', () => {
     ['not JSON', 'x', undefined],
   ])('a stored entry %s', async (_case, entry, want) => {
     const m = await load();
-    const text = typeof entry === 'string' ? entry : JSON.stringify({ ...entry, ...('at' in entry ? { at: Date.now() + entry.at } : {}) });
+    const text =
+      typeof entry === 'string' ? entry : JSON.stringify({ ...entry, ...('at' in entry ? { at: Date.now() + entry.at } : {}) });
     localStorage.setItem(KEY_OF, text);
     expect(m.rest.cachedMarketFee(CID)).toEqual(want);
     if (want === undefined && typeof entry !== 'string') expect(localStorage.getItem(KEY_OF)).toBeNull();
@@ -643,7 +667,11 @@ describe('nicknames', () => {
     expect(await m.rest.bindNickname(given)).toEqual({ address: FUNDER.toLowerCase(), nickname: bound });
     const [r] = sent();
     expect(r).toMatchObject({ service: 'central', server: '', method: 'POST', path: '/nickname' });
-    expect(JSON.parse(r.body)).toEqual({ address: FUNDER, nickname: bound, signature: expect.stringMatching(/^0x[0-9a-f]{130}$/) });
+    expect(JSON.parse(r.body)).toEqual({
+      address: FUNDER,
+      nickname: bound,
+      signature: expect.stringMatching(/^0x[0-9a-f]{130}$/),
+    });
     expect(peers.state.central.lastRefusal).toBeNull();
     expect(await m.rest.nicknameOf(FUNDER)).toBe(bound);
   });
@@ -741,7 +769,9 @@ describe('an order refused after its market moved to another exchange version', 
     await expect(m.rest.sendSignedOrder(TOKEN, versao, order)).rejects.toMatchObject({ name: 'CentralError', status: 400 });
     expect(peers.state.central.lastRefusal).toBe('signature is not the signer’s');
     await m.signed.versionChecksSettled();
-    expect(diagData(m.diag.buildDiagnosticsDump(), 'assinatura.versaoMudou')).toEqual([{ token: TOKEN.slice(-6), de: 'v1', para: 'v2' }]);
+    expect(diagData(m.diag.buildDiagnosticsDump(), 'assinatura.versaoMudou')).toEqual([
+      { token: TOKEN.slice(-6), de: 'v1', para: 'v2' },
+    ]);
     await expect(m.orders.signedOrderForCentral(TICKET)).rejects.toThrow('Conta não configurada');
   });
 });

@@ -97,7 +97,10 @@ describe('timers over simulated minutes', () => {
     const { controller, bookCalls } = setup(POPUP, { warmUpSigning: vi.fn(async () => {}) });
     controller.start();
     await vi.advanceTimersByTimeAsync(500);
-    expect(bookCalls).toEqual([['connect', 'TOK'], ['carregarVolumeHistorico', 'COND', 'OPP']]);
+    expect(bookCalls).toEqual([
+      ['connect', 'TOK'],
+      ['carregarVolumeHistorico', 'COND', 'OPP'],
+    ]);
   });
 
   it('a token changed during a pending warm-up warms the new one under its own cap', async () => {
@@ -246,7 +249,13 @@ describe('resting-order alert', () => {
 describe('diagnostics copy', () => {
   it.each([
     { case: 'copied, safe wallet', copied: true, type: async () => 2, carteira: 'metamask-safe', title: 'Diagnóstico copiado' },
-    { case: 'refused, unreadable credentials', copied: false, type: async () => Promise.reject(new Error('x')), carteira: '?', title: 'Diagnóstico no console' },
+    {
+      case: 'refused, unreadable credentials',
+      copied: false,
+      type: async () => Promise.reject(new Error('x')),
+      carteira: '?',
+      title: 'Diagnóstico no console',
+    },
   ])('$case', async ({ copied, type, carteira, title }) => {
     const { controller, deps, store } = setup(POPUP, {
       copyDiagnostics: vi.fn(async () => copied),
@@ -279,7 +288,11 @@ it('toggleConnection without a token shows the invalid-token notice', () => {
   const { controller, deps, bookCalls } = setup('?popup=true');
   controller.toggleConnection();
   expect(bookCalls).toEqual([]);
-  expect(vi.mocked(deps.toast)).toHaveBeenCalledWith({ title: 'Erro', description: 'Insira um Token ID válido.', variant: 'destructive' });
+  expect(vi.mocked(deps.toast)).toHaveBeenCalledWith({
+    title: 'Erro',
+    description: 'Insira um Token ID válido.',
+    variant: 'destructive',
+  });
 });
 
 it.each([

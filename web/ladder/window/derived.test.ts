@@ -94,10 +94,30 @@ it.each([
 it.each([
   { case: 'appears', a: null, b: { back: 1, backMed: 0.5, lay: 0, layMed: 0 }, changed: true },
   { case: 'disappears', a: { back: 1, backMed: 0.5, lay: 0, layMed: 0 }, b: null, changed: true },
-  { case: 'size within 0.01', a: { back: 1, backMed: 0.5, lay: 0, layMed: 0 }, b: { back: 1.01, backMed: 0.5, lay: 0, layMed: 0 }, changed: false },
-  { case: 'size beyond 0.01', a: { back: 1, backMed: 0.5, lay: 0, layMed: 0 }, b: { back: 1, backMed: 0.5, lay: 0.02, layMed: 0 }, changed: true },
-  { case: 'average within 0.0005', a: { back: 1, backMed: 0.5, lay: 0, layMed: 0 }, b: { back: 1, backMed: 0.5004, lay: 0, layMed: 0 }, changed: false },
-  { case: 'average beyond 0.0005', a: { back: 1, backMed: 0.5, lay: 0, layMed: 0 }, b: { back: 1, backMed: 0.5, lay: 0, layMed: 0.0006 }, changed: true },
+  {
+    case: 'size within 0.01',
+    a: { back: 1, backMed: 0.5, lay: 0, layMed: 0 },
+    b: { back: 1.01, backMed: 0.5, lay: 0, layMed: 0 },
+    changed: false,
+  },
+  {
+    case: 'size beyond 0.01',
+    a: { back: 1, backMed: 0.5, lay: 0, layMed: 0 },
+    b: { back: 1, backMed: 0.5, lay: 0.02, layMed: 0 },
+    changed: true,
+  },
+  {
+    case: 'average within 0.0005',
+    a: { back: 1, backMed: 0.5, lay: 0, layMed: 0 },
+    b: { back: 1, backMed: 0.5004, lay: 0, layMed: 0 },
+    changed: false,
+  },
+  {
+    case: 'average beyond 0.0005',
+    a: { back: 1, backMed: 0.5, lay: 0, layMed: 0 },
+    b: { back: 1, backMed: 0.5, lay: 0, layMed: 0.0006 },
+    changed: true,
+  },
   { case: 'none to none', a: null, b: null, changed: false },
 ])('the shown position $case', ({ a, b, changed }) => {
   expect(shownPositionChanged(a, b)).toBe(changed);

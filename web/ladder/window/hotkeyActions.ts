@@ -9,8 +9,7 @@ export interface HotkeyView {
 
 export function ladderHotkeyHandlers(c: LadderController, view: HotkeyView): Record<ShortcutAction, () => void> {
   const state = () => c.store.getState();
-  const nothingToCancel = (description: string) =>
-    c.deps.toast({ title: c.deps.texts().nadaParaCancelar, description });
+  const nothingToCancel = (description: string) => c.deps.toast({ title: c.deps.texts().nadaParaCancelar, description });
   const cancelSide = (lay: boolean) => {
     const s = state();
     const ids = sideRowIds(c.selectors.visibleOrders(s), s.params.token, s.params.opp, lay);

@@ -23,13 +23,69 @@ describe('pushOnlyOrders', () => {
   it.each([
     { case: 'a live unlisted order is returned', o: order('a', 20), at: NOW, listed: [], dead: [], returned: true, kept: true },
     { case: 'a dead order is dropped', o: order('a', 20), at: NOW, listed: [], dead: ['a'], returned: false, kept: false },
-    { case: 'a confirmation 300,000 ms old is kept', o: order('a', 20), at: NOW - 300_000, listed: [], dead: [], returned: true, kept: true },
-    { case: 'a confirmation older than 300,000 ms is dropped', o: order('a', 20), at: NOW - 300_001, listed: [], dead: [], returned: false, kept: false },
-    { case: 'an unlisted order with 4 shares left is dropped', o: order('a', 10, 6), at: NOW, listed: [], dead: [], returned: false, kept: false },
-    { case: 'a listed order with 4 shares left stays, unreturned', o: order('a', 10, 6), at: NOW, listed: ['a'], dead: [], returned: false, kept: true },
-    { case: 'a listed order is kept but not returned', o: order('a', 20), at: NOW, listed: ['a'], dead: [], returned: false, kept: true },
-    { case: '"8.04" less "3.04" is exactly 5 and stays', o: order('a', '8.04', '3.04'), at: NOW, listed: [], dead: [], returned: true, kept: true },
-    { case: 'unreadable amounts are dropped when unlisted', o: order('a', 'x'), at: NOW, listed: [], dead: [], returned: false, kept: false },
+    {
+      case: 'a confirmation 300,000 ms old is kept',
+      o: order('a', 20),
+      at: NOW - 300_000,
+      listed: [],
+      dead: [],
+      returned: true,
+      kept: true,
+    },
+    {
+      case: 'a confirmation older than 300,000 ms is dropped',
+      o: order('a', 20),
+      at: NOW - 300_001,
+      listed: [],
+      dead: [],
+      returned: false,
+      kept: false,
+    },
+    {
+      case: 'an unlisted order with 4 shares left is dropped',
+      o: order('a', 10, 6),
+      at: NOW,
+      listed: [],
+      dead: [],
+      returned: false,
+      kept: false,
+    },
+    {
+      case: 'a listed order with 4 shares left stays, unreturned',
+      o: order('a', 10, 6),
+      at: NOW,
+      listed: ['a'],
+      dead: [],
+      returned: false,
+      kept: true,
+    },
+    {
+      case: 'a listed order is kept but not returned',
+      o: order('a', 20),
+      at: NOW,
+      listed: ['a'],
+      dead: [],
+      returned: false,
+      kept: true,
+    },
+    {
+      case: '"8.04" less "3.04" is exactly 5 and stays',
+      o: order('a', '8.04', '3.04'),
+      at: NOW,
+      listed: [],
+      dead: [],
+      returned: true,
+      kept: true,
+    },
+    {
+      case: 'unreadable amounts are dropped when unlisted',
+      o: order('a', 'x'),
+      at: NOW,
+      listed: [],
+      dead: [],
+      returned: false,
+      kept: false,
+    },
   ])('$case', ({ o, at, listed, dead, returned, kept }) => {
     const reg = emptyPushRegistry();
     rememberPushConfirmed(reg, o, at);
@@ -46,14 +102,25 @@ describe('pushOnlyOrders', () => {
 });
 
 describe('mergeVisibleOrders', () => {
-  const pendingRow = (id: string) => ({ id, asset_id: 'T', price: 0.5, original_size: 10, size_matched: 0, side: 'BUY' as const, _pendingAt: 0 });
+  const pendingRow = (id: string) => ({
+    id,
+    asset_id: 'T',
+    price: 0.5,
+    original_size: 10,
+    size_matched: 0,
+    side: 'BUY' as const,
+    _pendingAt: 0,
+  });
 
   it('lists the server orders, then push-only, then pending, each id once, cancelling hidden', () => {
     const out = mergeVisibleOrders({
       openOrders: [order('s1', 10), order('s2', 10), order('c', 10)],
       pushLive: [order('p1', 10), order('s1', 10)],
       pending: [pendingRow('r1'), pendingRow('p1'), pendingRow('s2')],
-      cancelling: [{ id: 'c', at: 0 }, { id: 'r1', at: 0 }],
+      cancelling: [
+        { id: 'c', at: 0 },
+        { id: 'r1', at: 0 },
+      ],
       dead: new Set(),
     });
     expect(out.map((o) => o.id)).toEqual(['s1', 's2', 'p1']);

@@ -27,8 +27,16 @@ describe('seedUnplacedOrder', () => {
   });
 
   it.each([
-    { case: 'an order this window placed is not seeded', mine: (st: ReturnType<typeof makeStore>['s']) => st().myOrderIds.add('o'), counted: undefined },
-    { case: 'a larger counted value is kept', mine: (st: ReturnType<typeof makeStore>['s']) => st().counted.set('o', 12), counted: 12 },
+    {
+      case: 'an order this window placed is not seeded',
+      mine: (st: ReturnType<typeof makeStore>['s']) => st().myOrderIds.add('o'),
+      counted: undefined,
+    },
+    {
+      case: 'a larger counted value is kept',
+      mine: (st: ReturnType<typeof makeStore>['s']) => st().counted.set('o', 12),
+      counted: 12,
+    },
   ])('$case', ({ mine, counted }) => {
     const { s } = makeStore();
     mine(s);
@@ -57,7 +65,9 @@ it('a new market clears the dead ids and registries and seeds from the P&L cache
   s().stale.desde.set('p', 0);
   const position = { size: 5, avgPrice: 0.4, oppSize: 0, oppAvg: 0 };
   s().resetForMarket({ position, realized: 1.5, approx: true });
-  expect([s().deadIds.size, s().counted.size, s().myOrderIds.size, s().push.porId.size, s().stale.desde.size]).toEqual([0, 0, 0, 0, 0]);
+  expect([s().deadIds.size, s().counted.size, s().myOrderIds.size, s().push.porId.size, s().stale.desde.size]).toEqual([
+    0, 0, 0, 0, 0,
+  ]);
   expect([s().funder, s().position, s().realized, s().approx, s().pnlKnown]).toEqual([null, position, 1.5, true, true]);
   s().resetForMarket(null);
   expect([s().position, s().realized, s().pnlKnown]).toEqual([null, 0, false]);

@@ -163,10 +163,7 @@ function marketRecords() {
   };
 }
 
-export function createLadderWindowStore(
-  deps: LadderStoreDeps,
-  params: LadderParams = EMPTY_PARAMS,
-): LadderWindowStore {
+export function createLadderWindowStore(deps: LadderStoreDeps, params: LadderParams = EMPTY_PARAMS): LadderWindowStore {
   return createStore<LadderWindowState & LadderWindowActions>()((set, get) => ({
     params,
     collapsed: false,

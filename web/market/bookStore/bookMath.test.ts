@@ -26,7 +26,16 @@ describe('applying a batch', () => {
     ['a level whose price does not parse is skipped', [delta([['x', '1']])], { bids: side([0.4, 10], [0.39, 5]) }],
     [
       'a snapshot record replaces a side it carries and keeps the other',
-      [{ type: 'orderbook_update', snapshot: true, bids: [{ price: '0.3', size: '1' }, { price: '0.31', size: '0' }] }],
+      [
+        {
+          type: 'orderbook_update',
+          snapshot: true,
+          bids: [
+            { price: '0.3', size: '1' },
+            { price: '0.31', size: '0' },
+          ],
+        },
+      ],
       { bids: side([0.3, 1]), asks: side([0.42, 7], [0.43, 3]), bestBid: 0.3 },
     ],
     [
@@ -61,14 +70,20 @@ describe('applying a batch', () => {
     trades.push({ type: 'trade', price: '0.42', size: null, side: 'SELL' });
     const r = applyMarketBatch(book({ lastTradePrice: 0.41 }), trades);
     expect(r.patch.volumeByPrice).toEqual(side([0.4, 62], [0.41, 60]));
-    expect(r.patch.tradeDirByPrice).toEqual(new Map([[0.4, -1], [0.41, 1], [0.42, 1]]));
+    expect(r.patch.tradeDirByPrice).toEqual(
+      new Map([
+        [0.4, -1],
+        [0.41, 1],
+        [0.42, 1],
+      ]),
+    );
     expect(r.patch.tradeHistory).toHaveLength(60);
     expect(r.patch.tradeHistory!.at(-1)).toEqual({ price: 0.42, dir: 1 });
     expect(r.patch.lastTradePrice).toBe(0.42);
     expect(r.trades).toHaveLength(61);
   });
 
-  it('takes a snapshot\'s last price only while none is known', () => {
+  it("takes a snapshot's last price only while none is known", () => {
     const snap: MarketDataMessage = { type: 'orderbook_update', snapshot: true, last_trade_price: '0.45' };
     expect(applyMarketBatch(book(), [snap]).patch.lastTradePrice).toBe(0.45);
     expect(applyMarketBatch(book({ lastTradePrice: 0.41 }), [snap]).patch.lastTradePrice).toBeUndefined();
@@ -113,7 +128,10 @@ describe('topOfBook', () => {
 
   it('a crossed snapshot stays crossed as a book', () => {
     const b = sideFromLevels([{ price: '0.5', size: '1' }]);
-    const a = sideFromLevels([{ price: '0.48', size: '4' }, { price: '0.6', size: '-1' }]);
+    const a = sideFromLevels([
+      { price: '0.48', size: '4' },
+      { price: '0.6', size: '-1' },
+    ]);
     expect(topOfBook(b, a).cruzado).toBe(true);
     expect(a.size).toBe(1);
   });

@@ -53,7 +53,8 @@ export const useBookStore = Object.assign(
   {
     getState: () => store().useBookStore.getState(),
     getInitialState: () => store().useBookStore.getInitialState(),
-    setState: ((...a: Parameters<BoundBookStore['setState']>) => store().useBookStore.setState(...a)) as BoundBookStore['setState'],
+    setState: ((...a: Parameters<BoundBookStore['setState']>) =>
+      store().useBookStore.setState(...a)) as BoundBookStore['setState'],
     subscribe: (l: (s: BookState, p: BookState) => void) => store().useBookStore.subscribe(l),
   },
 );

@@ -25,7 +25,10 @@ it.each([
   peers.state.catalogue.setFeed([{ eventos: [] }], 'g1', () => plan);
   const { loadCentralCatalogue } = await import('./feed');
   let outcome: unknown = null;
-  void loadCentralCatalogue(() => {}, () => 0).then((o) => (outcome = o));
+  void loadCentralCatalogue(
+    () => {},
+    () => 0,
+  ).then((o) => (outcome = o));
   await peers.until(() => peers.find('central', 'GET', '/gamma/catalogo').length === 1);
   // Time for the headers to reach the page when they are sent: then only the total abort is left.
   await new Promise((r) => realSetTimeout(r, 500));

@@ -114,4 +114,3 @@ export async function loadCentralCatalogue(
   const ms = clock() - started;
   return falharam ? { como: 'parcial', partes, falharam, ms } : { como: 'completo', partes, naoMudaram, ms };
 }
-

@@ -20,7 +20,7 @@ import {
 } from '.';
 
 describe('groupEventsByGame', () => {
-  it('joins a longer slug whose title starts with the shorter one\'s; the shorter is main and first', () => {
+  it("joins a longer slug whose title starts with the shorter one's; the shorter is main and first", () => {
     const events: CatalogueEvent[] = [
       { id: 2, slug: 'fla-pal-2025-05-01-more-markets', title: 'Flamengo vs Palmeiras - More Markets' },
       { id: 3, slug: 'fla-pal-2025-05-01-props', title: 'Player props' },
@@ -37,7 +37,7 @@ describe('groupEventsByGame', () => {
     ]);
   });
 
-  it('a group with no event of the key\'s slug keeps its first event as main', () => {
+  it("a group with no event of the key's slug keeps its first event as main", () => {
     const groups = groupEventsByGame([{ id: 7 }, { id: 'x' }]);
     expect(groups.map((g) => [g.key, g.main.id])).toEqual([
       ['id:7', 7],
@@ -52,7 +52,14 @@ const item = (key: string, tipoId: string | null, labels: string[], ownerId = 'e
     group: 'handicap',
     name: `Handicap ${key}`,
     tipoId,
-    selections: labels.map((label, i) => ({ label, clobId: `${key}-${i}`, price: '0.5', oppClobId: `${key}-${1 - i}`, oppLabel: labels[1 - i], conditionId: `c${key}` })),
+    selections: labels.map((label, i) => ({
+      label,
+      clobId: `${key}-${i}`,
+      price: '0.5',
+      oppClobId: `${key}-${1 - i}`,
+      oppLabel: labels[1 - i],
+      conditionId: `c${key}`,
+    })),
     dinheiro: { volume: null, liquidez: null },
   };
   return { m, ownerId };
@@ -97,7 +104,11 @@ describe('ladder targets and neighbour lines', () => {
       eventId: 'e1',
     });
     const orphan = { ...found, ownerId: '' };
-    expect(ladderTargetFor('T', orphan, { label: 'Sim', clobId: '5', price: '' }, '99')).toEqual({ tokenId: '5', title: 'T — Handicap b · Sim', eventId: '99' });
+    expect(ladderTargetFor('T', orphan, { label: 'Sim', clobId: '5', price: '' }, '99')).toEqual({
+      tokenId: '5',
+      title: 'T — Handicap b · Sim',
+      eventId: '99',
+    });
   });
 });
 
@@ -105,8 +116,22 @@ describe('money', () => {
   afterEach(() => setLang('pt'));
 
   it.each<[string, object[], { volume: number | null; liquidez: number | null }]>([
-    ['numbers and numeric texts count', [{ volume: 10, liquidity: '2.5' }, { volume: ' 5 ', liquidity: 1 }], { volume: 15, liquidez: 3.5 }],
-    ['empty texts, negatives and words do not', [{ volume: '', liquidity: -1 }, { volume: 'abc', liquidity: null }], { volume: null, liquidez: null }],
+    [
+      'numbers and numeric texts count',
+      [
+        { volume: 10, liquidity: '2.5' },
+        { volume: ' 5 ', liquidity: 1 },
+      ],
+      { volume: 15, liquidez: 3.5 },
+    ],
+    [
+      'empty texts, negatives and words do not',
+      [
+        { volume: '', liquidity: -1 },
+        { volume: 'abc', liquidity: null },
+      ],
+      { volume: null, liquidez: null },
+    ],
     ['zero is an amount', [{ volume: 0 }], { volume: 0, liquidez: null }],
     ['no records', [], { volume: null, liquidez: null }],
   ])('moneyOf: %s', (_, records, want) => {
@@ -146,7 +171,11 @@ describe('summary-only events', () => {
     resumo: { mercados, busca: 'Flamengo Palmeiras brasileirão', volume: '100', liquidity: 5 },
     ...extra,
   });
-  const full: CatalogueEvent = { id: 1, slug: 'g', markets: [{ id: 'm1', volume: 10 }, { id: 'm1', volume: 10 }, { volume: '1' }, { volume: 2 }] };
+  const full: CatalogueEvent = {
+    id: 1,
+    slug: 'g',
+    markets: [{ id: 'm1', volume: 10 }, { id: 'm1', volume: 10 }, { volume: '1' }, { volume: 2 }],
+  };
   const events = [full, summary(2, 12), summary(3, 4, { slug: 'g-x' }), summary(4, 7, { markets: [{ id: 'k' }] })];
 
   it('are told apart, counted and searched', () => {
@@ -170,7 +199,7 @@ describe('summary-only events', () => {
     expect(attachMarkets(events, new Map())).toBe(events);
   });
 
-  it('a game\'s money counts each market id once, markets without id all, and the summaries', () => {
+  it("a game's money counts each market id once, markets without id all, and the summaries", () => {
     expect(gameMoney({ key: 'g', main: full, events: [full, events[1]] })).toEqual({ volume: 113, liquidez: 5 });
   });
 });

@@ -16,11 +16,16 @@ import type { CatalogueEvent, EventMarkets } from './types';
  */
 export async function gammaGet(path: string): Promise<unknown> {
   const url = dataRoute() === 'indirect' ? currentApiBase() + centralPaths.gamma(path) : GAMMA_API_URL + path;
-  const { data } = await requestJson(url, {}, {
-    // Callers read the answer through their own parsers.
-    parse: (value) => value,
-    fail: (f) => (f.kind === 'status' ? new Error(`gamma ${f.status}`) : f.cause instanceof Error ? f.cause : new Error(f.message)),
-  });
+  const { data } = await requestJson(
+    url,
+    {},
+    {
+      // Callers read the answer through their own parsers.
+      parse: (value) => value,
+      fail: (f) =>
+        f.kind === 'status' ? new Error(`gamma ${f.status}`) : f.cause instanceof Error ? f.cause : new Error(f.message),
+    },
+  );
   return data;
 }
 

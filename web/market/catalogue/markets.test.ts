@@ -1,5 +1,13 @@
 import { describe, expect, it } from 'vitest';
-import { eventToMarkets, marketGroupOf, marketTypeId, parseCatalogueEvent, tokenIdsOf, type CatalogueEvent, type CatalogueMarket } from '.';
+import {
+  eventToMarkets,
+  marketGroupOf,
+  marketTypeId,
+  parseCatalogueEvent,
+  tokenIdsOf,
+  type CatalogueEvent,
+  type CatalogueMarket,
+} from '.';
 import { bucketName } from './markets';
 
 const yesNo = (id: string, extra: Partial<CatalogueMarket> = {}): CatalogueMarket => ({
@@ -72,8 +80,10 @@ describe('marketTypeId and marketGroupOf', () => {
 });
 
 describe('eventToMarkets', () => {
-  it('a yes/no market outside a negative-risk event is Sim and Não, each the other\'s opposite', () => {
-    const [item] = eventToMarkets(event([yesNo('10', { groupItemTitle: 'Flamengo vs Palmeiras: Empate?', volume: '12.5', liquidity: '' })]));
+  it("a yes/no market outside a negative-risk event is Sim and Não, each the other's opposite", () => {
+    const [item] = eventToMarkets(
+      event([yesNo('10', { groupItemTitle: 'Flamengo vs Palmeiras: Empate?', volume: '12.5', liquidity: '' })]),
+    );
     expect(item).toEqual({
       key: '10',
       group: 'other',
@@ -119,10 +129,31 @@ describe('eventToMarkets', () => {
 
   it('over/under keeps its labels; a named three-way market has no opposites; items sorted by group, stable within one', () => {
     const markets: CatalogueMarket[] = [
-      { id: 'n', question: 'Quem marca primeiro?', outcomes: ['Flamengo', 'Ninguém', 'Palmeiras'], outcomePrices: ['0.5', '0.1', '0.4'], clobTokenIds: ['a', '', 'c'] },
-      { id: 't1', sportsMarketType: 'totals', line: 2.5, groupItemTitle: 'O/U 2.5', outcomes: '["Over","Under"]', outcomePrices: '["0.5","0.5"]', clobTokenIds: '["o","u"]' },
+      {
+        id: 'n',
+        question: 'Quem marca primeiro?',
+        outcomes: ['Flamengo', 'Ninguém', 'Palmeiras'],
+        outcomePrices: ['0.5', '0.1', '0.4'],
+        clobTokenIds: ['a', '', 'c'],
+      },
+      {
+        id: 't1',
+        sportsMarketType: 'totals',
+        line: 2.5,
+        groupItemTitle: 'O/U 2.5',
+        outcomes: '["Over","Under"]',
+        outcomePrices: '["0.5","0.5"]',
+        clobTokenIds: '["o","u"]',
+      },
       { id: 'm', sportsMarketType: 'moneyline', question: 'x', outcomes: '["Flamengo","Palmeiras"]', clobTokenIds: '["f","p"]' },
-      { id: 't2', sportsMarketType: 'totals', line: 3.5, question: 'Flamengo vs Palmeiras: O/U 3.5', outcomes: '["Over","Under"]', clobTokenIds: '["o3","u3"]' },
+      {
+        id: 't2',
+        sportsMarketType: 'totals',
+        line: 3.5,
+        question: 'Flamengo vs Palmeiras: O/U 3.5',
+        outcomes: '["Over","Under"]',
+        clobTokenIds: '["o3","u3"]',
+      },
       { id: 'x', outcomes: '["Yes","No"]' },
     ];
     const items = eventToMarkets(event(markets));
@@ -144,20 +175,35 @@ describe('eventToMarkets', () => {
   });
 
   it.each<[string, CatalogueMarket, string[][]]>([
-    ['one empty token: the yes side alone, without an opposite', yesNo('e', { clobTokenIds: '["ey",""]', groupItemTitle: 'Empate (90 min)' }), [['Empate', 'ey', 'none']]],
-    ['the yes side\'s token empty: no item', yesNo('e', { clobTokenIds: '["","en"]' }), []],
+    [
+      'one empty token: the yes side alone, without an opposite',
+      yesNo('e', { clobTokenIds: '["ey",""]', groupItemTitle: 'Empate (90 min)' }),
+      [['Empate', 'ey', 'none']],
+    ],
+    ["the yes side's token empty: no item", yesNo('e', { clobTokenIds: '["","en"]' }), []],
     ['unparsable prices: no item', yesNo('e', { outcomePrices: '[0.5,' }), []],
     ['unparsable outcomes: no item', yesNo('e', { outcomes: 'Yes,No' }), []],
     ['one token: no item', yesNo('e', { clobTokenIds: '["ey"]' }), []],
     ['version v3: no item', yesNo('e', { version: 'v3' }), []],
-    ['version v2 from positionIds', yesNo('e', { version: 'v2', positionIds: '["p1","p2"]' }), [['Sim', 'p1', 'p2'], ['Não', 'p2', 'p1']]],
+    [
+      'version v2 from positionIds',
+      yesNo('e', { version: 'v2', positionIds: '["p1","p2"]' }),
+      [
+        ['Sim', 'p1', 'p2'],
+        ['Não', 'p2', 'p1'],
+      ],
+    ],
   ])('%s', (_, market, want) => {
     const items = eventToMarkets(event([market]));
     expect(items.flatMap((i) => i.selections.map((s) => [s.label, s.clobId, s.oppClobId ?? 'none']))).toEqual(want);
   });
 
-  it('a market without any name takes the table\'s text, and markets arrive through the parser', () => {
-    const parsed = parseCatalogueEvent({ id: 5, title: 'T', markets: [{ id: 9, question: 'T', outcomes: '["A","B"]', clobTokenIds: '["1","2"]', extra: 1 }, 'junk'] });
+  it("a market without any name takes the table's text, and markets arrive through the parser", () => {
+    const parsed = parseCatalogueEvent({
+      id: 5,
+      title: 'T',
+      markets: [{ id: 9, question: 'T', outcomes: '["A","B"]', clobTokenIds: '["1","2"]', extra: 1 }, 'junk'],
+    });
     expect(parsed?.markets).toEqual([{ id: 9, question: 'T', outcomes: '["A","B"]', clobTokenIds: '["1","2"]' }]);
     expect(eventToMarkets(parsed!)[0]).toMatchObject({ key: '9', name: 'Mercado' });
   });

@@ -145,7 +145,8 @@ function yesSelection(r: ReadMarket, eventTitle: string): Selection | null {
 }
 
 function pairSelections(r: ReadMarket, kind: Kind): Selection[] {
-  const label = (i: number) => (kind === 'yesno' ? (r.outcomes[i].trim().toLowerCase() === 'yes' ? 'Sim' : 'Não') : r.outcomes[i]);
+  const label = (i: number) =>
+    kind === 'yesno' ? (r.outcomes[i].trim().toLowerCase() === 'yes' ? 'Sim' : 'Não') : r.outcomes[i];
   return [0, 1].map((i) => ({
     label: label(i),
     clobId: r.tokens[i],

@@ -32,10 +32,7 @@ export function summaryMatches(event: CatalogueEvent, query: string): boolean {
  * drops its summary. The same list object comes back when no event changed,
  * so that a view keyed on it does not redraw.
  */
-export function attachMarkets(
-  events: CatalogueEvent[],
-  loaded: ReadonlyMap<string, CatalogueMarket[]>,
-): CatalogueEvent[] {
+export function attachMarkets(events: CatalogueEvent[], loaded: ReadonlyMap<string, CatalogueMarket[]>): CatalogueEvent[] {
   let changed = false;
   const next = events.map((e) => {
     const markets = loaded.get(String(e.id));

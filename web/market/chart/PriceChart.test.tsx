@@ -67,7 +67,7 @@ describe('PriceChart loading', () => {
     expect(header()).toContain(`${t.volume} 3`);
   });
 
-  it('shows no trades when the history has none of this market\'s tokens', async () => {
+  it("shows no trades when the history has none of this market's tokens", async () => {
     harness({ full: [[row(NOW - 60, 0.5, 1, 'other')]] });
     await settle();
     expect(message()).toBe(t.semNegocios);

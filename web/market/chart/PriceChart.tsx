@@ -154,7 +154,11 @@ export function PriceChart({ token, oposto, cond, altura, emDinheiro, onIniciarA
   const past = useMemo(() => (rows ? historyPoints(rows, token, oposto) : []), [rows, token, oposto]);
   const points = useMemo(() => chartPoints(past, live, offset), [past, live, offset]);
   const nowSeconds = onExchangeClock(loadedAt ?? deps.now(), offset) / 1000;
-  const { buckets, width: bucketW, total } = useMemo(
+  const {
+    buckets,
+    width: bucketW,
+    total,
+  } = useMemo(
     () => chartBuckets(points, range, nowSeconds, { emDinheiro, lastTradePrice }),
     // The range's end moves with each load, not with every render.
     [points, range, loadedAt, emDinheiro, lastTradePrice, offset],
@@ -223,19 +227,19 @@ export function PriceChart({ token, oposto, cond, altura, emDinheiro, onIniciarA
         data-testid="price-chart-header"
       >
         <span className="min-w-0 truncate">
-        <span className="font-bold">{t.titulo}</span>
-        {total > 0 && (
-          <span title={t.volumeDoIntervalo}>
-            {' · '}
-            {t.volume} {formatVolume(total)}
-          </span>
-        )}
-        {label && buckets.length > 0 && (
-          <span title={t.porBarraAjuda}>
-            {' · '}
-            {t.porBarra(label)}
-          </span>
-        )}
+          <span className="font-bold">{t.titulo}</span>
+          {total > 0 && (
+            <span title={t.volumeDoIntervalo}>
+              {' · '}
+              {t.volume} {formatVolume(total)}
+            </span>
+          )}
+          {label && buckets.length > 0 && (
+            <span title={t.porBarraAjuda}>
+              {' · '}
+              {t.porBarra(label)}
+            </span>
+          )}
         </span>
         <span className="flex-1" />
         {CHART_RANGES.map((r) => (
@@ -243,7 +247,10 @@ export function PriceChart({ token, oposto, cond, altura, emDinheiro, onIniciarA
             key={r}
             type="button"
             aria-pressed={r === range}
-            className={cn('cursor-pointer rounded-sm border px-1 leading-[13px]', r === range ? 'border-current font-bold' : 'border-transparent opacity-70')}
+            className={cn(
+              'cursor-pointer rounded-sm border px-1 leading-[13px]',
+              r === range ? 'border-current font-bold' : 'border-transparent opacity-70',
+            )}
             onClick={() => setRange(r)}
           >
             {r === 'tudo' ? t.tudo : r}
@@ -264,7 +271,17 @@ export function PriceChart({ token, oposto, cond, altura, emDinheiro, onIniciarA
   );
 }
 
-function ChartMessage({ failed, loading, empty, onRetry }: { failed: boolean; loading: boolean; empty: boolean; onRetry(): void }) {
+function ChartMessage({
+  failed,
+  loading,
+  empty,
+  onRetry,
+}: {
+  failed: boolean;
+  loading: boolean;
+  empty: boolean;
+  onRetry(): void;
+}) {
   const t = useTexts().grafico;
   let body: React.ReactNode = null;
   if (failed)

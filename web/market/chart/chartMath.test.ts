@@ -20,13 +20,21 @@ const row = (timestamp: number, price: number, size = 1, asset = T): TradeRow =>
 const pt = (t: number, preco: number, size = 1): ChartPoint => ({ t, preco, size });
 
 describe('points', () => {
-  it('keeps this token\'s rows as they are and the opposite token\'s at 1 − price, by time', () => {
-    const rows = [row(30, 0.4, 2, O), row(10, 0.55), row(20, 0, 1), row(21, 1), row(22, 0.5, 0), row(0, 0.5), row(25, 0.5, 1, 'other')];
+  it("keeps this token's rows as they are and the opposite token's at 1 − price, by time", () => {
+    const rows = [
+      row(30, 0.4, 2, O),
+      row(10, 0.55),
+      row(20, 0, 1),
+      row(21, 1),
+      row(22, 0.5, 0),
+      row(0, 0.5),
+      row(25, 0.5, 1, 'other'),
+    ];
     expect(historyPoints(rows, T, O)).toEqual([pt(10, 0.55), pt(30, 0.6, 2)]);
     expect(historyPoints(rows, T, '')).toEqual([pt(10, 0.55)]);
   });
 
-  it('appends only the live trades newer than the last history point, on the exchange\'s clock', () => {
+  it("appends only the live trades newer than the last history point, on the exchange's clock", () => {
     const past = [pt(NOW, 0.5)];
     const live = [
       { t: NOW - 1, preco: 0.51, size: 1 },
@@ -40,7 +48,11 @@ describe('points', () => {
 
   it('drops refresh rows already present by timestamp, asset, price and size', () => {
     const prior = [row(1, 0.5), row(2, 0.5)];
-    expect(mergeTradeRows(prior, [row(2, 0.5), row(2, 0.5, 2), row(3, 0.6), row(3, 0.6)])).toEqual([...prior, row(2, 0.5, 2), row(3, 0.6)]);
+    expect(mergeTradeRows(prior, [row(2, 0.5), row(2, 0.5, 2), row(3, 0.6), row(3, 0.6)])).toEqual([
+      ...prior,
+      row(2, 0.5, 2),
+      row(3, 0.6),
+    ]);
   });
 });
 
@@ -74,7 +86,12 @@ describe('buckets', () => {
   it('sums sizes per bucket, or size × price in money mode, and carries the price across empty buckets', () => {
     const points = [pt(NOW - 600, 0.5, 2), pt(NOW - 590, 0.6, 4), pt(NOW - 400, 0.25, 8)];
     const shares = chartBuckets(points, 'tudo', NOW);
-    expect(shares.buckets.map((b) => [b.preco, b.volume])).toEqual([[0.6, 6], [0.6, 0], [0.6, 0], [0.25, 8]]);
+    expect(shares.buckets.map((b) => [b.preco, b.volume])).toEqual([
+      [0.6, 6],
+      [0.6, 0],
+      [0.6, 0],
+      [0.25, 8],
+    ]);
     expect(chartBuckets(points, 'tudo', NOW, { emDinheiro: true }).total).toBeCloseTo(2 * 0.5 + 4 * 0.6 + 8 * 0.25);
   });
 
@@ -84,7 +101,7 @@ describe('buckets', () => {
     [0, 0.5],
     [1, 0.5],
     [null, 0.5],
-  ])('with the book\'s last price %s the line ends at %s', (ltp, end) => {
+  ])("with the book's last price %s the line ends at %s", (ltp, end) => {
     const r = chartBuckets([pt(NOW - 100, 0.4), pt(NOW, 0.5)], 'tudo', NOW, { lastTradePrice: ltp });
     expect(r.buckets.at(-1)!.preco).toBe(end);
     expect(r.buckets[0].preco).toBe(0.4);
@@ -109,7 +126,12 @@ describe('buckets', () => {
 
 describe('axis and labels', () => {
   it('pads the odds axis and never goes below 1', () => {
-    expect(oddsAxis([{ t: 0, preco: 0.5, volume: 0 }, { t: 1, preco: 0.25, volume: 0 }])).toEqual({ min: 2 - 0.16, max: 4 + 0.16 });
+    expect(
+      oddsAxis([
+        { t: 0, preco: 0.5, volume: 0 },
+        { t: 1, preco: 0.25, volume: 0 },
+      ]),
+    ).toEqual({ min: 2 - 0.16, max: 4 + 0.16 });
     const flat = oddsAxis([{ t: 0, preco: 0.999, volume: 0 }]);
     expect(flat.min).toBe(1);
     expect(flat.max).toBeCloseTo((1 / 0.999) * 1.01, 9);

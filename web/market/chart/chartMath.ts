@@ -71,7 +71,11 @@ export function historyPoints(rows: readonly TradeRow[], token: string, oposto: 
  * The history's points with the live trades newer than its last point, the
  * live times moved onto the exchange's clock when its offset is known.
  */
-export function chartPoints(history: readonly ChartPoint[], live: readonly LiveTrade[], offsetSeconds: number | null): ChartPoint[] {
+export function chartPoints(
+  history: readonly ChartPoint[],
+  live: readonly LiveTrade[],
+  offsetSeconds: number | null,
+): ChartPoint[] {
   const lastMs = history.length ? history[history.length - 1].t * 1000 : -Infinity;
   const out = history.slice();
   for (const l of live) {

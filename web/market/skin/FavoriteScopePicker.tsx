@@ -29,7 +29,10 @@ export function FavoriteScopePicker() {
               role="radio"
               aria-checked={on}
               onClick={() => setEscopo(c.id)}
-              className={cn('flex items-start gap-2 rounded border px-2 py-1.5 text-left', on ? 'border-primary bg-primary/10' : 'border-input hover:bg-accent')}
+              className={cn(
+                'flex items-start gap-2 rounded border px-2 py-1.5 text-left',
+                on ? 'border-primary bg-primary/10' : 'border-input hover:bg-accent',
+              )}
             >
               <span className={cn('w-3 font-bold', on ? 'text-primary' : 'text-transparent')} aria-hidden="true">
                 ✓

@@ -9,7 +9,8 @@ import type { MarketsColorSlotId } from '@app/texts/shape';
 const SWATCH_SLOTS: readonly MarketsColorSlotId[] = ['papel', 'azul', 'liga', 'odd', 'aoVivo', 'lucro'];
 
 const heading = 'mb-1 text-xs font-semibold uppercase tracking-wide text-muted-foreground';
-const smallButton = 'rounded border border-input bg-background px-2 py-0.5 text-xs hover:bg-accent disabled:opacity-40 disabled:hover:bg-background';
+const smallButton =
+  'rounded border border-input bg-background px-2 py-0.5 text-xs hover:bg-accent disabled:opacity-40 disabled:hover:bg-background';
 
 export function MarketsSkinEditor() {
   const t = useTexts();
@@ -53,7 +54,10 @@ export function MarketsSkinEditor() {
                 aria-pressed={active}
                 title={names.paletas[p.id].desc}
                 onClick={() => update({ colors: { ...p.colors } })}
-                className={cn('flex flex-col gap-1 rounded border px-2 py-1 text-left', active ? 'border-primary ring-1 ring-primary' : 'border-input hover:bg-accent')}
+                className={cn(
+                  'flex flex-col gap-1 rounded border px-2 py-1 text-left',
+                  active ? 'border-primary ring-1 ring-primary' : 'border-input hover:bg-accent',
+                )}
               >
                 <span className="flex items-center justify-between text-xs font-medium">
                   {names.paletas[p.id].label}
@@ -62,7 +66,11 @@ export function MarketsSkinEditor() {
                 <span className="text-[10px] text-muted-foreground">{names.paletas[p.id].desc}</span>
                 <span className="flex gap-0.5">
                   {SWATCH_SLOTS.map((id) => (
-                    <span key={id} className="h-3 w-5 rounded-sm border border-black/20" style={{ background: marketsColor(p.colors, id) }} />
+                    <span
+                      key={id}
+                      className="h-3 w-5 rounded-sm border border-black/20"
+                      style={{ background: marketsColor(p.colors, id) }}
+                    />
                   ))}
                 </span>
               </button>

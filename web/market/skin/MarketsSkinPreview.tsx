@@ -22,13 +22,21 @@ export function MarketsSkinPreview({ skin }: { skin: MarketsSkin }) {
   return (
     <div
       className="mk-scope w-full max-w-[360px] overflow-hidden rounded-sm text-[11px]"
-      style={{ ...marketsSkinCssVars(skin), border: '1px solid var(--gt-border)', background: 'var(--mk-papel)', color: 'var(--mk-texto)' }}
+      style={{
+        ...marketsSkinCssVars(skin),
+        border: '1px solid var(--gt-border)',
+        background: 'var(--mk-papel)',
+        color: 'var(--mk-texto)',
+      }}
       data-testid="markets-skin-preview"
       aria-hidden="true"
     >
       <div
         className="px-2 py-1 font-bold"
-        style={{ background: 'linear-gradient(to bottom, var(--gt-title-a), var(--gt-title-b) 55%, var(--gt-title-c))', color: 'var(--mk-sobre-azul)' }}
+        style={{
+          background: 'linear-gradient(to bottom, var(--gt-title-a), var(--gt-title-b) 55%, var(--gt-title-c))',
+          color: 'var(--mk-sobre-azul)',
+        }}
       >
         {t.mercados.titulo}
       </div>
@@ -52,7 +60,10 @@ export function MarketsSkinPreview({ skin }: { skin: MarketsSkin }) {
           {t.config.coresMercados.previewHoje} {SAMPLE.gameTime}
         </span>
       </div>
-      <div className="flex items-center gap-2 px-2 py-0.5" style={{ borderBottom: '1px solid var(--mk-filete)', background: 'var(--mk-hover)' }}>
+      <div
+        className="flex items-center gap-2 px-2 py-0.5"
+        style={{ borderBottom: '1px solid var(--mk-filete)', background: 'var(--mk-hover)' }}
+      >
         <span style={{ color: 'var(--mk-estrela-off)' }}>☆</span>
         <span className="flex-1">{SAMPLE.liveGame}</span>
         <span className="font-bold" style={{ color: 'var(--mk-ao-vivo)' }}>

@@ -74,7 +74,7 @@ describe('light and dark switch', () => {
     expect(isDarkMarketsSkin({ colors: {} })).toBe(false);
   });
 
-  it('replaces both skins\' colours and keeps their other settings', () => {
+  it("replaces both skins' colours and keeps their other settings", () => {
     saveLadderSkin({ ...LADDER_SKIN_DEFAULTS, fontSize: 14, colors: { ink: '#111' } });
     saveMarketsSkin({ colors: { liga: '#fff' } });
     applyDarkSkins(true);

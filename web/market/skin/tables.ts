@@ -18,7 +18,12 @@ export interface MarketsPalette {
 
 export const marketsColorGroups: readonly MarketsColorGroupId[] = ['janela', 'arvore', 'marcadores'];
 
-const slot = (id: MarketsColorSlotId, group: MarketsColorGroupId, cssVar: string, base: string): MarketsColorSlot => ({ id, group, cssVar, base });
+const slot = (id: MarketsColorSlotId, group: MarketsColorGroupId, cssVar: string, base: string): MarketsColorSlot => ({
+  id,
+  group,
+  cssVar,
+  base,
+});
 
 export const marketsColorSlots: readonly MarketsColorSlot[] = [
   slot('azul', 'janela', '--mk-azul', '#2f6fb5'),
@@ -118,7 +123,10 @@ export function marketsPalette(id: MarketsPaletteId): MarketsPalette {
 }
 
 /** The two maps hold exactly the same slots with the same colours. */
-export function sameColors(a: Readonly<Record<string, string | undefined>>, b: Readonly<Record<string, string | undefined>>): boolean {
+export function sameColors(
+  a: Readonly<Record<string, string | undefined>>,
+  b: Readonly<Record<string, string | undefined>>,
+): boolean {
   const ka = Object.keys(a).filter((k) => a[k] !== undefined);
   const kb = Object.keys(b).filter((k) => b[k] !== undefined);
   return ka.length === kb.length && ka.every((k) => a[k] === b[k]);

@@ -8,7 +8,8 @@ const t = TEXTS_PT;
 beforeEach(() => localStorage.clear());
 
 describe('MarketsSkinEditor', () => {
-  const palette = (id: 'suave' | 'escuro' | 'padrao') => screen.getByRole('button', { name: new RegExp(t.mercadosCores.paletas[id].desc) });
+  const palette = (id: 'suave' | 'escuro' | 'padrao') =>
+    screen.getByRole('button', { name: new RegExp(t.mercadosCores.paletas[id].desc) });
   const row = (slot: string) => document.querySelector(`[data-slot="${slot}"]`) as HTMLElement;
 
   it('applies a palette, marks it active, and loses the mark when one colour changes', () => {
@@ -22,12 +23,15 @@ describe('MarketsSkinEditor', () => {
     expect(palette('escuro').getAttribute('aria-pressed')).toBe('false');
   });
 
-  it('shows the base colour without an override, and removes one slot\'s override with its button', () => {
+  it("shows the base colour without an override, and removes one slot's override with its button", () => {
     saveMarketsSkin({ colors: { azul: '#abc', liga: '#111111' } });
     render(<MarketsSkinEditor />);
     expect(within(row('azul')).getByDisplayValue('#aabbcc')).toBeTruthy();
     expect(within(row('papel')).getByDisplayValue('#ffffff')).toBeTruthy();
-    expect(within(row('papel')).getByRole('button', { name: t.ladderConfig.skin.jaEstaNaFabrica })).toHaveProperty('disabled', true);
+    expect(within(row('papel')).getByRole('button', { name: t.ladderConfig.skin.jaEstaNaFabrica })).toHaveProperty(
+      'disabled',
+      true,
+    );
     fireEvent.click(within(row('azul')).getByRole('button', { name: t.ladderConfig.skin.voltarCorFabrica }));
     expect(readMarketsSkin().colors).toEqual({ liga: '#111111' });
     fireEvent.click(screen.getByRole('button', { name: t.ladderConfig.padrao }));

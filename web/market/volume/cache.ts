@@ -16,12 +16,19 @@ export function readVolumeCache(tokenId: string, now: number): Map<number, numbe
   } catch {
     return out;
   }
-  if (!isRecord(parsed) || typeof parsed.ts !== 'number' || !Number.isFinite(parsed.ts) || now - parsed.ts >= VOLUME_CACHE_LIFETIME_MS) return out;
+  if (
+    !isRecord(parsed) ||
+    typeof parsed.ts !== 'number' ||
+    !Number.isFinite(parsed.ts) ||
+    now - parsed.ts >= VOLUME_CACHE_LIFETIME_MS
+  )
+    return out;
   if (!Array.isArray(parsed.v)) return out;
   for (const pair of parsed.v) {
     if (!Array.isArray(pair) || pair.length !== 2) continue;
     const [p, s] = pair as unknown[];
-    if (typeof p === 'number' && typeof s === 'number' && p > 0 && p < 1 && Number.isFinite(s) && s > 0) out.set(p, (out.get(p) ?? 0) + s);
+    if (typeof p === 'number' && typeof s === 'number' && p > 0 && p < 1 && Number.isFinite(s) && s > 0)
+      out.set(p, (out.get(p) ?? 0) + s);
   }
   return out;
 }

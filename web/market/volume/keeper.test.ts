@@ -7,14 +7,25 @@ import type { TradeRow } from './tradeHistory';
 
 const T = 'TOKEN-A';
 const O = 'TOKEN-B';
-const row = (asset: string, price: number, size: number, timestamp = 1_800_000_000): TradeRow => ({ asset, price, size, timestamp });
+const row = (asset: string, price: number, size: number, timestamp = 1_800_000_000): TradeRow => ({
+  asset,
+  price,
+  size,
+  timestamp,
+});
 
-describe('history volume from this token\'s side', () => {
+describe("history volume from this token's side", () => {
   it.each([
     ['opposite 0.30 counts at 0.70', [row(O, 0.3, 4)], 0.01, [[0.7, 4]], 0],
-    ['prices 0 and 1 and size 0 are dropped', [row(T, 0, 1), row(T, 1, 1), row(O, 1, 1), row(T, 0.5, 0), row(T, 0.5, 2)], 0.01, [[0.5, 2]], 4],
+    [
+      'prices 0 and 1 and size 0 are dropped',
+      [row(T, 0, 1), row(T, 1, 1), row(O, 1, 1), row(T, 0.5, 0), row(T, 0.5, 2)],
+      0.01,
+      [[0.5, 2]],
+      4,
+    ],
     ['0.704 and 0.696 at tick 0.01 both count at 0.70', [row(T, 0.704, 1), row(T, 0.696, 2)], 0.01, [[0.7, 3]], 0],
-    ['a row of another market\'s token is discarded', [row('X', 0.5, 1), row(T, 0.5, 1)], 0.01, [[0.5, 1]], 1],
+    ["a row of another market's token is discarded", [row('X', 0.5, 1), row(T, 0.5, 1)], 0.01, [[0.5, 1]], 1],
     ['a price that rounds onto 0 is discarded', [row(T, 0.004, 1), row(O, 0.996, 1)], 0.01, [], 2],
     ['no tick falls back to 0.01', [row(T, 0.333, 1)], 0, [[0.33, 1]], 0],
     ['tick 0.001 keeps three decimals', [row(O, 0.3333, 1)], 0.001, [[0.667, 1]], 0],
@@ -76,12 +87,27 @@ describe('loading the volume from the history', () => {
     k.keeper.capture(0.63, 7, Date.now() / 1000);
     await k.settle([row(T, 0.61, 3, NEWEST - 2), row(O, 0.38, 5, NEWEST), row(T, 0.5, 1, NEWEST - 9)]);
     // The opposite trade arrived (local) before the newest second too, so the history holds it.
-    expect(k.state.volume).toEqual(new Map([[0.61, 3], [0.62, 5], [0.5, 1], [0.63, 7]]));
+    expect(k.state.volume).toEqual(
+      new Map([
+        [0.61, 3],
+        [0.62, 5],
+        [0.5, 1],
+        [0.63, 7],
+      ]),
+    );
     expect(k.logs.at(-1)).toEqual({
       tag: 'volume.historico',
       data: expect.objectContaining({ negocios: 3, usados: 3, descartados: 0, linhas: 4, vivoMantido: 1, vivoJaNaFoto: 2 }),
     });
-    expect(JSON.parse(localStorage.getItem(VOLUME_CACHE_PREFIX + T)!)).toEqual({ ts: Date.now(), v: [[0.61, 3], [0.62, 5], [0.5, 1], [0.63, 7]] });
+    expect(JSON.parse(localStorage.getItem(VOLUME_CACHE_PREFIX + T)!)).toEqual({
+      ts: Date.now(),
+      v: [
+        [0.61, 3],
+        [0.62, 5],
+        [0.5, 1],
+        [0.63, 7],
+      ],
+    });
   });
 
   // The exchange's newest row is at NEWEST; a live trade really happened 30 s later.
@@ -149,7 +175,12 @@ describe('loading the volume from the history', () => {
     k.keeper.capture(0.4, 1, NEWEST + 1);
     answers[1]([row(O, 0.5, 1, NEWEST)]);
     await vi.advanceTimersByTimeAsync(0);
-    expect(k.state.volume).toEqual(new Map([[0.5, 1], [0.4, 1]]));
+    expect(k.state.volume).toEqual(
+      new Map([
+        [0.5, 1],
+        [0.4, 1],
+      ]),
+    );
   });
 
   it('does nothing without a condition id or a token, and captures nothing outside a load', async () => {
@@ -178,14 +209,28 @@ describe('opposite-token trades', () => {
   it('tell the listeners and add the size; prices outside (0, 1) and sizes not positive are ignored', () => {
     const k = keeperOn();
     k.keeper.addOpposite(0.6, 2);
-    for (const [p, s] of [[0, 1], [1, 1], [0.6, 0], [0.6, -1], [0.6, Number.NaN], [0.6, Infinity]]) k.keeper.addOpposite(p, s);
-    expect(k.state.volume).toEqual(new Map([[0.5, 99], [0.6, 2]]));
+    for (const [p, s] of [
+      [0, 1],
+      [1, 1],
+      [0.6, 0],
+      [0.6, -1],
+      [0.6, Number.NaN],
+      [0.6, Infinity],
+    ])
+      k.keeper.addOpposite(p, s);
+    expect(k.state.volume).toEqual(
+      new Map([
+        [0.5, 99],
+        [0.6, 2],
+      ]),
+    );
     expect(k.told).toEqual([[0.6, 2, Date.now() / 1000]]);
   });
 });
 
 describe('volume cache', () => {
-  const put = (token: string, ts: number, v: unknown) => localStorage.setItem(VOLUME_CACHE_PREFIX + token, JSON.stringify({ ts, v }));
+  const put = (token: string, ts: number, v: unknown) =>
+    localStorage.setItem(VOLUME_CACHE_PREFIX + token, JSON.stringify({ ts, v }));
 
   it.each([
     ['fresh', -1_000, [[0.5, 2]], [[0.5, 2]]],
@@ -234,7 +279,7 @@ function storeWithKeeper(sockets: Socket[] = []) {
   });
 }
 
-describe('the store\'s volume seam', () => {
+describe("the store's volume seam", () => {
   it('passes an opposite trade to the trade listeners and the volume', () => {
     const store = storeWithKeeper();
     const heard: unknown[] = [];
@@ -252,7 +297,7 @@ describe('the store\'s volume seam', () => {
   });
 });
 
-describe('the store\'s cache schedule', () => {
+describe("the store's cache schedule", () => {
   it('writes on the first trades, then at most every 2 s, and at disconnect; connect starts from the cache', async () => {
     const writes: string[] = [];
     const setItem = Storage.prototype.setItem;
@@ -269,7 +314,8 @@ describe('the store\'s cache schedule', () => {
     expect(s.getState().volumeByPrice).toEqual(new Map([[0.3, 4]]));
     const ws = sockets[0];
     ws.readyState = 1;
-    const trade = (price: string) => ws.onmessage?.({ data: JSON.stringify({ event_type: 'last_trade_price', asset_id: T, price, size: '1' }) });
+    const trade = (price: string) =>
+      ws.onmessage?.({ data: JSON.stringify({ event_type: 'last_trade_price', asset_id: T, price, size: '1' }) });
     trade('0.4');
     vi.advanceTimersByTime(1_000);
     trade('0.41');

@@ -6,7 +6,14 @@
 import { dataRoute, type Route } from '@app/dataRoute';
 import { cutId, logDiag, type DiagTag } from '@app/diag';
 import { isRecord } from '@app/guards';
-import { DIRECT_KEEPALIVE, KEEPALIVE_MS, marketSocketUrl, openSocket, readMarketFrame, subscriptionFrame } from '@market/marketSocket';
+import {
+  DIRECT_KEEPALIVE,
+  KEEPALIVE_MS,
+  marketSocketUrl,
+  openSocket,
+  readMarketFrame,
+  subscriptionFrame,
+} from '@market/marketSocket';
 import type { BookSocket } from '@market/bookStore/store';
 import './diagTags';
 

@@ -3,9 +3,18 @@ import { createTradeHistory, parseTradeRow } from './tradeHistory';
 
 describe('trade rows', () => {
   it.each([
-    [{ asset: '7', price: '0.5', size: 2, timestamp: 1_700_000_000 }, { asset: '7', price: 0.5, size: 2, timestamp: 1_700_000_000 }],
-    [{ token_id: 8, price: 0.25, size: '1.5' }, { asset: '8', price: 0.25, size: 1.5, timestamp: 0 }],
-    [{ asset: '', token_id: '9', price: 'x', timestamp: 'later' }, { asset: '', price: NaN, size: NaN, timestamp: 0 }],
+    [
+      { asset: '7', price: '0.5', size: 2, timestamp: 1_700_000_000 },
+      { asset: '7', price: 0.5, size: 2, timestamp: 1_700_000_000 },
+    ],
+    [
+      { token_id: 8, price: 0.25, size: '1.5' },
+      { asset: '8', price: 0.25, size: 1.5, timestamp: 0 },
+    ],
+    [
+      { asset: '', token_id: '9', price: 'x', timestamp: 'later' },
+      { asset: '', price: NaN, size: NaN, timestamp: 0 },
+    ],
     ['junk', { asset: '', price: NaN, size: NaN, timestamp: 0 }],
   ])('%o', (raw, row) => {
     expect(parseTradeRow(raw)).toEqual(row);

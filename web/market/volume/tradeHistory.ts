@@ -25,7 +25,8 @@ const number = (v: unknown): number => {
   return Number.isFinite(n) ? n : NaN;
 };
 
-const idText = (v: unknown): string | null => (typeof v === 'string' ? v : typeof v === 'number' || typeof v === 'bigint' ? String(v) : null);
+const idText = (v: unknown): string | null =>
+  typeof v === 'string' ? v : typeof v === 'number' || typeof v === 'bigint' ? String(v) : null;
 
 /** One row of either source; what is missing reads as empty, NaN or 0 and is filtered by the readers. */
 export function parseTradeRow(raw: unknown): TradeRow {
@@ -80,7 +81,12 @@ export function createTradeHistory(deps: TradeHistoryDeps = defaultDeps): TradeH
     try {
       let rows: unknown[];
       if (route === 'direct') {
-        const paged = await fetchPaged(deps.dataApi, dataApiPaths.trades(), { condition: conditionId, taker_only: 'true', limit: PAGE_LIMIT }, n);
+        const paged = await fetchPaged(
+          deps.dataApi,
+          dataApiPaths.trades(),
+          { condition: conditionId, taker_only: 'true', limit: PAGE_LIMIT },
+          n,
+        );
         rows = paged.linhas;
         if (paged.cortado && n === FULL_HISTORY_PAGES) deps.log('volume.historico.cortado', { linhas: rows.length });
       } else {
@@ -89,7 +95,10 @@ export function createTradeHistory(deps: TradeHistoryDeps = defaultDeps): TradeH
       }
       return rows.map(parseTradeRow);
     } catch (err) {
-      deps.log('volume.historico.falhou', { modo: route, motivo: (err instanceof Error ? err.message : String(err)).slice(0, 80) });
+      deps.log('volume.historico.falhou', {
+        modo: route,
+        motivo: (err instanceof Error ? err.message : String(err)).slice(0, 80),
+      });
       return null;
     }
   }

@@ -65,11 +65,13 @@ describe('trade history', () => {
     expect(peers.find('central', 'GET', '/data/trades').map((r) => r.query.limit)).toEqual(['20000', '1000', '20000']);
   });
 
-  it('fails with the data API\'s status, and logs a history cut at 20 pages', async () => {
+  it("fails with the data API's status, and logs a history cut at 20 pages", async () => {
     const m = await load();
     peers.queue('data', 'GET', '/v2/trades', { status: 503, body: { error: 'down' } });
     expect(await m.loadTradeHistory(COND)).toBeNull();
-    peers.override('data', 'GET', '/v2/trades', () => ({ body: { data: [{ asset: A, price: '0.5', size: '1', timestamp: 1 }], pagination: { next_cursor: 'more' } } }));
+    peers.override('data', 'GET', '/v2/trades', () => ({
+      body: { data: [{ asset: A, price: '0.5', size: '1', timestamp: 1 }], pagination: { next_cursor: 'more' } },
+    }));
     expect(await m.loadTradeHistory(COND)).toHaveLength(20);
     expect(await m.loadTradeHistory('')).toBeNull();
     const dump = m.buildDiagnosticsDump();
@@ -78,8 +80,8 @@ describe('trade history', () => {
   });
 });
 
-describe('the store\'s volume on a live stream', () => {
-  it('ends with the peer\'s trades counted once across a history load', async () => {
+describe("the store's volume on a live stream", () => {
+  it("ends with the peer's trades counted once across a history load", async () => {
     const m = await load();
     m.configureBookStore({
       openSocket: (url) => nodeSocket(url),
@@ -87,8 +89,12 @@ describe('the store\'s volume on a live stream', () => {
     });
     const store = m.useBookStore;
     store.getState().connect(A);
-    const opposite = m.oppositeVolumeSocket(B, (t) => store.getState().somarVolumeOposto(t.preco, t.size), { open: (url) => nodeSocket(url) });
-    await peers.until(() => store.getState().bookStatus === 'live' && peers.openSockets('clobWs').filter((s) => s.tokens.size > 0).length === 2);
+    const opposite = m.oppositeVolumeSocket(B, (t) => store.getState().somarVolumeOposto(t.preco, t.size), {
+      open: (url) => nodeSocket(url),
+    });
+    await peers.until(
+      () => store.getState().bookStatus === 'live' && peers.openSockets('clobWs').filter((s) => s.tokens.size > 0).length === 2,
+    );
 
     const trade = (token: string, price: string, size: number) => {
       peers.state.trades.add(COND, token, Number(price), size);
@@ -117,7 +123,12 @@ describe('the store\'s volume on a live stream', () => {
       truth.set(p, (truth.get(p) ?? 0) + r.size);
     }
     expect(Object.fromEntries(store.getState().volumeByPrice)).toEqual(Object.fromEntries(truth));
-    expect(diagData(m.buildDiagnosticsDump(), 'volume.historico')[0]).toMatchObject({ negocios: 3, usados: 3, vivoMantido: 2, vivoJaNaFoto: 0 });
+    expect(diagData(m.buildDiagnosticsDump(), 'volume.historico')[0]).toMatchObject({
+      negocios: 3,
+      usados: 3,
+      vivoMantido: 2,
+      vivoJaNaFoto: 0,
+    });
     opposite.fechar();
     store.getState().disconnect();
     expect(JSON.parse(localStorage.getItem(`velatrix_vol_${A}`)!).v).toHaveLength(truth.size);
@@ -125,11 +136,15 @@ describe('the store\'s volume on a live stream', () => {
 });
 
 describe('the opposite socket', () => {
-  it('subscribes, pings, turns trades into this token\'s prices, retries after a close and stops on fechar', async () => {
+  it("subscribes, pings, turns trades into this token's prices, retries after a close and stops on fechar", async () => {
     const m = await load();
     const trades: unknown[] = [];
     const earlier = new Set(peers.sockets);
-    const s = m.oppositeVolumeSocket(B, (t) => trades.push(t), { open: (url) => nodeSocket(url), keepAliveMs: 100, retryMs: [50, 100, 150, 200] });
+    const s = m.oppositeVolumeSocket(B, (t) => trades.push(t), {
+      open: (url) => nodeSocket(url),
+      keepAliveMs: 100,
+      retryMs: [50, 100, 150, 200],
+    });
     const first = await peers.waitForSocket((x) => !earlier.has(x) && x.service === 'clobWs' && x.tokens.has(B));
     await peers.until(() => first.received.includes('PING'));
     expect(first.received[0]).toBe(JSON.stringify({ assets_ids: [B], type: 'market' }));
@@ -153,7 +168,7 @@ describe('the opposite socket', () => {
     expect(diagData(dump, 'vol.oposto')).toEqual([{ preco: 0.6, size: 3 }]);
   });
 
-  it('sends nothing on the indirect route and reads the events of central\'s socket', async () => {
+  it("sends nothing on the indirect route and reads the events of central's socket", async () => {
     localStorage.setItem('velatrix_dados', 'servidor');
     const m = await load();
     const trades: unknown[] = [];

@@ -110,7 +110,8 @@ export const config: Texts['config'] = {
     ativar: 'Enable',
     chaveInvalida: 'Invalid key',
     cofreRecusou: "The key wasn't saved on this PC",
-    cofreRecusouAjuda: 'The system keyring refused to store it. It works until you close the app; paste it again when you reopen.',
+    cofreRecusouAjuda:
+      'The system keyring refused to store it. It works until you close the app; paste it again when you reopen.',
     semCarteira: "Couldn't identify the wallet",
     semCarteiraAjuda: 'Open your Polymarket profile, copy the wallet address and paste it below — not the signer address.',
     falhaCarteira: "Couldn't set up the wallet",

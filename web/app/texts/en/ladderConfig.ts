@@ -89,8 +89,7 @@ export const ladderConfig: Texts['ladderConfig'] = {
     fonte: 'Font size',
     fonteAjuda: 'The size of the grid text.',
     destaqueOdd: 'Odd highlight',
-    destaqueOddAjuda: (oddFontPx) =>
-      `The ODD column sits at ${oddFontPx}px. It moves with the grid font when you change that.`,
+    destaqueOddAjuda: (oddFontPx) => `The ODD column sits at ${oddFontPx}px. It moves with the grid font when you change that.`,
     destaqueIgual: 'same',
     alturaLinha: 'Row height',
     alturaLinhaAjuda: 'The height of each price row.',

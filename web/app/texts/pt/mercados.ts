@@ -61,8 +61,7 @@ export const mercados: Texts['mercados'] = {
   buscarEm: (scope) => `Buscar em ${scope}`,
   fecharGrupos: (scope) => `Fechar os grupos abertos e buscar em ${scope}`,
   nadaEncontradoEm: (scope) => `Nada encontrado em ${scope}.`,
-  masHa: (results) =>
-    results === 1 ? 'Mas há 1 resultado em outros grupos.' : `Mas há ${results} resultados em outros grupos.`,
+  masHa: (results) => (results === 1 ? 'Mas há 1 resultado em outros grupos.' : `Mas há ${results} resultados em outros grupos.`),
   mercadoSemNome: 'Mercado',
   outrosMercados: 'Outros mercados',
   ordensAbertas: 'Ordens abertas',
