@@ -80,6 +80,8 @@ export function useTermsLang(): TermsLang {
 
 /** For a component: the terms in the reading language, drawn again when it changes in any window. */
 export function currentTermsTexts(): TermsTexts {
+  // A hook by its use (components only); its name is the one the terms' callers know.
+  // eslint-disable-next-line react-hooks/rules-of-hooks
   return TERMS_TEXTS[useTermsLang()];
 }
 

@@ -44,13 +44,13 @@ describe('StatusBar', () => {
     expect(strip()!.style.background).toBe(background);
     expect(strip()!.style.opacity).toBe('1');
     expect(strip()!.className).toContain('pointer-events-none');
-    advance(2_399);
+    void advance(2_399);
     expect(strip()!.style.opacity).toBe('1');
-    advance(1);
+    void advance(1);
     expect(strip()!.style.opacity).toBe('0');
-    advance(199);
+    void advance(199);
     expect(strip()).not.toBeNull();
-    advance(1);
+    void advance(1);
     expect(strip()).toBeNull();
     expect(openIds()).toEqual([]);
   });
@@ -58,16 +58,16 @@ describe('StatusBar', () => {
   it('gives a replacement its full time, and an update in place changes nothing', () => {
     mount();
     act(() => void toast({ title: 'primeira' }));
-    advance(2_000);
+    void advance(2_000);
     let second!: ReturnType<typeof toast>;
     act(() => void (second = toast({ title: 'segunda' })));
     expect(strip()!.textContent).toBe('segunda');
-    advance(1_000);
+    void advance(1_000);
     act(() => second.update({ title: 'mudou', description: 'x' }));
     expect(strip()!.textContent).toBe('segunda');
-    advance(1_399);
+    void advance(1_399);
     expect(strip()!.style.opacity).toBe('1');
-    advance(201);
+    void advance(201);
     expect(strip()).toBeNull();
   });
 
@@ -77,9 +77,9 @@ describe('StatusBar', () => {
     act(() => void toast({ title: 'escondida' }));
     expect(strip()).toBeNull();
     expect(openIds()).toHaveLength(1);
-    advance(2_599);
+    void advance(2_599);
     expect(openIds()).toHaveLength(1);
-    advance(1);
+    void advance(1);
     expect(openIds()).toEqual([]);
   });
 
@@ -88,7 +88,7 @@ describe('StatusBar', () => {
     act(() => void toast({ title: 'fica' }));
     view.unmount();
     render(<Probe />);
-    advance(5_000);
+    void advance(5_000);
     expect(openIds()).toHaveLength(1);
   });
 });

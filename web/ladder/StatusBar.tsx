@@ -39,6 +39,8 @@ export function StatusBar() {
       clearTimeout(fade);
       clearTimeout(gone);
     };
+    // A new notice starts the timers; its own fields are read as it arrives.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [id]);
 
   if (!layout.statusBar || !shown) return null;

@@ -23,7 +23,7 @@ function scriptFetch(answers: Record<string, Answer | (() => Answer)>) {
   vi.stubGlobal('fetch', (url: string, init: RequestInit) => {
     const path = new URL(url).pathname;
     calls.push(path);
-    const a = typeof answers[path] === 'function' ? (answers[path] as () => Answer)() : (answers[path] ?? { status: 404 });
+    const a = typeof answers[path] === 'function' ? answers[path]() : (answers[path] ?? { status: 404 });
     if (a.hang)
       return new Promise((_, reject) =>
         init.signal?.addEventListener('abort', () => reject(new DOMException('aborted', 'AbortError'))),

@@ -123,7 +123,7 @@ describe('cancelling at the exchange peer, key and credentials armed', () => {
     expect(v).toMatchObject(want);
     const [del] = deletes();
     expect(del).toMatchObject({ service: 'clob', path: '/order', body: JSON.stringify({ orderID: id }) });
-    expect(del!.headers.poly_api_key).toBe(apiKey);
+    expect(del.headers.poly_api_key).toBe(apiKey);
     expect(peers.state.account.lastRefusal).toBeNull();
     expect(reads()).toHaveLength(probes);
     if ('matched' in held && held.matched === 3) {

@@ -161,7 +161,7 @@ export function createCancellation(d: CancellationDeps): Cancellation {
     }
     const proven = new Set<string>();
     unclear.forEach((v, i) => {
-      if (isTerminalVerdict(probed[i]!)) proven.add(v.id);
+      if (isTerminalVerdict(probed[i])) proven.add(v.id);
     });
     finished([...proven]);
     const result = verdicts.map((v): CancelVerdict => (proven.has(v.id) ? { ...v, ok: true, motivo: '', forma: 'sonda' } : v));
@@ -179,7 +179,7 @@ export function createCancellation(d: CancellationDeps): Cancellation {
       for (const v of failed) if (isCancelRetryWorthy(v) && !retries.has(v.id)) retries.set(v.id, t);
       store.setState({ cancelling: s.cancelling.filter((c) => !back.has(c.id)), cancelRetries: retries });
       const cancelledAny = result.some((v) => v.ok || isTerminalCancelRefusal(v));
-      const help = texts.naoCanceladaAjuda(failed.length, ids.length, failed[0]!.motivo);
+      const help = texts.naoCanceladaAjuda(failed.length, ids.length, failed[0].motivo);
       if (probeToast) d.toast({ title: probeToast.titulo, description: probeToast.texto, variant: 'destructive' });
       else
         d.toast({

@@ -76,7 +76,7 @@ const isObject = (v: unknown): v is Record<string, unknown> => typeof v === 'obj
 
 function amount(v: unknown): number | null {
   if (v === undefined || v === null || v === '') return null;
-  const n = toNumber(v as string | number);
+  const n = toNumber(v);
   return Number.isFinite(n) ? n : null;
 }
 

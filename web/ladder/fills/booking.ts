@@ -8,7 +8,7 @@ import type { DiagTag } from '@app/diag';
 import { cutId } from '@app/diag';
 import { HOLD_MS, SIZE_EPSILON } from '@ladder/math/constants';
 import { correctedAverage, priceCorrection, undoBuyFill, undoSellFill } from '@ladder/math/averages';
-import { effectiveFillPrice, type MakerOrder } from '@ladder/math/fillPrices';
+import { effectiveFillPrice } from '@ladder/math/fillPrices';
 import { restIsStale, shouldDropHold } from '@ladder/math/holds';
 import { remainingShares, toNumber } from '@ladder/math/numbers';
 import { orderStatusAction } from '@ladder/math/orderStatus';
@@ -101,8 +101,8 @@ export function createFillBooking(d: BookingDeps) {
     return null;
   }
 
-  const sizeKey = (s: 'prim' | 'opp') => (s === 'prim' ? 'size' : 'oppSize') as 'size' | 'oppSize';
-  const avgKey = (s: 'prim' | 'opp') => (s === 'prim' ? 'avgPrice' : 'oppAvg') as 'avgPrice' | 'oppAvg';
+  const sizeKey = (s: 'prim' | 'opp') => (s === 'prim' ? 'size' : 'oppSize');
+  const avgKey = (s: 'prim' | 'opp') => (s === 'prim' ? 'avgPrice' : 'oppAvg');
 
   function bookMuteCheck(orderId: string, side: 'BUY' | 'SELL', price: number) {
     if (muteTimer != null) return;
@@ -455,7 +455,7 @@ export function createFillBooking(d: BookingDeps) {
       const eff = effectiveFillPrice({
         asset_id: token,
         size: str(trade.size),
-        maker_orders: Array.isArray(trade.maker_orders) ? (trade.maker_orders.filter(isRec) as MakerOrder[]) : [],
+        maker_orders: Array.isArray(trade.maker_orders) ? trade.maker_orders.filter(isRec) : [],
       });
       raw.push({
         orderId: str(trade.taker_order_id),

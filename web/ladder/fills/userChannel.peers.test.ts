@@ -78,7 +78,7 @@ describe('user channel against the peers', () => {
   it('the vendor route: a ticket, then its socket; an empty ticket opens none', async () => {
     const r = run({ armed: async () => false });
     await vi.waitFor(() => expect(peers.state.userChannel.tickets).toHaveLength(1));
-    const ticket = peers.state.userChannel.tickets[0]!;
+    const ticket = peers.state.userChannel.tickets[0];
     await vi.waitFor(() => expect(peers.state.userChannel.byTicket.get(ticket)?.length).toBe(1));
     peers.state.userChannel.push(ticket, { type: 'user_trade', token_id: TOKEN, status: 'MATCHED', payload: { id: 'tr1' } });
     await vi.waitFor(() => expect(r.events.map((e) => e.type)).toEqual(['user_trade']));
@@ -111,7 +111,7 @@ describe('user channel against the peers', () => {
       ['user_order', 'MATCHED', '10'],
       ['user_trade', 'MINED', '10'],
     ]);
-    expect(r.events[2]!.payload.transaction_hash).toMatch(/^0x[0-9a-f]{64}$/);
+    expect(r.events[2].payload.transaction_hash).toMatch(/^0x[0-9a-f]{64}$/);
     r.stop();
   });
 });

@@ -50,7 +50,7 @@ function setup(over: Partial<UserChannelDeps> = {}) {
     openSocket: (url) => {
       const s = new FakeSocket(url);
       sockets.push(s);
-      return s as unknown as SocketLike;
+      return s;
     },
     setStatus: (s) => statuses.push(s),
     onLive: vi.fn(),
@@ -94,10 +94,10 @@ describe('the socket', () => {
     const t = setup();
     const stop = startUserChannel(t.deps);
     await vi.advanceTimersByTimeAsync(0);
-    const s = t.sockets[0]!;
+    const s = t.sockets[0];
     expect(s.url).toBe('wss://exchange.test/ws/user');
     s.open();
-    expect(JSON.parse(s.sent[0]!)).toEqual({
+    expect(JSON.parse(s.sent[0])).toEqual({
       type: 'user',
       auth: { apiKey: 'k-1', secret: 'SECRET-PLANTED', passphrase: 'PASS-PLANTED' },
     });
@@ -154,7 +154,7 @@ describe('the socket', () => {
     const t = setup();
     const stop = startUserChannel(t.deps);
     await vi.advanceTimersByTimeAsync(0);
-    const old = t.sockets[0]!;
+    const old = t.sockets[0];
     old.open();
     const handler = old.onmessage;
     stop();
@@ -168,9 +168,9 @@ describe('the socket', () => {
     );
     old.message(JSON.stringify({ event_type: 'order', asset_id: 'T' }));
     expect(t.events).toEqual([]);
-    t.sockets[1]!.open();
-    t.sockets[1]!.message('not json');
-    t.sockets[1]!.message(JSON.stringify({ event_type: 'order', asset_id: 'T' }));
+    t.sockets[1].open();
+    t.sockets[1].message('not json');
+    t.sockets[1].message(JSON.stringify({ event_type: 'order', asset_id: 'T' }));
     expect(t.events).toHaveLength(1);
     stop2();
   });

@@ -27,7 +27,7 @@ function mount(layout: Record<string, unknown> = {}, session?: Record<string, un
       <LadderPage />
     </MemoryRouter>,
   );
-  const q = <T extends Element = HTMLElement>(sel: string) => view.container.querySelector(sel) as T | null;
+  const q = <T extends Element = HTMLElement>(sel: string) => view.container.querySelector<T>(sel);
   return { ...fake, c, view, q };
 }
 

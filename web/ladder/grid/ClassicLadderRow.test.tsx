@@ -136,7 +136,7 @@ describe('a ladder row', () => {
       odd: { state: 'none', text: '8.130', mine: false },
     },
   ])('$case', ({ props, mybets, odd }) => {
-    const { cell } = renderRow(rowProps(props as Partial<ClassicLadderRowProps>));
+    const { cell } = renderRow(rowProps(props));
     expect(cell('mybets').getAttribute('data-side')).toBe(mybets.side);
     expect(cell('mybets').textContent).toBe(mybets.text);
     expect(cell('odd').getAttribute('data-state')).toBe(odd.state);
@@ -159,7 +159,7 @@ describe('a ladder row', () => {
     },
     { case: 'no orders: the odd centres', props: {}, cancels: 0, centres: 1 },
   ])('clicks on mybets and odd with $case', ({ props, cancels, centres }) => {
-    const { cell, props: p } = renderRow(rowProps(props as Partial<ClassicLadderRowProps>));
+    const { cell, props: p } = renderRow(rowProps(props));
     fireEvent.click(cell('mybets'));
     fireEvent.click(cell('odd'));
     expect(p.onCancel).toHaveBeenCalledTimes(cancels);
@@ -208,7 +208,7 @@ describe('a ladder row', () => {
     },
     { case: 'nothing held or realised', props: { realizedPnl: 0.004 }, text: '', sign: 'flat', live: false },
   ])('P&L: $case', ({ props, text, sign, live }) => {
-    const { cell, props: p } = renderRow(rowProps(props as Partial<ClassicLadderRowProps>));
+    const { cell, props: p } = renderRow(rowProps(props));
     expect(cell('pnl').textContent).toBe(text);
     expect(cell('pnl').getAttribute('data-sign')).toBe(sign);
     expect(cell('pnl').getAttribute('data-live')).toBe(live ? '1' : null);
@@ -435,8 +435,8 @@ describe('what redraws a row', () => {
     { change: 'currentPrice moving one row', from: { currentPrice: 0.5 }, to: { currentPrice: 0.51 }, rows: [0.5, 0.51] },
     { change: 'currentPrice appearing', from: {}, to: { currentPrice: 0.5 }, rows: [0.48, 0.49, 0.5] },
   ])('a change of $change redraws the rows it alters', ({ from, to, rows }) => {
-    const { update, redrawn } = mountRows(from as Partial<ClassicLadderRowProps>);
-    update(to as Partial<ClassicLadderRowProps>);
+    const { update, redrawn } = mountRows(from);
+    update(to);
     expect(redrawn()).toEqual(rows);
   });
 });

@@ -42,7 +42,7 @@ describe('timers over simulated minutes', () => {
     const seen: string[] = [];
     stamped(trading.refreshPositions as Mock, t0, () => 'positions', seen);
     stamped(trading.fetchOpenOrders as Mock, t0, (a) => `orders ${a.join(' ')}`, seen);
-    stamped(vi.mocked(deps.warmUpSigning) as unknown as Mock, t0, (a) => `warmUp ${(a[0] as string[]).join(',')}`, seen);
+    stamped(vi.mocked(deps.warmUpSigning), t0, (a) => `warmUp ${(a[0] as string[]).join(',')}`, seen);
     controller.start();
     await vi.advanceTimersByTimeAsync(299);
     expect(bookCalls).toEqual([]);

@@ -184,7 +184,7 @@ export function createLadderController({
       w = { startedAt: clock.now(), done: false };
       warmUps.set(token, w);
       const entry = w;
-      deps
+      void deps
         .warmUpSigning(opp ? [token, opp] : [token])
         .catch(() => {})
         .then(() => warmUpDone(token, entry));

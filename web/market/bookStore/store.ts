@@ -141,6 +141,7 @@ export function createBookStore(deps: BookStoreDeps): BookStore {
   const now = deps.now ?? (() => Date.now());
   const random = deps.random ?? Math.random;
   // Made below, once the state exists to lend it.
+  // eslint-disable-next-line prefer-const -- assigned once, after the state it reads exists
   let volume: BookVolume;
   const consoleError = deps.consoleError ?? ((...a: unknown[]) => console.error(...a));
   const log = deps.logDiag;

@@ -161,6 +161,7 @@ export function PriceChart({ token, oposto, cond, altura, emDinheiro, onIniciarA
   } = useMemo(
     () => chartBuckets(points, range, nowSeconds, { emDinheiro, lastTradePrice }),
     // The range's end moves with each load, not with every render.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
     [points, range, loadedAt, emDinheiro, lastTradePrice, offset],
   );
 

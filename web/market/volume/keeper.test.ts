@@ -42,7 +42,7 @@ describe("history volume from this token's side", () => {
 
 // A host that stands for the store: epoch, token and volume the test moves by hand.
 function keeperOn(opts: { offset?: number | null } = {}) {
-  const logs: { tag: string; data: any }[] = [];
+  const logs: { tag: string; data: unknown }[] = [];
   let answer!: (rows: TradeRow[] | null) => void;
   const history = vi.fn(() => new Promise<TradeRow[] | null>((r) => (answer = r)));
   const state = { epoch: 1, token: T as string | null, tick: 0.01, volume: new Map<number, number>([[0.5, 99]]) };
@@ -155,7 +155,7 @@ describe('loading the volume from the history', () => {
     void k.keeper.loadHistory('C', O);
     k.keeper.capture(0.4, 1, NEWEST + 1);
     meanwhile(k.state);
-    await k.settle(rows as TradeRow[] | null);
+    await k.settle(rows);
     expect(k.state.volume).toEqual(new Map([[0.5, 99]]));
     expect(localStorage.length).toBe(0);
     void k.keeper.loadHistory('C', O);
@@ -239,7 +239,7 @@ describe('volume cache', () => {
     ['malformed pairs', -1_000, [[0.5], ['0.4', 1], [0.3, -1], [0.2, 1]], [[0.2, 1]]],
     ['no list', -1_000, 'x', []],
   ])('%s', (_name, age, stored, expected) => {
-    put(T, Date.now() + (age as number), stored);
+    put(T, Date.now() + age, stored);
     expect([...keeperOn().keeper.cached(T)]).toEqual(expected);
   });
 
