@@ -31,7 +31,7 @@ void book_foto(CentralDoBook& central, const std::string& token, std::function<v
                       // Off the client's driver thread at once: decoding and
                       // answering belong to the runtime.
                       boost::asio::post(tarefas, [http = std::move(http), responder = std::move(responder)]() mutable {
-                        responder(resposta_de(std::move(http)));
+                        responder(resposta_de(http));
                       });
                     });
 }

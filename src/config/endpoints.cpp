@@ -55,6 +55,7 @@ std::map<std::string, std::string> endpoint_overrides() {
 
 std::optional<std::string> test_ca_file() {
 #ifdef VELATRIX_TEST_BUILD
+  // NOLINTNEXTLINE(concurrency-mt-unsafe): the program never changes its own environment
   if (const char* value = std::getenv("VELATRIX_TEST_CA_FILE"); value != nullptr && *value != '\0') return value;
 #endif
   return std::nullopt;

@@ -24,7 +24,7 @@
 namespace velatrix {
 namespace {
 
-constexpr std::size_t kContextStackBytes = 8 * 1024 * 1024;
+constexpr std::size_t kContextStackBytes = std::size_t{8} * 1024 * 1024;
 constexpr int kFatalStatus = 101;
 
 [[noreturn]] void fatal(const std::string& text) {

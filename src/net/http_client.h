@@ -29,7 +29,7 @@ struct HttpOptions {
   std::optional<std::string> ca_dir;
   // Every body is buffered whole; a longer one fails the request (a book
   // answer is well under this).
-  std::size_t max_body_bytes = 16 * 1024 * 1024;
+  std::size_t max_body_bytes = std::size_t{16} * 1024 * 1024;
 
   static HttpOptions from_environment();
 };

@@ -73,10 +73,11 @@ class Connect : public std::enable_shared_from_this<Connect> {
       self->resolver_.cancel();
       beast::get_lowest_layer(self->stream_).close();
     });
-    resolver_.async_resolve(url_.host, url_.port,
-                            [self = shared_from_this()](error_code ec, asio::ip::tcp::resolver::results_type results) {
-                              self->on_resolve(ec, results);
-                            });
+    resolver_.async_resolve(
+        url_.host, url_.port,
+        [self = shared_from_this()](error_code ec, const asio::ip::tcp::resolver::results_type& results) {
+          self->on_resolve(ec, results);
+        });
   }
 
  private:

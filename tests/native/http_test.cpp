@@ -73,7 +73,7 @@ TEST(HttpClient, ManyRequestsInFlightAtOnce) {
   std::vector<HttpsServer::Responder> retidos;
   HttpsServer servidor(certificados, [&](const auto&, const HttpsServer::Responder& responder) {
     std::lock_guard lock(trava);
-    retidos.push_back(std::move(responder));
+    retidos.push_back(responder);
     if (retidos.size() == 8) {
       for (auto& r : retidos) r({200, "ok"});
     }

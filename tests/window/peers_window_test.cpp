@@ -84,7 +84,9 @@ TEST_F(PeersWindow, BookSnapshotOnBothRoutesIsThePeersBook) {
     EXPECT_EQ(snap["asks"], json::parse(R"([{"price":"0.55","size":"30"}])"));
     json seen = recorded(c.service, c.path);
     ASSERT_EQ(seen.size(), 1u) << peers_->requests().dump();
-    if (c.from_page) EXPECT_EQ(seen[0]["origin"], kOrigin);
+    if (c.from_page) {
+      EXPECT_EQ(seen[0]["origin"], kOrigin);
+    }
   }
 }
 

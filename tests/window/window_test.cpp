@@ -315,26 +315,27 @@ TEST_F(Shell, DriverReportsAResultThatIsNotJsonAsAnError) {
     EXPECT_EQ(std::string(e.what()), "driver: the result is not representable as JSON");
   }
   EXPECT_EQ(program().eval("main", "return 'after';"), "after");
+}
 
-  TEST_F(Shell, LadderWindowDrawsItsGridWithAnEmptyBook) {
-    const std::string label = "ladder-grid-0-abc";
-    open_window(label, "/ladder?token=3&popup=true&title=Copa");
-    json rows = program().eval(label, R"JS(
+TEST_F(Shell, LadderWindowDrawsItsGridWithAnEmptyBook) {
+  const std::string label = "ladder-grid-0-abc";
+  open_window(label, "/ladder?token=3&popup=true&title=Copa");
+  json rows = program().eval(label, R"JS(
     for (let i = 0; i < 100 && !document.querySelector('.gt-row'); i++) await new Promise((r) => setTimeout(r, 50));
     return document.querySelectorAll('.gt-row').length;
   )JS");
-    EXPECT_GT(rows.get<int>(), 0);
-    // Kept beside the test run for a look.
-    const auto shot = std::filesystem::current_path() / "ladder-window.png";
-    json size = program().snapshot(label, shot);
-    EXPECT_GT(size["width"].get<int>(), 0) << size;
-    std::ifstream in(shot, std::ios::binary);
-    std::string head(4, '\0');
-    in.read(head.data(), 4);
-    EXPECT_EQ(head.substr(1, 3), "PNG");
-    program().eval(label, std::string(kInvoke) + "setTimeout(() => shell.invoke('shell:window.close'));\nreturn true;");
-    program().wait_event("window-destroyed", label);
-  }
+  EXPECT_GT(rows.get<int>(), 0);
+  // Kept beside the test run for a look.
+  const auto shot = std::filesystem::current_path() / "ladder-window.png";
+  json size = program().snapshot(label, shot);
+  EXPECT_GT(size["width"].get<int>(), 0) << size;
+  std::ifstream in(shot, std::ios::binary);
+  std::string head(4, '\0');
+  in.read(head.data(), 4);
+  EXPECT_EQ(head.substr(1, 3), "PNG");
+  program().eval(label, std::string(kInvoke) + "setTimeout(() => shell.invoke('shell:window.close'));\nreturn true;");
+  program().wait_event("window-destroyed", label);
+}
 
 }  // namespace
 }  // namespace velatrix::testing

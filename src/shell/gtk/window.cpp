@@ -15,7 +15,7 @@ namespace velatrix::shell::gtk {
 namespace {
 
 void set_icon(GtkWindow* gtk, std::span<const std::uint8_t> rgba) {
-  if (rgba.size() != 32 * 32 * 4) return;
+  if (rgba.size() != std::size_t{32} * 32 * 4) return;
   platform::GObjectPtr<GdkPixbuf> icon(
       gdk_pixbuf_new_from_data(rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, 32, 32, 32 * 4, nullptr, nullptr));
   gtk_window_set_icon(gtk, icon.get());

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>  // before Boost.Asio, whose awaitable uses std::exchange without it
 
 #include "test_certificates.h"
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// Boost.Asio's awaitable uses std::exchange without including <utility>.
+#include <utility>
+
 #include <boost/asio/awaitable.hpp>
 #include <chrono>
 #include <condition_variable>
@@ -8,7 +11,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <utility>  // before asio: its awaitable.hpp uses std::exchange
 #include <utility>
 #include <vector>
 
