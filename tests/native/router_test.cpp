@@ -26,7 +26,7 @@ struct Outcome {
 // fail before a command body runs may be sent this way.
 Outcome route(std::string name, shell::Payload payload) {
   auto answer = std::make_shared<std::optional<Answer>>();
-  Call call{std::move(name), std::move(payload), "main", shell::Responder([answer](Answer a) { *answer = a; })};
+  Call call{std::move(name), std::move(payload), "main", shell::Responder([answer](const Answer& a) { *answer = a; })};
   Outcome o;
   o.handled = invoke_router(std::move(call), ManagedState{});
   o.answer = *answer;
