@@ -141,8 +141,8 @@ TEST_F(Shell, WindowOfAnotherLabelGetsNoShellServicesButTheCommands) {
             "invalid args `codigo` for command `book_fechar`: [json.exception.type_error.302] type must be number, "
             "but is string");
 
-  // A ladder window may set its own size and title.
-  open_window("ladder-test-0-abc", "/ladder?token=1&popup=true");
+  // A ladder window may set its own size and title (the page sets the same title from its address).
+  open_window("ladder-test-0-abc", "/ladder?token=1&popup=true&title=L");
   json ladder = program().eval("ladder-test-0-abc", settle("shell.invoke('shell:window.set_title', { title: 'L' })"));
   EXPECT_TRUE(ladder.contains("ok")) << ladder.dump();
   EXPECT_EQ(program().request({{"op", "geometry"}, {"label", "ladder-test-0-abc"}})["title"], "L");
