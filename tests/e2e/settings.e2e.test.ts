@@ -271,7 +271,11 @@ describe('the ready wallet', () => {
 
     const errors: string[] = [];
     p.on('pageerror', (e) => errors.push(e.message));
-    p.on('console', (m) => void (m.type() === 'error' && errors.push(m.text())));
+    // The markets page this flow lands on asks the peers for what no test here scripts; its failed loads are not the page's errors.
+    p.on(
+      'console',
+      (m) => void (m.type() === 'error' && !m.text().startsWith('Failed to load resource') && errors.push(m.text())),
+    );
     answerWith('tarde');
     await p.goto(new URL('/settings', app.url).href);
     await expect.poll(() => peers.find('central', 'GET', `/nickname/${funder}`).length).toBe(2);
