@@ -20,6 +20,33 @@ export interface ClassicWindowProps {
 // Controls never start a window move, whatever the platform's drag regions do.
 const NO_DRAG = { WebkitAppRegion: 'no-drag', cursor: 'default' } as CSSProperties;
 
+/** One of the frame's own window buttons: a small glyph drawn as one path. */
+function WindowButton({
+  label,
+  close = false,
+  onClick,
+  path,
+}: {
+  label: string;
+  close?: boolean;
+  onClick: () => void;
+  path: string;
+}) {
+  return (
+    <button
+      type="button"
+      className={cn('gt-winbtn', close && 'gt-winbtn--close')}
+      title={label}
+      aria-label={label}
+      onClick={onClick}
+    >
+      <svg viewBox="0 0 10 10" width="8" height="8" fill="none" stroke="currentColor" strokeWidth="1.6" aria-hidden="true">
+        <path d={path} />
+      </svg>
+    </button>
+  );
+}
+
 /** The classic frame: a blue title bar that moves the window, over a body. */
 export function ClassicWindow({
   title,
@@ -52,44 +79,8 @@ export function ClassicWindow({
         )}
         {ownButtons && (
           <div className="flex shrink-0 items-center gap-[2px]" style={NO_DRAG}>
-            <button
-              type="button"
-              className="gt-winbtn"
-              title={t.janela.minimizar}
-              aria-label={t.janela.minimizar}
-              onClick={() => void minimizeWindow()}
-            >
-              <svg
-                viewBox="0 0 10 10"
-                width="8"
-                height="8"
-                fill="none"
-                stroke="currentColor"
-                strokeWidth="1.6"
-                aria-hidden="true"
-              >
-                <path d="M1.5 6L8.5 6" />
-              </svg>
-            </button>
-            <button
-              type="button"
-              className="gt-winbtn gt-winbtn--close"
-              title={t.janela.fechar}
-              aria-label={t.janela.fechar}
-              onClick={() => void closeWindow()}
-            >
-              <svg
-                viewBox="0 0 10 10"
-                width="8"
-                height="8"
-                fill="none"
-                stroke="currentColor"
-                strokeWidth="1.6"
-                aria-hidden="true"
-              >
-                <path d="M2 2L8 8M8 2L2 8" />
-              </svg>
-            </button>
+            <WindowButton label={t.janela.minimizar} onClick={() => void minimizeWindow()} path="M1.5 6L8.5 6" />
+            <WindowButton label={t.janela.fechar} close onClick={() => void closeWindow()} path="M2 2L8 8M8 2L2 8" />
           </div>
         )}
       </div>
