@@ -278,6 +278,33 @@ describe("the ladder grid in Chromium", () => {
   });
 });
 
+describe("the price chart under the rows", () => {
+  it("draws the market's trades from the data peer", async () => {
+    const now = Math.floor(Date.now() / 1000);
+    for (let i = 0; i < 30; i += 1)
+      peers.state.trades.add(
+        COND,
+        TOKEN,
+        0.4 + (i % 5) / 100,
+        10 + i,
+        now - 3_000 + i * 90,
+      );
+    const page = await openLadder("grid-chart");
+    const chart = page.locator("[data-chart] [data-testid=price-chart]");
+    await expect.poll(() => chart.count()).toBe(1);
+    // Once loaded the chart states no message: neither loading, nor no trades, nor a failure.
+    await expect
+      .poll(() => page.locator("[data-testid=price-chart-message]").count(), {
+        timeout: 15_000,
+      })
+      .toBe(0);
+    const canvas = (await page.locator("[data-chart] canvas").boundingBox())!;
+    expect(canvas.height).toBeGreaterThan(60);
+    await page.screenshot({ path: `${SHOTS}ladder-grid-chart.png` });
+    await page.close();
+  });
+});
+
 describe("money mode and a grid that fits", () => {
   it("shows money depth, and no thumb when every row fits", async () => {
     peers.state.market.pushTickSizeChange(TOKEN, "0.1");

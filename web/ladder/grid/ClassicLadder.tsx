@@ -5,6 +5,7 @@ import { useTexts } from '@app/texts';
 import { cn } from '@app/ui/cn';
 import { readLadderSession, saveLadderSession, setCollapsed as collapseWindow, type LadderSession } from '@app/windows';
 import { useBookStore } from '@market/bookStore';
+import { PriceChart } from '@market/chart';
 import type { LadderViewProps } from '../LadderPage';
 import { isLayOrder, oddOf } from '../math/sides';
 import { ladderOrderLists } from '../math/orderRows';
@@ -58,11 +59,36 @@ function SelectionHeader(_props: { values: SelectionValues; view: LadderViewProp
   return null;
 }
 
-/** Where the price chart will draw; until then an empty box of the chart's height with its drag handle. */
-function PriceChart({ altura, onIniciarArraste }: { altura: number; onIniciarArraste(e: ReactMouseEvent): void }) {
+/** The chart's header and splitter take this much of the panel; the plot gets the rest. */
+const CHART_CHROME_PX = 22;
+
+/** The price chart under the rows: a splitter on top, the chart's header drags it too. */
+function ChartPanel({
+  altura,
+  grafico,
+  emDinheiro,
+  onIniciarArraste,
+}: {
+  altura: number;
+  grafico: { token: string; oposto: string; cond: string };
+  emDinheiro: boolean;
+  onIniciarArraste(e: ReactMouseEvent): void;
+}) {
   return (
-    <div data-chart="" style={{ height: altura }} className="flex shrink-0 flex-col border-t border-[var(--gt-grid)]">
+    <div
+      data-chart=""
+      style={{ height: altura }}
+      className="flex shrink-0 flex-col overflow-hidden border-t border-[var(--gt-grid)]"
+    >
       <div className="gt-splitter h-[4px] shrink-0" onMouseDown={onIniciarArraste} />
+      <PriceChart
+        token={grafico.token}
+        oposto={grafico.oposto}
+        cond={grafico.cond}
+        altura={Math.max(0, altura - CHART_CHROME_PX)}
+        emDinheiro={emDinheiro}
+        onIniciarArraste={onIniciarArraste}
+      />
     </div>
   );
 }
@@ -502,7 +528,14 @@ export function ClassicLadder({ view }: { view: LadderViewProps }) {
           </div>
         </div>
         <OrdersPanel view={view} panels={panels} setPanels={setPanels} />
-        {view.grafico && panels.graficoVisivel && <PriceChart altura={panels.graficoHeight} onIniciarArraste={startChartDrag} />}
+        {view.grafico && panels.graficoVisivel && (
+          <ChartPanel
+            altura={panels.graficoHeight}
+            grafico={view.grafico}
+            emDinheiro={view.stakeMode}
+            onIniciarArraste={startChartDrag}
+          />
+        )}
       </ClassicWindow>
       {!collapsed && <StatusBar />}
     </div>
