@@ -303,6 +303,28 @@ describe("the price chart under the rows", () => {
     await page.screenshot({ path: `${SHOTS}ladder-grid-chart.png` });
     await page.close();
   });
+
+  it("counts a trade of the opposite outcome in the volume at its complement", async () => {
+    const page = await openLadder("grid-opposite", {
+      groupTicks: false,
+      valueMode: "cotas",
+    });
+    await expect
+      .poll(() => peers.state.market.channelSockets(OPP).length)
+      .toBeGreaterThan(0);
+    const volAt = async () =>
+      Number(
+        (await cell(page, 0.3, "vol").textContent())?.replace(/\D/g, "") || 0,
+      );
+    const before = await volAt();
+    peers.state.market.pushTrade(OPP, {
+      price: "0.70",
+      size: "25",
+      side: "BUY",
+    });
+    await expect.poll(volAt).toBe(before + 25);
+    await page.close();
+  });
 });
 
 describe("money mode and a grid that fits", () => {
