@@ -1,6 +1,7 @@
 import { useCallback, useLayoutEffect, useRef, useState, type MouseEvent as ReactMouseEvent } from 'react';
 import { ClassicWindow } from '@app/ClassicWindow';
 import { formatAge, formatCompact, formatUsd } from '@app/format';
+import { RegionBadge, useExchangeStatus } from '@app/health';
 import { useTexts } from '@app/texts';
 import { cn } from '@app/ui/cn';
 import { readLadderSession, saveLadderSession, setCollapsed as collapseWindow, type LadderSession } from '@app/windows';
@@ -35,6 +36,25 @@ const BADGE_STYLE = {
   padding: '0 3px',
   border: '1px solid rgb(0 0 0 / 35%)',
 } as const;
+
+/** While the exchange is reported down or unstable its badge takes the book badge's place. */
+function ExchangeOrBookBadge({ bestBid, bestAsk }: { bestBid: number; bestAsk: number }) {
+  const t = useTexts().corretora;
+  const status = useExchangeStatus();
+  if (status.estado !== 'fora' && status.estado !== 'instavel') return <BookBadge bestBid={bestBid} bestAsk={bestAsk} />;
+  const help = [status.nosso ? t.ajudaNossa : t.ajuda];
+  if (status.incidente) help.push(t.incidente(status.incidente));
+  return (
+    <span
+      data-badge="exchange"
+      data-estado={status.estado}
+      title={help.join('\n')}
+      style={{ ...BADGE_STYLE, background: status.estado === 'fora' ? '#8a1c1c' : '#7a5a12' }}
+    >
+      {status.estado === 'fora' ? t.fora : t.instavel}
+    </span>
+  );
+}
 
 /** The book badge: shown only with some book and a feed that is not off. */
 function BookBadge({ bestBid, bestAsk }: { bestBid: number; bestAsk: number }) {
@@ -394,7 +414,8 @@ export function ClassicLadder({ view }: { view: LadderViewProps }) {
               background: USER_WS_COLOURS[userWs],
             }}
           />
-          <BookBadge bestBid={view.bestBid} bestAsk={view.bestAsk} />
+          <ExchangeOrBookBadge bestBid={view.bestBid} bestAsk={view.bestAsk} />
+          <RegionBadge compacto />
           <div className="gt-bar-tools">
             {view.hasPosition && (
               <button type="button" className="gt-btn gt-btn--hedge" title={t.fecharMercado} onClick={view.closeMarket}>
