@@ -1,7 +1,7 @@
 import { useCallback, useLayoutEffect, useRef, useState, type MouseEvent as ReactMouseEvent } from 'react';
 import { ClassicWindow } from '@app/ClassicWindow';
 import { formatAge, formatCompact, formatUsd } from '@app/format';
-import { RegionBadge, useExchangeStatus } from '@app/health';
+import { RegionBadge, exchangeInTrouble, exchangeTroubleHelp, useExchangeStatus } from '@app/health';
 import { useTexts } from '@app/texts';
 import { cn } from '@app/ui/cn';
 import { readLadderSession, saveLadderSession, setCollapsed as collapseWindow, type LadderSession } from '@app/windows';
@@ -41,14 +41,12 @@ const BADGE_STYLE = {
 function ExchangeOrBookBadge({ bestBid, bestAsk }: { bestBid: number; bestAsk: number }) {
   const t = useTexts().corretora;
   const status = useExchangeStatus();
-  if (status.estado !== 'fora' && status.estado !== 'instavel') return <BookBadge bestBid={bestBid} bestAsk={bestAsk} />;
-  const help = [status.nosso ? t.ajudaNossa : t.ajuda];
-  if (status.incidente) help.push(t.incidente(status.incidente));
+  if (!exchangeInTrouble(status)) return <BookBadge bestBid={bestBid} bestAsk={bestAsk} />;
   return (
     <span
       data-badge="exchange"
       data-estado={status.estado}
-      title={help.join('\n')}
+      title={exchangeTroubleHelp(status, t).join('\n')}
       style={{ ...BADGE_STYLE, background: status.estado === 'fora' ? '#8a1c1c' : '#7a5a12' }}
     >
       {status.estado === 'fora' ? t.fora : t.instavel}
