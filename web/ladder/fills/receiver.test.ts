@@ -76,7 +76,7 @@ describe('receiving', () => {
     const { r, deps, own } = setup();
     r.listSettled();
     r.onEvents([trade('tr', 'MATCHED', 'x')]);
-    expect(own().porId.get('tr')).toBe('MATCHED');
+    expect(own().abertos.has('tr')).toBe(true);
     vi.advanceTimersByTime(8_499);
     expect(deps.refreshPositions).not.toHaveBeenCalled();
     vi.advanceTimersByTime(1);

@@ -79,7 +79,7 @@ export function createReceiver(d: ReceiverDeps) {
     const p = e.payload;
     if (e.type === 'user_trade') {
       d.probeFeeFields('ws.trade.campos', p, 'maker_orders');
-      d.ownTrades.set(registrar(d.ownTrades.get(), str(p.id), e.status));
+      d.ownTrades.set(registrar(d.ownTrades.get(), str(p.id), e.status, d.clock.now()));
       const size = toNumber(str(p.size));
       const price = toNumber(str(p.price));
       const taxas = Object.fromEntries(Object.entries(p).filter(([k]) => FEE_FIELD.test(k)));

@@ -10,13 +10,15 @@ import { bookEventCounters, useBookStore } from '@market/bookStore';
 import type { Cancellation } from '@ladder/cancel/cancellation';
 import type { LadderController } from '@ladder/window/controller';
 import { createFillBooking } from './booking';
-import { newOwnTradeRegistry } from './ledger';
+import { algum, newOwnTradeRegistry } from './ledger';
 import { createReceiver, type Receiver } from './receiver';
 import { startUserChannel } from './userChannel';
 
 export interface FillsWiring {
   /** The seam the open-orders reading calls once the pair's first list is applied or its read failed. */
   listSettled(): void;
+  /** Whether the trader has an own trade seen in the last minute that is not yet settled. */
+  ownTradeRecent(): boolean;
 }
 
 export function wireFills(c: LadderController, cancel: Cancellation): FillsWiring {
@@ -83,5 +85,5 @@ export function wireFills(c: LadderController, cancel: Cancellation): FillsWirin
     };
   };
 
-  return { listSettled: () => receiver?.listSettled() };
+  return { listSettled: () => receiver?.listSettled(), ownTradeRecent: () => algum(ownTrades, clock.now()) };
 }

@@ -106,8 +106,8 @@ export function defaultLadderDeps(): LadderDeps {
       sendSignedOrder,
       centralBuy,
       bookSnapshot,
-      // The netting sale comes with the sells' own work; until then a click that must sell buys nothing.
-      submitSell: async () => false,
+      // Each window puts its own sales here (a window without them refuses the netting sale).
+      submitSell: async () => 'recusada',
       noteExchangeRefusal: (text) => noteExchangeRefusal(text),
       noteRegionError: (text) => noteRegionError(text),
     },

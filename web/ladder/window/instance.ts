@@ -8,6 +8,7 @@ import { createPositionsEngine, type PositionsEngine } from '@ladder/positions/e
 import { matchedNetOfFailed } from '@ladder/fills/ledger';
 import { wireCancellation } from '@ladder/cancel/wire';
 import { wireFills } from '@ladder/fills/wire';
+import { wireSells } from '@ladder/sell/wire';
 import { createLadderController, type LadderController } from './controller';
 import { defaultLadderDeps } from './defaultDeps';
 import { currentPrice } from './derived';
@@ -49,7 +50,9 @@ export function ladderWindow(params: LadderParams, deps?: () => LadderDeps): Lad
     instance = createLadderController({ store, deps: wired, clock, timers: LADDER_TIMERS, attached: [positions] });
     // Windows given their own outside world (tests) keep their own trading handlers.
     if (!deps) {
-      const fills = wireFills(instance, wireCancellation(instance));
+      const cancel = wireCancellation(instance);
+      const fills = wireFills(instance, cancel);
+      wireSells(instance, cancel, fills);
       // Order events of unknown orders wait for the market's first open-orders list.
       void positions.firstOrdersList().then(() => fills.listSettled());
     }
