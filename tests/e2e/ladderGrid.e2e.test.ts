@@ -305,6 +305,8 @@ describe("the price chart under the rows", () => {
   });
 
   it("counts a trade of the opposite outcome in the volume at its complement", async () => {
+    // Earlier cases leave the book on a fine tick, where 0.30 lies far outside the rows in view.
+    peers.state.market.pushTickSizeChange(TOKEN, "0.01");
     const page = await openLadder("grid-opposite", {
       groupTicks: false,
       valueMode: "cotas",
