@@ -122,7 +122,7 @@ describe('mergePairs', () => {
     expect(JSON.parse(String(r.requests[1].init?.body))).toMatchObject({ metadata: 'Juntar 5 pares' });
   });
 
-  it.each<[string, Partial<L2Creds> | null, Answer, object]>([
+  it.each<[string, Partial<L2Creds> | null | undefined, Answer, object]>([
     ['no funder', { signatureType: 3 }, MERGE_PREP, { ok: false, motivo: 'carteira-nao-suportada' }],
     ['a safe wallet', { funder: FUNDER, signatureType: 2 }, MERGE_PREP, { ok: false, motivo: 'carteira-nao-suportada' }],
     ['a 404', undefined, new CentralError(404, ''), { ok: false, motivo: 'nao-configurado' }],
