@@ -43,7 +43,7 @@ const SIGNER = privateKeyToAccount(KEY).address;
 const [, , , UUPS, BEACON] = funderCandidates(SIGNER).map((c) => c.address);
 const STRANGER = '0x9999999999999999999999999999999999999999';
 const COND = `0x${'ab'.repeat(31)}00` as Hex;
-const ZERO32 = `0x${'0'.repeat(64)}`;
+const ZERO32: Hex = `0x${'0'.repeat(64)}`;
 const ALLOW = buildAllowList();
 const A = (x: string) => x as Hex;
 
