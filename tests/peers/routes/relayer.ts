@@ -39,6 +39,10 @@ export interface RelayerPeerState {
   onMerged: ((wallet: string, units: number) => void) | null;
   /** Allowed distance between a batch's deadline and now + 600 s, in seconds. */
   deadlineToleranceS: number;
+  /** What was last prepared per wallet in lower case, to hold its batch against. */
+  prepared: Map<string, Prepared>;
+  txs: Map<string, Tx>;
+  nextTx: number;
 }
 
 declare module '../peers' {
@@ -229,12 +233,12 @@ export default definePeerModule({
       submits: [],
       onMerged: null,
       deadlineToleranceS: 30,
+      prepared: new Map(),
+      txs: new Map(),
+      nextTx: 1,
     };
   },
   routes: (() => {
-    const prepared = new Map<string, Prepared>();
-    const txs = new Map<string, Tx>();
-    let nextTx = 1;
     const walletOf = (req: RecordedRequest) => low(req.query.wallet);
     return [
       {
@@ -247,7 +251,7 @@ export default definePeerModule({
             ...mergePrep(s.wallets.get(walletOf(req)), req.query),
             ...s.mergePrepOverride,
           };
-          prepared.set(walletOf(req), {
+          s.prepared.set(walletOf(req), {
             kind: 'merge',
             answer,
             negRisk: req.query.negRisk === 'true',
@@ -265,7 +269,7 @@ export default definePeerModule({
             ...v2Prep(s.wallets.get(walletOf(req))),
             ...s.v2PrepOverride,
           };
-          prepared.set(walletOf(req), { kind: 'v2', answer });
+          s.prepared.set(walletOf(req), { kind: 'v2', answer });
           return { body: answer };
         },
       },
@@ -282,9 +286,9 @@ export default definePeerModule({
             return { status: 400, body: { detail: 'not JSON' } };
           }
           try {
-            const v = await verifySubmit(body, prepared, s);
-            const txId = `tx-${nextTx++}`;
-            txs.set(txId, { ...v, polls: 0, done: false });
+            const v = await verifySubmit(body, s.prepared, s);
+            const txId = `tx-${s.nextTx++}`;
+            s.txs.set(txId, { ...v, polls: 0, done: false });
             s.submits.push({ body, refused: null, txId });
             return { body: { transactionID: txId, state: 'STATE_NEW' } };
           } catch (e) {
@@ -303,7 +307,7 @@ export default definePeerModule({
         path: '/relayer/tx/:id',
         handle: ({ params, peers }): PeerAnswer => {
           const s = peers.state.relayer;
-          const tx = txs.get(params.id);
+          const tx = s.txs.get(params.id);
           if (!tx) return { status: 404, body: { detail: 'Not Found' } };
           const step = s.states[Math.min(tx.polls, s.states.length - 1)];
           tx.polls += 1;
