@@ -383,6 +383,48 @@ describe('reading positions', () => {
     expect(writePnlCache).toHaveBeenLastCalledWith('COND', { position: null, realized: 0, approx: false });
   });
 
+  it('the mark of a local realized change, given through the engine, guards the figure like one set by hand', async () => {
+    const { engine, reads, store } = setup();
+    store.setState({ realized: 12.4 });
+    engine.markLocalRealized();
+    expect(store.getState().realizedFilter.pendingSince).toBe(Date.now());
+    reads.marketPnl.mockResolvedValue(pnl({ realized: 0 }));
+    await vi.advanceTimersByTimeAsync(5_000);
+    await engine.refreshPositions();
+    expect(store.getState().realized).toBe(12.4);
+  });
+
+  it("gives the time the pair's first applied positions reading was asked for; failed and overtaken ones do not count", async () => {
+    const { engine, reads, store } = setup();
+    expect(engine.firstPositionsAt()).toBeNull();
+    reads.marketPnl.mockRejectedValueOnce(new Error('HTTP 500'));
+    await engine.refreshPositions();
+    expect(engine.firstPositionsAt()).toBeNull();
+    // A slow reading overtaken by a newer one: the newer one, asked 1 s later, is the first.
+    const slow = gate<MarketPnl>();
+    const fast = gate<MarketPnl>();
+    reads.marketPnl.mockImplementationOnce(() => slow.promise).mockImplementationOnce(() => fast.promise);
+    const a = engine.refreshPositions();
+    await vi.advanceTimersByTimeAsync(1_000);
+    const askedAt = Date.now();
+    const b = engine.refreshPositions();
+    await vi.advanceTimersByTimeAsync(2_000);
+    slow.resolve(pnl());
+    await a;
+    expect(engine.firstPositionsAt()).toBeNull();
+    fast.resolve(pnl());
+    await b;
+    expect(engine.firstPositionsAt()).toBe(askedAt);
+    // Later readings leave it; another pair starts without one.
+    await vi.advanceTimersByTimeAsync(5_000);
+    await engine.refreshPositions();
+    expect(engine.firstPositionsAt()).toBe(askedAt);
+    store.getState().setParams(readLadderParams('?token=TOK2&opp=OPP&cond=COND'));
+    expect(engine.firstPositionsAt()).toBeNull();
+    await engine.refreshPositions();
+    expect(engine.firstPositionsAt()).toBe(Date.now());
+  });
+
   it('mergeRestFills keeps a local fill 119 s old, forgets one 121 s old and drops a duplicate of a server fill', () => {
     const { engine, store } = setup();
     const now = Date.now() / 1000;

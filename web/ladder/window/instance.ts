@@ -49,9 +49,7 @@ export function ladderWindow(params: LadderParams, deps?: () => LadderDeps): Lad
     instance = createLadderController({ store, deps: wired, clock, timers: LADDER_TIMERS, attached: [positions] });
     // Windows given their own outside world (tests) keep their own trading handlers.
     if (!deps) {
-      const fills = wireFills(instance, wireCancellation(instance));
-      // Order events of unknown orders wait for the market's first open-orders list.
-      void positions.firstOrdersList().then(() => fills.listSettled());
+      wireFills(instance, wireCancellation(instance), positions);
     }
   }
   return instance;
