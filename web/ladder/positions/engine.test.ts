@@ -394,31 +394,23 @@ describe('reading positions', () => {
     expect(store.getState().realized).toBe(12.4);
   });
 
-  it("gives the time the pair's first applied positions reading was asked for; failed and overtaken ones do not count", async () => {
+  it("gives the time the pair's first positions reading was asked for, answered or not; a deferred one is not asked", async () => {
     const { engine, reads, store } = setup();
-    expect(engine.firstPositionsAt()).toBeNull();
-    reads.marketPnl.mockRejectedValueOnce(new Error('HTTP 500'));
+    store.setState({ lastLocalFill: Date.now() - 1_000 });
     await engine.refreshPositions();
-    expect(engine.firstPositionsAt()).toBeNull();
-    // A slow reading overtaken by a newer one: the newer one, asked 1 s later, is the first.
-    const slow = gate<MarketPnl>();
-    const fast = gate<MarketPnl>();
-    reads.marketPnl.mockImplementationOnce(() => slow.promise).mockImplementationOnce(() => fast.promise);
-    const a = engine.refreshPositions();
-    await vi.advanceTimersByTimeAsync(1_000);
+    expect([reads.marketPnl.mock.calls.length, engine.firstPositionsAt()]).toEqual([0, null]);
+    await vi.advanceTimersByTimeAsync(7_000);
     const askedAt = Date.now();
-    const b = engine.refreshPositions();
-    await vi.advanceTimersByTimeAsync(2_000);
-    slow.resolve(pnl());
-    await a;
-    expect(engine.firstPositionsAt()).toBeNull();
-    fast.resolve(pnl());
-    await b;
+    const slow = gate<MarketPnl>();
+    reads.marketPnl.mockImplementationOnce(() => slow.promise);
+    const a = engine.refreshPositions();
     expect(engine.firstPositionsAt()).toBe(askedAt);
-    // Later readings leave it; another pair starts without one.
-    await vi.advanceTimersByTimeAsync(5_000);
+    await vi.advanceTimersByTimeAsync(2_000);
+    slow.reject(new Error('HTTP 500'));
+    await a;
     await engine.refreshPositions();
     expect(engine.firstPositionsAt()).toBe(askedAt);
+    // Another pair starts without one.
     store.getState().setParams(readLadderParams('?token=TOK2&opp=OPP&cond=COND'));
     expect(engine.firstPositionsAt()).toBeNull();
     await engine.refreshPositions();

@@ -62,7 +62,7 @@ export interface PositionsEngine {
   mergeRestFills(restFills: readonly Fill[]): Fill[];
   /** Settles once the first open-orders list of the current pair was applied or its reading failed. */
   firstOrdersList(): Promise<void>;
-  /** When the first positions reading of the current pair that was applied was asked for; null before one. */
+  /** When the first positions reading of the current pair was asked for; null before one. */
   firstPositionsAt(): number | null;
   /** The window moved its realized figure itself: the filter waits for the server to confirm it. */
   markLocalRealized(): void;
@@ -240,8 +240,9 @@ export function createPositionsEngine(p: PositionsPorts): PositionsEngine {
       return;
     }
     const seq = ++positionsSeq;
-    const askedAt = now();
-    const askedFor = positionsKey();
+    // Whatever this reading's fate, every later answer holds all the server knew when it was asked.
+    const pair = positionsKey();
+    if (firstPositions?.of !== pair) firstPositions = { of: pair, at: now() };
     try {
       let rows: Row[];
       let realized: number | null = null;
@@ -297,7 +298,6 @@ export function createPositionsEngine(p: PositionsPorts): PositionsEngine {
       }
       patch.pnlKnown = true;
       store.setState(patch);
-      if (firstPositions?.of !== askedFor && askedFor === positionsKey()) firstPositions = { of: askedFor, at: askedAt };
       store.getState().setPosition(held.pos);
       const after = store.getState();
       const medioCompletado =
