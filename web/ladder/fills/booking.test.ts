@@ -157,6 +157,19 @@ describe('trade events', () => {
     b.onTradeEvent(takerTrade('MINED', { id: 'trade-2', match_time: String(Math.floor(Date.now() / 1000)) }));
     expect(pos()!.size).toBe(10);
   });
+
+  it('such a trade adds nothing to an order its first list already counted', () => {
+    const first = Date.now() - 1_000;
+    const { b, store, pos } = setup({ firstPositionsAt: () => first });
+    // Placed before the window: its first list shows 10 matched, this trade among them.
+    store.getState().seedUnplacedOrder({ id: ORDER, size_matched: '10' });
+    b.onTradeEvent(takerTrade('MINED', { match_time: String(Math.floor((first - 60_000) / 1000)), transaction_hash: '0xh' }));
+    expect([store.getState().counted.get(ORDER), store.getState().matchedByTrades.get(ORDER)]).toEqual([10, 10]);
+    // A new trade of 5, then the order's cumulative 15: 5 booked once.
+    b.onTradeEvent(takerTrade('MATCHED', { id: 'trade-2', size: '5', maker_orders: [] }));
+    b.onOrderEvent({ id: ORDER, asset_id: T, side: 'BUY', price: '0.52', size_matched: '15', status: 'MATCHED' });
+    expect([pos()!.size, store.getState().counted.get(ORDER)]).toEqual([5, 15]);
+  });
 });
 
 describe('order events', () => {
