@@ -1,32 +1,25 @@
-import { fileURLToPath } from "node:url";
-import type { Page } from "playwright-core";
-import { privateKeyToAccount } from "@account/testing/evm";
-import { funderCandidates } from "@account/funders";
-import { startPeers, type Peers } from "@peers/peers";
-import { startApp, type App } from "./harness";
+import { fileURLToPath } from 'node:url';
+import type { Page } from 'playwright-core';
+import { privateKeyToAccount } from '@account/testing/evm';
+import { funderCandidates } from '@account/funders';
+import { startPeers, type Peers } from '@peers/peers';
+import { startApp, type App } from './harness';
 
 // The ladder's positions and realized figure read from the data peer, and the
 // vendor's open orders for a window without an account.
-const SHOTS = fileURLToPath(new URL("./.artifacts/", import.meta.url));
-const KEY =
-  "0x8b3a350cf5c34c9194ca85829a2df0ec3153be0318b5e2d3348e872092edffba";
+const SHOTS = fileURLToPath(new URL('./.artifacts/', import.meta.url));
+const KEY = '0x8b3a350cf5c34c9194ca85829a2df0ec3153be0318b5e2d3348e872092edffba';
 const SIGNER = privateKeyToAccount(KEY).address;
 const FUNDER = funderCandidates(SIGNER)[2].address;
-const TOKEN = "77777777777777777771";
-const OPP = "77777777777777777772";
-const COND = `0x${"77".repeat(32)}`;
-const TITLE = "Copa — Vencedor · Brasil";
-const API_KEY = { key: "k", secret: "c2VjcmV0", passphrase: "p" };
+const TOKEN = '77777777777777777771';
+const OPP = '77777777777777777772';
+const COND = `0x${'77'.repeat(32)}`;
+const TITLE = 'Copa — Vencedor · Brasil';
+const API_KEY = { key: 'k', secret: 'c2VjcmV0', passphrase: 'p' };
 const CREDS = JSON.stringify({ ...API_KEY, funder: FUNDER, signatureType: 2 });
 
-const trade = (
-  side: "BUY" | "SELL",
-  size: number,
-  price: number,
-  t: number,
-  hash: string,
-) => ({
-  type: "TRADE",
+const trade = (side: 'BUY' | 'SELL', size: number, price: number, t: number, hash: string) => ({
+  type: 'TRADE',
   conditionId: COND,
   asset: TOKEN,
   side,
@@ -36,8 +29,8 @@ const trade = (
   transaction_hash: hash,
 });
 // Bought 10 at 0.40 as taker, sold them at 0.60 as maker: 2.00 made, 10 × 0.02 × 0.24 paid.
-const BUY = trade("BUY", 10, 0.4, 100, "0xb");
-const SELL = trade("SELL", 10, 0.6, 200, "0xs");
+const BUY = trade('BUY', 10, 0.4, 100, '0xb');
+const SELL = trade('SELL', 10, 0.6, 200, '0xs');
 
 let peers: Peers;
 
@@ -54,16 +47,16 @@ beforeAll(async () => {
   for (const t of [TOKEN, OPP]) {
     peers.state.account.markets.set(t, {
       neg_risk: false,
-      tick: "0.01",
+      tick: '0.01',
       condition_id: COND,
-      v: "v2",
+      v: 'v2',
       fd: { r: 0.02, e: 1, to: true },
     });
     peers.state.market.setBook(t, {
-      bids: [{ price: "0.40", size: "100" }],
-      asks: [{ price: "0.45", size: "100" }],
-      tick_size: "0.01",
-      last_trade_price: "0.42",
+      bids: [{ price: '0.40', size: '100' }],
+      asks: [{ price: '0.45', size: '100' }],
+      tick_size: '0.01',
+      last_trade_price: '0.42',
     });
   }
   peers.state.account.activity.set(FUNDER, [BUY, SELL]);
@@ -77,40 +70,26 @@ afterAll(async () => {
   await peers?.stop();
 });
 
-async function ladder(
-  app: App,
-  label: string,
-  layout: Record<string, unknown> = {},
-): Promise<Page> {
-  const main = await app.openWindow(`${label}-main`, "/settings");
-  await main.evaluate(
-    (l) => localStorage.setItem("velatrix_ladder_layout", JSON.stringify(l)),
-    { groupTicks: false, ...layout },
-  );
+async function ladder(app: App, label: string, layout: Record<string, unknown> = {}): Promise<Page> {
+  const main = await app.openWindow(`${label}-main`, '/settings');
+  await main.evaluate((l) => localStorage.setItem('velatrix_ladder_layout', JSON.stringify(l)), { groupTicks: false, ...layout });
   await main.close();
-  const q = new URLSearchParams({
-    token: TOKEN,
-    opp: OPP,
-    cond: COND,
-    popup: "true",
-    title: TITLE,
-  });
+  const q = new URLSearchParams({ token: TOKEN, opp: OPP, cond: COND, popup: 'true', title: TITLE });
   const page = await app.openWindow(label, `/ladder?${q}`);
-  await page.waitForSelector(".gt-row");
+  await page.waitForSelector('.gt-row');
   return page;
 }
 
-const pnlAt = (page: Page, price: number) =>
-  page.locator(`.gt-row[data-price="${price}"] [data-col="pnl"]`).textContent();
-const dataGets = (path: string) => peers.find("data", "GET", path).length;
+const pnlAt = (page: Page, price: number) => page.locator(`.gt-row[data-price="${price}"] [data-col="pnl"]`).textContent();
+const dataGets = (path: string) => peers.find('data', 'GET', path).length;
 
-describe("with a key and credentials", () => {
+describe('with a key and credentials', () => {
   let app: App;
   beforeAll(async () => {
     app = await startApp({
       args: peers.chromiumArgs(),
-      clobRestUrl: peers.url("clob"),
-      remembered: { "signing-key": KEY, "l2-creds": CREDS },
+      clobRestUrl: peers.url('clob'),
+      remembered: { 'signing-key': KEY, 'l2-creds': CREDS },
       viewport: { width: 320, height: 900 },
     });
   }, 120_000);
@@ -118,67 +97,41 @@ describe("with a key and credentials", () => {
     await app?.close();
   });
 
-  // Skipped: with the user channel and cancellation wired beside the positions reading, a positions outage
-  // shows "Erro ao buscar ordens" in the ladder; the cause is still open.
-  it("shows the realized figure read from the data peer, after fees from its taker flags when fees are shown", async () => {
-    const plain = await ladder(app, "pnl-plain", { showFees: false });
-    await expect
-      .poll(() => pnlAt(plain, 0.42), { timeout: 15_000 })
-      .toBe("2.00");
+  it('shows the realized figure read from the data peer, after fees from its taker flags when fees are shown', async () => {
+    const plain = await ladder(app, 'pnl-plain', { showFees: false });
+    await expect.poll(() => pnlAt(plain, 0.42), { timeout: 15_000 }).toBe('2.00');
     // Fees shown, switched in another window: the taker fee of the purchase comes off.
-    const other = await app.openWindow("pnl-settings", "/settings");
+    const other = await app.openWindow('pnl-settings', '/settings');
     await other.evaluate(() =>
-      localStorage.setItem(
-        "velatrix_ladder_layout",
-        JSON.stringify({ groupTicks: false, showFees: true }),
-      ),
+      localStorage.setItem('velatrix_ladder_layout', JSON.stringify({ groupTicks: false, showFees: true })),
     );
-    await expect
-      .poll(() => pnlAt(plain, 0.42), { timeout: 15_000 })
-      .toBe("1.95");
+    await expect.poll(() => pnlAt(plain, 0.42), { timeout: 15_000 }).toBe('1.95');
     await plain.screenshot({ path: `${SHOTS}positions-fees.png` });
     // A data API answering 500 keeps the figures and tells nobody.
-    const before = dataGets("/v2/positions");
-    peers.queue(
-      "data",
-      "GET",
-      "/v2/positions",
-      ...Array.from({ length: 5 }, () => ({
-        status: 500,
-        body: { error: "down" },
-      })),
-    );
-    await expect
-      .poll(() => dataGets("/v2/positions"), { timeout: 30_000, interval: 500 })
-      .toBeGreaterThan(before);
+    const before = dataGets('/v2/positions');
+    peers.queue('data', 'GET', '/v2/positions', ...Array.from({ length: 5 }, () => ({ status: 500, body: { error: 'down' } })));
+    await expect.poll(() => dataGets('/v2/positions'), { timeout: 30_000, interval: 500 }).toBeGreaterThan(before);
     await new Promise((r) => setTimeout(r, 500));
-    expect(await pnlAt(plain, 0.42)).toBe("1.95");
-    expect(await plain.getByText("Erro ao buscar ordens").count()).toBe(0);
+    expect(await pnlAt(plain, 0.42)).toBe('1.95');
+    expect(await plain.getByText('Erro ao buscar ordens').count()).toBe(0);
     expect(peers.state.account.lastRefusal).toBeNull();
   }, 60_000);
 });
 
-describe("without an account", () => {
+describe('without an account', () => {
   let app: App;
   beforeAll(async () => {
-    app = await startApp({
-      args: peers.chromiumArgs(),
-      clobRestUrl: peers.url("clob"),
-    });
+    app = await startApp({ args: peers.chromiumArgs(), clobRestUrl: peers.url('clob') });
   }, 120_000);
   afterAll(async () => {
     await app?.close();
   });
 
   it("reads the vendor's open orders and no positions", async () => {
-    const positionsBefore = dataGets("/v2/positions");
-    await ladder(app, "no-account");
-    await expect
-      .poll(() => peers.find("central", "GET", "/order/open").length, {
-        timeout: 15_000,
-      })
-      .toBeGreaterThan(0);
-    expect(dataGets("/v2/positions")).toBe(positionsBefore);
-    expect(peers.find("central", "GET", "/order/positions")).toEqual([]);
+    const positionsBefore = dataGets('/v2/positions');
+    await ladder(app, 'no-account');
+    await expect.poll(() => peers.find('central', 'GET', '/order/open').length, { timeout: 15_000 }).toBeGreaterThan(0);
+    expect(dataGets('/v2/positions')).toBe(positionsBefore);
+    expect(peers.find('central', 'GET', '/order/positions')).toEqual([]);
   });
 });
