@@ -242,6 +242,44 @@ describe('order events', () => {
   });
 });
 
+describe('remainders', () => {
+  const pendingRow = (original: number) => ({
+    id: ORDER,
+    asset_id: T,
+    price: 0.5,
+    original_size: original,
+    size_matched: 0,
+    side: 'BUY' as const,
+    _pendingAt: Date.now(),
+  });
+
+  it('a pending row matched in full leaves, hides while it finishes, frees its reservation and is dead', () => {
+    const { b, deps, store } = setup();
+    store.setState({ pending: [pendingRow(20)] });
+    b.applyMatchedToPending(ORDER, 20);
+    const s = store.getState();
+    expect([s.pending.length, s.cancelling.map((c) => c.id), s.deadIds.has(ORDER)]).toEqual([0, [ORDER], true]);
+    expect(deps.releaseReservation).toHaveBeenCalledWith(ORDER);
+  });
+
+  it('a partial match keeps the row and logs the remainder verdict at 6 s and 20 s', () => {
+    const { b, store, logged } = setup();
+    store.setState({ pending: [pendingRow(20)] });
+    b.applyMatchedToPending(ORDER, 15);
+    expect(store.getState().pending).toMatchObject([{ size_matched: 15 }]);
+    expect(store.getState().deadIds.has(ORDER)).toBe(false);
+    vi.advanceTimersByTime(6_000);
+    expect(logged('resto.veredito')).toMatchObject([{ resto: 5, naListaEm6s: false, motivo: 'sumiu-da-lista', apos: 6_000 }]);
+    store.getState().markDead(ORDER);
+    vi.advanceTimersByTime(14_000);
+    expect(logged('resto.veredito')[1]).toMatchObject({ naListaEm20s: false, venueMatou: true, motivo: 'polymarket-cancelou' });
+    // Checked once per order.
+    b.checkRemainder(ORDER, 20, 15);
+    vi.advanceTimersByTime(20_000);
+    expect(logged('resto.veredito')).toHaveLength(2);
+  });
+});
+
 describe('small rules', () => {
   it.each([
     [{ id: 'a', status: 'canceled' }, 'a'],
