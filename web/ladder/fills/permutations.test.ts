@@ -216,6 +216,8 @@ describe('every ordering of one fill books the truth once', () => {
 const COND = '0xcond';
 const FUNDER = '0xfunder';
 const FRAME_GAP_MS = 400;
+/** A thousand replays each: room for a loaded machine. */
+const SAMPLE_TIMEOUT_MS = 120_000;
 
 interface ServerView {
   positions: { token_id: string; size: string; avg_price: string }[];
@@ -474,200 +476,228 @@ const makerTrade = (id: string, status: string, mySide: 'BUY' | 'SELL', size: nu
 });
 
 describe('every ordering, with open-order lists and positions readings stale or caught up, books the truth once', () => {
-  it('a taker BUY of 10 proven by a "matched" acknowledgement, filled at 0.51 against 0.52', async () => {
-    const make = (t0: number): Scenario => ({
-      stale: NOTHING,
-      truth: { positions: [row(10, 0.51)], realized: 0, fills: [fillAt(t0, 'BUY', 10, 0.51, '0xh')] },
-      list: [],
-      steps: [
-        { name: 'A', ack: { status: 'matched', price: 0.52, size: 10, side: 'BUY', making: '5.1', taking: '10' } },
-        { name: 'O', msg: order({ price: '0.52', original_size: '10', size_matched: '10', status: 'MATCHED' }) },
-        { name: "O'", after: ['O'], msg: order({ price: '0.52', original_size: '10', size_matched: '10', status: 'MATCHED' }) },
-        { name: 'M', msg: tradeEv('tr1', 'MATCHED', '0.51') },
-        { name: "M'", after: ['M'], msg: tradeEv('tr1', 'MATCHED', '0.51') },
-        { name: 'N', after: ['M'], msg: tradeEv('tr1', 'MINED', '0.51', '0xh') },
-        { name: 'C', after: ['N'], msg: tradeEv('tr1', 'CONFIRMED', '0.51', '0xh') },
-        { name: 'P', read: 'stale' },
-        { name: "P'", read: 'stale' },
-        { name: 'PF', after: ['O', 'M', 'N', 'C'], read: 'caught' },
-      ],
-    });
-    const key = `tr1:${ORDER}`;
-    await eachOrdering(make, (out, caughtUp, label) =>
-      expectTruth(
-        out,
-        { size: 10, avg: 0.51, realized: 0, counted: 10, keys: { [key]: '0xh' }, local: [key], sounds: ['fill'], gross: 10 },
-        caughtUp,
-        label,
-      ),
-    );
-  });
+  it(
+    'a taker BUY of 10 proven by a "matched" acknowledgement, filled at 0.51 against 0.52',
+    async () => {
+      const make = (t0: number): Scenario => ({
+        stale: NOTHING,
+        truth: { positions: [row(10, 0.51)], realized: 0, fills: [fillAt(t0, 'BUY', 10, 0.51, '0xh')] },
+        list: [],
+        steps: [
+          { name: 'A', ack: { status: 'matched', price: 0.52, size: 10, side: 'BUY', making: '5.1', taking: '10' } },
+          { name: 'O', msg: order({ price: '0.52', original_size: '10', size_matched: '10', status: 'MATCHED' }) },
+          { name: "O'", after: ['O'], msg: order({ price: '0.52', original_size: '10', size_matched: '10', status: 'MATCHED' }) },
+          { name: 'M', msg: tradeEv('tr1', 'MATCHED', '0.51') },
+          { name: "M'", after: ['M'], msg: tradeEv('tr1', 'MATCHED', '0.51') },
+          { name: 'N', after: ['M'], msg: tradeEv('tr1', 'MINED', '0.51', '0xh') },
+          { name: 'C', after: ['N'], msg: tradeEv('tr1', 'CONFIRMED', '0.51', '0xh') },
+          { name: 'P', read: 'stale' },
+          { name: "P'", read: 'stale' },
+          { name: 'PF', after: ['O', 'M', 'N', 'C'], read: 'caught' },
+        ],
+      });
+      const key = `tr1:${ORDER}`;
+      await eachOrdering(make, (out, caughtUp, label) =>
+        expectTruth(
+          out,
+          { size: 10, avg: 0.51, realized: 0, counted: 10, keys: { [key]: '0xh' }, local: [key], sounds: ['fill'], gross: 10 },
+          caughtUp,
+          label,
+        ),
+      );
+    },
+    SAMPLE_TIMEOUT_MS,
+  );
 
-  it('a resting BUY of 20 filled 5, then 15, as maker', async () => {
-    const make = (t0: number): Scenario => ({
-      stale: NOTHING,
-      truth: {
-        positions: [row(20, 0.45)],
-        realized: 0,
-        fills: [fillAt(t0, 'BUY', 5, 0.45, '0xh1'), fillAt(t0, 'BUY', 15, 0.45, '0xh2')],
-      },
-      list: [],
-      steps: [
-        { name: 'A', ack: { status: 'live', price: 0.45, size: 20, side: 'BUY' } },
-        { name: 'PL', msg: order({ price: '0.45', original_size: '20', size_matched: '0', type: 'PLACEMENT' }) },
-        { name: 'U1', after: ['PL'], msg: order({ price: '0.45', original_size: '20', size_matched: '5' }) },
-        { name: 'U2', after: ['U1'], msg: order({ price: '0.45', original_size: '20', size_matched: '20', status: 'MATCHED' }) },
-        { name: "U2'", after: ['U2'], msg: order({ price: '0.45', original_size: '20', size_matched: '20', status: 'MATCHED' }) },
-        { name: 'M1', after: ['PL'], msg: makerTrade('t1', 'MATCHED', 'BUY', 5, '0.45') },
-        { name: "M1'", after: ['M1'], msg: makerTrade('t1', 'MATCHED', 'BUY', 5, '0.45') },
-        { name: 'N1', after: ['M1'], msg: makerTrade('t1', 'MINED', 'BUY', 5, '0.45', { transaction_hash: '0xh1' }) },
-        { name: 'M2', after: ['PL'], msg: makerTrade('t2', 'MATCHED', 'BUY', 15, '0.45') },
-        { name: 'C2', after: ['M2'], msg: makerTrade('t2', 'CONFIRMED', 'BUY', 15, '0.45', { transaction_hash: '0xh2' }) },
-        { name: 'P', read: 'stale' },
-        { name: 'PF', after: ['U2', 'M1', 'N1', 'M2', 'C2'], read: 'caught' },
-      ],
-    });
-    const [k1, k2] = [`t1:${ORDER}`, `t2:${ORDER}`];
-    await eachOrdering(make, (out, caughtUp, label) =>
-      expectTruth(
-        out,
-        {
-          size: 20,
-          avg: 0.45,
+  it(
+    'a resting BUY of 20 filled 5, then 15, as maker',
+    async () => {
+      const make = (t0: number): Scenario => ({
+        stale: NOTHING,
+        truth: {
+          positions: [row(20, 0.45)],
           realized: 0,
-          counted: 20,
-          keys: { [k1]: '0xh1', [k2]: '0xh2' },
-          local: [k1, k2],
-          sounds: ['fill', 'fill'],
-          gross: 20,
+          fills: [fillAt(t0, 'BUY', 5, 0.45, '0xh1'), fillAt(t0, 'BUY', 15, 0.45, '0xh2')],
         },
-        caughtUp,
-        label,
-      ),
-    );
-  });
-
-  it('a resting SELL of 10 held at 0.40 filled at 0.55, its acknowledgement among the frames', async () => {
-    const make = (t0: number): Scenario => ({
-      stale: { positions: [row(10, 0.4)], realized: 0, fills: [] },
-      truth: { positions: [], realized: 1.5, fills: [fillAt(t0, 'SELL', 10, 0.55, '0xs')] },
-      list: [],
-      steps: [
-        { name: 'A', ack: { status: 'live', price: 0.55, size: 10, side: 'SELL' } },
-        { name: 'PL', msg: order({ side: 'SELL', price: '0.55', original_size: '10', size_matched: '0', type: 'PLACEMENT' }) },
-        {
-          name: 'U',
-          after: ['PL'],
-          msg: order({ side: 'SELL', price: '0.55', original_size: '10', size_matched: '10', status: 'MATCHED' }),
-        },
-        {
-          name: "U'",
-          after: ['U'],
-          msg: order({ side: 'SELL', price: '0.55', original_size: '10', size_matched: '10', status: 'MATCHED' }),
-        },
-        { name: 'M', after: ['PL'], msg: makerTrade('ts', 'MATCHED', 'SELL', 10, '0.55') },
-        { name: "M'", after: ['M'], msg: makerTrade('ts', 'MATCHED', 'SELL', 10, '0.55') },
-        { name: 'N', after: ['M'], msg: makerTrade('ts', 'MINED', 'SELL', 10, '0.55', { transaction_hash: '0xs' }) },
-        { name: 'C', after: ['N'], msg: makerTrade('ts', 'CONFIRMED', 'SELL', 10, '0.55', { transaction_hash: '0xs' }) },
-        { name: 'P', read: 'stale' },
-        { name: "P'", read: 'stale' },
-        { name: 'PF', after: ['U', 'M', 'N', 'C'], read: 'caught' },
-      ],
-    });
-    const key = `ts:${ORDER}`;
-    await eachOrdering(make, (out, caughtUp, label) =>
-      expectTruth(
-        out,
-        { size: 0, avg: 0, realized: 1.5, counted: 10, keys: { [key]: '0xs' }, local: [key], sounds: ['close'], gross: 10 },
-        caughtUp,
-        label,
-      ),
-    );
-  });
-
-  it('a trade turning FAILED after MATCHED, another trade then filling the order', async () => {
-    const make = (t0: number): Scenario => ({
-      stale: NOTHING,
-      truth: { positions: [row(10, 0.5)], realized: 0, fills: [fillAt(t0, 'BUY', 10, 0.5, '0xb')] },
-      list: [],
-      mine: [ORDER],
-      steps: [
-        { name: 'O1', msg: orderEv('10', '0.5') },
-        { name: 'O2', after: ['O1'], msg: orderEv('20', '0.5') },
-        { name: 'AM', msg: tradeEv('trA', 'MATCHED', '0.5') },
-        { name: 'AF', after: ['AM'], msg: tradeEv('trA', 'FAILED', '0.5') },
-        { name: "AM'", after: ['AM'], msg: tradeEv('trA', 'MATCHED', '0.5') },
-        { name: 'BM', msg: tradeEv('trB', 'MATCHED', '0.5') },
-        { name: 'BN', after: ['BM'], msg: tradeEv('trB', 'MINED', '0.5', '0xb') },
-        { name: 'P', read: 'stale' },
-        { name: 'PF', after: ['O2', 'AF', 'BM', 'BN'], read: 'caught' },
-      ],
-    });
-    const key = `trB:${ORDER}`;
-    // Taking a trade back drops the hold, so a data API stale to the end would show its old figures.
-    await eachOrdering(
-      make,
-      (out, caughtUp, label) =>
+        list: [],
+        steps: [
+          { name: 'A', ack: { status: 'live', price: 0.45, size: 20, side: 'BUY' } },
+          { name: 'PL', msg: order({ price: '0.45', original_size: '20', size_matched: '0', type: 'PLACEMENT' }) },
+          { name: 'U1', after: ['PL'], msg: order({ price: '0.45', original_size: '20', size_matched: '5' }) },
+          {
+            name: 'U2',
+            after: ['U1'],
+            msg: order({ price: '0.45', original_size: '20', size_matched: '20', status: 'MATCHED' }),
+          },
+          {
+            name: "U2'",
+            after: ['U2'],
+            msg: order({ price: '0.45', original_size: '20', size_matched: '20', status: 'MATCHED' }),
+          },
+          { name: 'M1', after: ['PL'], msg: makerTrade('t1', 'MATCHED', 'BUY', 5, '0.45') },
+          { name: "M1'", after: ['M1'], msg: makerTrade('t1', 'MATCHED', 'BUY', 5, '0.45') },
+          { name: 'N1', after: ['M1'], msg: makerTrade('t1', 'MINED', 'BUY', 5, '0.45', { transaction_hash: '0xh1' }) },
+          { name: 'M2', after: ['PL'], msg: makerTrade('t2', 'MATCHED', 'BUY', 15, '0.45') },
+          { name: 'C2', after: ['M2'], msg: makerTrade('t2', 'CONFIRMED', 'BUY', 15, '0.45', { transaction_hash: '0xh2' }) },
+          { name: 'P', read: 'stale' },
+          { name: 'PF', after: ['U2', 'M1', 'N1', 'M2', 'C2'], read: 'caught' },
+        ],
+      });
+      const [k1, k2] = [`t1:${ORDER}`, `t2:${ORDER}`];
+      await eachOrdering(make, (out, caughtUp, label) =>
         expectTruth(
           out,
           {
-            size: 10,
-            avg: 0.5,
+            size: 20,
+            avg: 0.45,
             realized: 0,
-            counted: 10,
-            keys: { [key]: '0xb' },
-            local: [key],
+            counted: 20,
+            keys: { [k1]: '0xh1', [k2]: '0xh2' },
+            local: [k1, k2],
             sounds: ['fill', 'fill'],
             gross: 20,
           },
           caughtUp,
           label,
         ),
-      { staleToo: false },
-    );
-  });
+      );
+    },
+    SAMPLE_TIMEOUT_MS,
+  );
 
-  it('an order placed before the window (50, 10 matched in its first list) filling 5, its earlier trade seen only once mined', async () => {
-    const make = (t0: number): Scenario => {
-      const matchedBefore = { match_time: String(Math.floor((t0 - 60_000) / 1000)) };
-      const old = (status: string) =>
-        makerTrade('trOld', status, 'BUY', 10, '0.4', { ...matchedBefore, transaction_hash: '0xold' });
-      const oldFill = fillAt(t0 - 60_000, 'BUY', 10, 0.4, '0xold');
-      return {
-        stale: { positions: [row(10, 0.4)], realized: 0, fills: [oldFill] },
-        truth: { positions: [row(15, 0.4)], realized: 0, fills: [oldFill, fillAt(t0, 'BUY', 5, 0.4, '0xp')] },
-        list: [{ id: ORDER, asset_id: T, side: 'BUY', price: '0.4', original_size: '50', size_matched: '10', status: 'LIVE' }],
-        listAtFrame: true,
+  it(
+    'a resting SELL of 10 held at 0.40 filled at 0.55, its acknowledgement among the frames',
+    async () => {
+      const make = (t0: number): Scenario => ({
+        stale: { positions: [row(10, 0.4)], realized: 0, fills: [] },
+        truth: { positions: [], realized: 1.5, fills: [fillAt(t0, 'SELL', 10, 0.55, '0xs')] },
+        list: [],
         steps: [
-          { name: 'L', list: true },
-          { name: 'O', msg: order({ price: '0.4', original_size: '50', size_matched: '15' }) },
-          { name: "O'", after: ['O'], msg: order({ price: '0.4', original_size: '50', size_matched: '15' }) },
-          { name: 'M', msg: makerTrade('trP', 'MATCHED', 'BUY', 5, '0.4') },
-          { name: 'N', after: ['M'], msg: makerTrade('trP', 'MINED', 'BUY', 5, '0.4', { transaction_hash: '0xp' }) },
-          { name: 'ON', msg: old('MINED') },
-          { name: 'OC', after: ['ON'], msg: old('CONFIRMED') },
+          { name: 'A', ack: { status: 'live', price: 0.55, size: 10, side: 'SELL' } },
+          { name: 'PL', msg: order({ side: 'SELL', price: '0.55', original_size: '10', size_matched: '0', type: 'PLACEMENT' }) },
+          {
+            name: 'U',
+            after: ['PL'],
+            msg: order({ side: 'SELL', price: '0.55', original_size: '10', size_matched: '10', status: 'MATCHED' }),
+          },
+          {
+            name: "U'",
+            after: ['U'],
+            msg: order({ side: 'SELL', price: '0.55', original_size: '10', size_matched: '10', status: 'MATCHED' }),
+          },
+          { name: 'M', after: ['PL'], msg: makerTrade('ts', 'MATCHED', 'SELL', 10, '0.55') },
+          { name: "M'", after: ['M'], msg: makerTrade('ts', 'MATCHED', 'SELL', 10, '0.55') },
+          { name: 'N', after: ['M'], msg: makerTrade('ts', 'MINED', 'SELL', 10, '0.55', { transaction_hash: '0xs' }) },
+          { name: 'C', after: ['N'], msg: makerTrade('ts', 'CONFIRMED', 'SELL', 10, '0.55', { transaction_hash: '0xs' }) },
           { name: 'P', read: 'stale' },
-          { name: 'PF', after: ['O', 'M', 'N'], read: 'caught' },
+          { name: "P'", read: 'stale' },
+          { name: 'PF', after: ['U', 'M', 'N', 'C'], read: 'caught' },
         ],
+      });
+      const key = `ts:${ORDER}`;
+      await eachOrdering(make, (out, caughtUp, label) =>
+        expectTruth(
+          out,
+          { size: 0, avg: 0, realized: 1.5, counted: 10, keys: { [key]: '0xs' }, local: [key], sounds: ['close'], gross: 10 },
+          caughtUp,
+          label,
+        ),
+      );
+    },
+    SAMPLE_TIMEOUT_MS,
+  );
+
+  it(
+    'a trade turning FAILED after MATCHED, another trade then filling the order',
+    async () => {
+      const make = (t0: number): Scenario => ({
+        stale: NOTHING,
+        truth: { positions: [row(10, 0.5)], realized: 0, fills: [fillAt(t0, 'BUY', 10, 0.5, '0xb')] },
+        list: [],
+        mine: [ORDER],
+        steps: [
+          { name: 'O1', msg: orderEv('10', '0.5') },
+          { name: 'O2', after: ['O1'], msg: orderEv('20', '0.5') },
+          { name: 'AM', msg: tradeEv('trA', 'MATCHED', '0.5') },
+          { name: 'AF', after: ['AM'], msg: tradeEv('trA', 'FAILED', '0.5') },
+          { name: "AM'", after: ['AM'], msg: tradeEv('trA', 'MATCHED', '0.5') },
+          { name: 'BM', msg: tradeEv('trB', 'MATCHED', '0.5') },
+          { name: 'BN', after: ['BM'], msg: tradeEv('trB', 'MINED', '0.5', '0xb') },
+          { name: 'P', read: 'stale' },
+          { name: 'PF', after: ['O2', 'AF', 'BM', 'BN'], read: 'caught' },
+        ],
+      });
+      const key = `trB:${ORDER}`;
+      // Taking a trade back drops the hold, so a data API stale to the end would show its old figures.
+      await eachOrdering(
+        make,
+        (out, caughtUp, label) =>
+          expectTruth(
+            out,
+            {
+              size: 10,
+              avg: 0.5,
+              realized: 0,
+              counted: 10,
+              keys: { [key]: '0xb' },
+              local: [key],
+              sounds: ['fill', 'fill'],
+              gross: 20,
+            },
+            caughtUp,
+            label,
+          ),
+        { staleToo: false },
+      );
+    },
+    SAMPLE_TIMEOUT_MS,
+  );
+
+  it(
+    'an order placed before the window (50, 10 matched in its first list) filling 5, its earlier trade seen only once mined',
+    async () => {
+      const make = (t0: number): Scenario => {
+        const matchedBefore = { match_time: String(Math.floor((t0 - 60_000) / 1000)) };
+        const old = (status: string) =>
+          makerTrade('trOld', status, 'BUY', 10, '0.4', { ...matchedBefore, transaction_hash: '0xold' });
+        const oldFill = fillAt(t0 - 60_000, 'BUY', 10, 0.4, '0xold');
+        return {
+          stale: { positions: [row(10, 0.4)], realized: 0, fills: [oldFill] },
+          truth: { positions: [row(15, 0.4)], realized: 0, fills: [oldFill, fillAt(t0, 'BUY', 5, 0.4, '0xp')] },
+          list: [{ id: ORDER, asset_id: T, side: 'BUY', price: '0.4', original_size: '50', size_matched: '10', status: 'LIVE' }],
+          listAtFrame: true,
+          steps: [
+            { name: 'L', list: true },
+            { name: 'O', msg: order({ price: '0.4', original_size: '50', size_matched: '15' }) },
+            { name: "O'", after: ['O'], msg: order({ price: '0.4', original_size: '50', size_matched: '15' }) },
+            { name: 'M', msg: makerTrade('trP', 'MATCHED', 'BUY', 5, '0.4') },
+            { name: 'N', after: ['M'], msg: makerTrade('trP', 'MINED', 'BUY', 5, '0.4', { transaction_hash: '0xp' }) },
+            { name: 'ON', msg: old('MINED') },
+            { name: 'OC', after: ['ON'], msg: old('CONFIRMED') },
+            { name: 'P', read: 'stale' },
+            { name: 'PF', after: ['O', 'M', 'N'], read: 'caught' },
+          ],
+        };
       };
-    };
-    const [kp, ko] = [`trP:${ORDER}`, `trOld:${ORDER}`];
-    await eachOrdering(make, (out, caughtUp, label) =>
-      expectTruth(
-        out,
-        {
-          size: 15,
-          avg: 0.4,
-          realized: 0,
-          counted: 15,
-          keys: { [kp]: '0xp', [ko]: '0xold' },
-          local: [kp],
-          sounds: ['fill'],
-          gross: 15,
-        },
-        caughtUp,
-        label,
-      ),
-    );
-  });
+      const [kp, ko] = [`trP:${ORDER}`, `trOld:${ORDER}`];
+      await eachOrdering(make, (out, caughtUp, label) =>
+        expectTruth(
+          out,
+          {
+            size: 15,
+            avg: 0.4,
+            realized: 0,
+            counted: 15,
+            keys: { [kp]: '0xp', [ko]: '0xold' },
+            local: [kp],
+            sounds: ['fill'],
+            gross: 15,
+          },
+          caughtUp,
+          label,
+        ),
+      );
+    },
+    SAMPLE_TIMEOUT_MS,
+  );
 });
