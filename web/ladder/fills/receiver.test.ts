@@ -94,9 +94,11 @@ describe('receiving', () => {
     expect(seen).toEqual(['o:mine:LIVE', 'o:x:LIVE', 't:tr:MATCHED', 'o:x:MATCHED']);
   });
 
-  it('waits at most 5 s for the first list', () => {
-    const { r, seen } = setup();
+  it('waits at most 5 s for the first list, and a waiting event holds back positions readings as a fill does', () => {
+    const { r, seen, store } = setup();
+    vi.advanceTimersByTime(1_000);
     r.onEvents([order('x', 'LIVE')]);
+    expect(store.getState().lastLocalFill).toBe(Date.now());
     vi.advanceTimersByTime(4_999);
     expect(seen).toEqual([]);
     vi.advanceTimersByTime(1);

@@ -65,10 +65,8 @@ export function ladderWindow(params: LadderParams, deps?: () => LadderDeps): Lad
     // Windows given their own outside world (tests) keep their own trading handlers.
     if (!deps) {
       const cancel = wireCancellation(instance);
-      const fills = wireFills(instance, cancel);
+      const fills = wireFills(instance, cancel, positions);
       wireSells(instance, cancel, fills);
-      // Order events of unknown orders wait for the market's first open-orders list.
-      void positions.firstOrdersList().then(() => fills.listSettled());
     }
   }
   return instance;
