@@ -5,7 +5,15 @@ import { useStore } from 'zustand';
 import { useShallow } from 'zustand/react/shallow';
 import { useLadderSkin } from '@app/theme';
 import { useBookStore } from '@market/bookStore';
-import { columnTemplate, columnsMinWidth, layModeOf, useLadderHotkeys, useLadderLayout, visibleColumns } from './layout';
+import {
+  columnTemplate,
+  columnsMinWidth,
+  isCapturingKeys,
+  layModeOf,
+  useLadderHotkeys,
+  useLadderLayout,
+  visibleColumns,
+} from './layout';
 import { ClassicLadder } from './grid/ClassicLadder';
 import { buildPriceGrid } from './math/priceGrid';
 import type { Fill } from './math/records';
@@ -185,7 +193,8 @@ function useLadderView(c: LadderController) {
     paresLivres: 0,
     juntando: false,
     onJuntarPares: deps.trading.onJuntarPares,
-    onLiberarV2: deps.trading.onLiberarV2,
+    // Only a market that still needs the wallet's approval gets the button.
+    onLiberarV2: undefined as (() => void) | undefined,
     liberandoV2: false,
     hoveredCell: s.hoveredCell,
     onHoverCell: s.setHoveredCell,
@@ -253,7 +262,7 @@ export function LadderPage() {
   copy.current = view.copyDiagnostics;
   useEffect(() => {
     const onKeyDown = (e: KeyboardEvent) => {
-      if (!isDiagnosticsCombo(e)) return;
+      if (isCapturingKeys() || !isDiagnosticsCombo(e)) return;
       e.preventDefault();
       void copy.current();
     };

@@ -8,6 +8,8 @@ import { useBookStore } from '@market/bookStore';
 import type { LadderViewProps } from '../LadderPage';
 import { isLayOrder, oddOf } from '../math/sides';
 import { ladderOrderLists } from '../math/orderRows';
+import { MarketMenu, SelectionHeader } from '../head';
+import { LadderSettingsDialog } from '../settings';
 import { StatusBar } from '../StatusBar';
 import { ClassicLadderRow } from './ClassicLadderRow';
 import { selectionValues, type SelectionValues } from './headerValues';
@@ -53,9 +55,44 @@ function BookBadge({ bestBid, bestAsk }: { bestBid: number; bestAsk: number }) {
   );
 }
 
-/** Where the selection header will draw its values; it lands with the menus. */
-function SelectionHeader(_props: { values: SelectionValues; view: LadderViewProps }) {
-  return null;
+/** The selection header from the page's values and the header values worked out from them. */
+function Header({
+  values,
+  view,
+  onNameContextMenu,
+}: {
+  values: SelectionValues;
+  view: LadderViewProps;
+  onNameContextMenu?: (e: ReactMouseEvent) => void;
+}) {
+  const p = values.projection;
+  return (
+    <SelectionHeader
+      name={values.name}
+      pnl={values.resultNow}
+      pnlApprox={view.pnlApprox}
+      pnlConhecido={view.pnlConhecido}
+      ifLoses={values.resultOther}
+      edge={values.floor}
+      projected={p ? { ifThisWins: p.ifThisWins, ifThisLoses: p.ifThisLoses } : null}
+      fee={p?.fee ?? 0}
+      stake={view.selectedSize}
+      onStake={view.setSelectedSize}
+      stakeMode={view.stakeMode}
+      layMode={view.layMode}
+      onSetValueMode={view.onSetValueMode}
+      onNameContextMenu={onNameContextMenu}
+      eventId={view.eventId}
+      currentTokenId={view.tokenId}
+      ordensAbertas={view.openOrders.length}
+      temPosicao={values.held}
+      paresLivres={view.paresLivres}
+      juntando={view.juntando}
+      onJuntarPares={view.onJuntarPares}
+      onLiberarV2={view.onLiberarV2}
+      liberandoV2={view.liberandoV2}
+    />
+  );
 }
 
 /** Where the price chart will draw; until then an empty box of the chart's height with its drag handle. */
@@ -214,6 +251,13 @@ export function ClassicLadder({ view }: { view: LadderViewProps }) {
     };
   });
   const setPanels = useCallback((p: Partial<SessionPanels>) => setPanelState((old) => ({ ...old, ...p })), []);
+  const [marketMenuOpen, setMarketMenuOpen] = useState(false);
+  const openMarketMenu = view.eventId
+    ? (e: ReactMouseEvent) => {
+        e.preventDefault();
+        setMarketMenuOpen(true);
+      }
+    : undefined;
   const setChartHeight = useCallback((h: number) => setPanels({ graficoHeight: h }), [setPanels]);
   const startChartDrag = usePanelDrag('graficoHeight', panels.graficoHeight, setChartHeight);
 
@@ -333,9 +377,14 @@ export function ClassicLadder({ view }: { view: LadderViewProps }) {
         isPopup={view.isPopup}
         collapsed={collapsed}
         right={titleButtons}
-        onTitleContextMenu={view.eventId ? (e) => e.preventDefault() : undefined}
+        onTitleContextMenu={openMarketMenu}
       >
-        <SelectionHeader values={values} view={view} />
+        {marketMenuOpen && view.eventId && (
+          <div className="gt-menu-anchor">
+            <MarketMenu eventId={view.eventId} currentTokenId={view.tokenId} onClose={() => setMarketMenuOpen(false)} />
+          </div>
+        )}
+        <Header values={values} view={view} onNameContextMenu={openMarketMenu} />
         {!view.isPopup && (
           <div className="gt-bar-strip">
             <input
@@ -505,6 +554,7 @@ export function ClassicLadder({ view }: { view: LadderViewProps }) {
         {view.grafico && panels.graficoVisivel && <PriceChart altura={panels.graficoHeight} onIniciarArraste={startChartDrag} />}
       </ClassicWindow>
       {!collapsed && <StatusBar />}
+      <LadderSettingsDialog open={view.settingsOpen} onClose={() => view.setSettingsOpen(false)} />
     </div>
   );
 }
