@@ -34,8 +34,8 @@ function fakeShell() {
       calls.push([name, args]);
       return Promise.resolve(name === 'shell:window.list' ? ['main', 'ladder-test'] : null);
     },
-    listen: () => Promise.resolve(() => {}),
-  } as ShellBridge;
+    listen: () => () => {},
+  };
   window.__velatrixShell = bridge;
   return { named: (name: string) => calls.filter(([n]) => n === name).map(([, a]) => a) };
 }
