@@ -15,10 +15,10 @@ export function LadderSettingsPanel({ compact = false }: { compact?: boolean }) 
   const [tab, setTab] = useState<LadderSettingsTab>('grid');
   return (
     <div
-      className={cn('flex flex-col gap-3', compact ? 'text-xs' : 'text-sm')}
+      className={cn('flex min-w-0 flex-col gap-3', compact ? 'text-xs' : 'text-sm')}
       data-ladder-settings={compact ? 'compact' : 'full'}
     >
-      <div className="flex gap-1 border-b border-border" role="tablist">
+      <div className="flex flex-wrap gap-x-1 border-b border-border" role="tablist">
         {LADDER_SETTINGS_TABS.map((id) => (
           <button
             key={id}
@@ -28,7 +28,8 @@ export function LadderSettingsPanel({ compact = false }: { compact?: boolean }) 
             aria-selected={tab === id}
             title={t.abas[id].title}
             className={cn(
-              '-mb-px border-b-2 px-3 py-1.5 font-semibold',
+              '-mb-px border-b-2 py-1.5 font-semibold',
+              compact ? 'px-2' : 'px-3',
               tab === id ? 'border-amber-500 text-foreground' : 'border-transparent text-muted-foreground hover:text-foreground',
             )}
             onClick={() => setTab(id)}
