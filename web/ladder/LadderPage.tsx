@@ -6,7 +6,15 @@ import { createStore } from 'zustand/vanilla';
 import { useShallow } from 'zustand/react/shallow';
 import { useLadderSkin } from '@app/theme';
 import { useBookStore } from '@market/bookStore';
-import { columnTemplate, columnsMinWidth, layModeOf, useLadderHotkeys, useLadderLayout, visibleColumns } from './layout';
+import {
+  columnTemplate,
+  columnsMinWidth,
+  isCapturingKeys,
+  layModeOf,
+  useLadderHotkeys,
+  useLadderLayout,
+  visibleColumns,
+} from './layout';
 import { ClassicLadder } from './grid/ClassicLadder';
 import { buildPriceGrid } from './math/priceGrid';
 import type { Fill } from './math/records';
@@ -275,7 +283,7 @@ export function LadderPage() {
   copy.current = view.copyDiagnostics;
   useEffect(() => {
     const onKeyDown = (e: KeyboardEvent) => {
-      if (!isDiagnosticsCombo(e)) return;
+      if (isCapturingKeys() || !isDiagnosticsCombo(e)) return;
       e.preventDefault();
       void copy.current();
     };

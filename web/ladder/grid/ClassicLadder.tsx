@@ -10,6 +10,8 @@ import { PriceChart } from '@market/chart';
 import type { LadderViewProps } from '../LadderPage';
 import { isLayOrder, oddOf } from '../math/sides';
 import { ladderOrderLists } from '../math/orderRows';
+import { MarketMenu, SelectionHeader } from '../head';
+import { LadderSettingsDialog } from '../settings';
 import { StatusBar } from '../StatusBar';
 import { ClassicLadderRow } from './ClassicLadderRow';
 import { selectionValues, type SelectionValues } from './headerValues';
@@ -72,9 +74,44 @@ function BookBadge({ bestBid, bestAsk }: { bestBid: number; bestAsk: number }) {
   );
 }
 
-/** Where the selection header will draw its values; it lands with the menus. */
-function SelectionHeader(_props: { values: SelectionValues; view: LadderViewProps }) {
-  return null;
+/** The selection header from the page's values and the header values worked out from them. */
+function Header({
+  values,
+  view,
+  onNameContextMenu,
+}: {
+  values: SelectionValues;
+  view: LadderViewProps;
+  onNameContextMenu?: (e: ReactMouseEvent) => void;
+}) {
+  const p = values.projection;
+  return (
+    <SelectionHeader
+      name={values.name}
+      pnl={values.resultNow}
+      pnlApprox={view.pnlApprox}
+      pnlConhecido={view.pnlConhecido}
+      ifLoses={values.resultOther}
+      edge={values.floor}
+      projected={p ? { ifThisWins: p.ifThisWins, ifThisLoses: p.ifThisLoses } : null}
+      fee={p?.fee ?? 0}
+      stake={view.selectedSize}
+      onStake={view.setSelectedSize}
+      stakeMode={view.stakeMode}
+      layMode={view.layMode}
+      onSetValueMode={view.onSetValueMode}
+      onNameContextMenu={onNameContextMenu}
+      eventId={view.eventId}
+      currentTokenId={view.tokenId}
+      ordensAbertas={view.openOrders.length}
+      temPosicao={values.held}
+      paresLivres={view.paresLivres}
+      juntando={view.juntando}
+      onJuntarPares={view.onJuntarPares}
+      onLiberarV2={view.onLiberarV2}
+      liberandoV2={view.liberandoV2}
+    />
+  );
 }
 
 /** The chart's header and splitter take this much of the panel; the plot gets the rest. */
@@ -258,6 +295,13 @@ export function ClassicLadder({ view }: { view: LadderViewProps }) {
     };
   });
   const setPanels = useCallback((p: Partial<SessionPanels>) => setPanelState((old) => ({ ...old, ...p })), []);
+  const [marketMenuOpen, setMarketMenuOpen] = useState(false);
+  const openMarketMenu = view.eventId
+    ? (e: ReactMouseEvent) => {
+        e.preventDefault();
+        setMarketMenuOpen(true);
+      }
+    : undefined;
   const setChartHeight = useCallback((h: number) => setPanels({ graficoHeight: h }), [setPanels]);
   const startChartDrag = usePanelDrag('graficoHeight', panels.graficoHeight, setChartHeight);
 
@@ -377,9 +421,14 @@ export function ClassicLadder({ view }: { view: LadderViewProps }) {
         isPopup={view.isPopup}
         collapsed={collapsed}
         right={titleButtons}
-        onTitleContextMenu={view.eventId ? (e) => e.preventDefault() : undefined}
+        onTitleContextMenu={openMarketMenu}
       >
-        <SelectionHeader values={values} view={view} />
+        {marketMenuOpen && view.eventId && (
+          <div className="gt-menu-anchor">
+            <MarketMenu eventId={view.eventId} currentTokenId={view.tokenId} onClose={() => setMarketMenuOpen(false)} />
+          </div>
+        )}
+        <Header values={values} view={view} onNameContextMenu={openMarketMenu} />
         {!view.isPopup && (
           <div className="gt-bar-strip">
             <input
@@ -557,6 +606,7 @@ export function ClassicLadder({ view }: { view: LadderViewProps }) {
         )}
       </ClassicWindow>
       {!collapsed && <StatusBar />}
+      <LadderSettingsDialog open={view.settingsOpen} onClose={() => view.setSettingsOpen(false)} />
     </div>
   );
 }
