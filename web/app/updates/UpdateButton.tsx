@@ -170,7 +170,7 @@ export function UpdateButton({ ordensAbertas }: UpdateButtonProps) {
           {warn && (
             <div
               data-testid="update-warning"
-              className="flex gap-2 rounded border border-amber-500/50 bg-amber-500/10 p-3 text-sm text-amber-200"
+              className="flex gap-2 rounded border border-amber-400 bg-amber-100 p-3 text-sm text-amber-900"
             >
               <WarningTriangle />
               <div>
@@ -181,7 +181,7 @@ export function UpdateButton({ ordensAbertas }: UpdateButtonProps) {
           )}
 
           {phase === 'erro' && error !== null && (
-            <div data-testid="update-error" className="rounded border border-red-500/50 bg-red-500/10 p-3 text-sm text-red-200">
+            <div data-testid="update-error" className="rounded border border-red-400 bg-red-100 p-3 text-sm text-red-900">
               <p className="font-medium">{t.falhou}</p>
               <p>{error}</p>
             </div>
