@@ -5,13 +5,15 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+#include <system_error>
 #include <vector>
 
 namespace velatrix::update {
 namespace {
 
-std::string failure(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
+std::string failure(const char* what, int error) {
+  return std::string(what) + ": " + std::error_code(error, std::generic_category()).message();
+}
 
 // Closes the descriptor and removes the new file unless it was renamed into place.
 struct NewFile {

@@ -99,7 +99,8 @@ struct KeyPair {
 };
 
 // The signature file with its line `index` (0-based) replaced by `edit(line)`.
-std::string edit_line(const std::string& file, std::size_t index, const std::function<std::string(std::string)>& edit) {
+std::string edit_line(const std::string& file, std::size_t index,
+                      const std::function<std::string(const std::string&)>& edit) {
   std::istringstream in(file);
   std::string line, out;
   for (std::size_t i = 0; std::getline(in, line); ++i) out += (i == index ? edit(line) : line) + "\n";
@@ -230,7 +231,7 @@ TEST_F(Signatures, EachFormAndEachTamperingAsMinisignJudgesIt) {
   const std::string foreign = theirs.sign(package, false);
   const std::string tampered = contents + "!";
   const PublicKey our_key = ours.key();
-  auto with_our_id = edit_line(foreign, 1, [&](std::string line) {
+  auto with_our_id = edit_line(foreign, 1, [&](const std::string& line) {
     std::string raw = from_base64(line);
     raw.replace(2, 8, std::string(our_key.id.begin(), our_key.id.end()));
     return to_base64(raw);
@@ -249,20 +250,21 @@ TEST_F(Signatures, EachFormAndEachTamperingAsMinisignJudgesIt) {
       {"tampered file, legacy", tampered, legacy, "does not match its contents"},
       {"another key", contents, foreign, "signed by another key"},
       {"another key under our id", contents, with_our_id, "does not match its contents"},
-      {"tampered trusted comment", contents, edit_line(prehashed, 2, [](std::string l) { return l + " (beta)"; }),
-       "trusted comment does not match"},
+      {"tampered trusted comment", contents,
+       edit_line(prehashed, 2, [](const std::string& l) { return l + " (beta)"; }), "trusted comment does not match"},
       {"tampered global signature", contents,
        edit_line(prehashed, 3,
-                 [](std::string l) {
+                 [](const std::string& l) {
                    std::string raw = from_base64(l);
                    raw[5] = static_cast<char>(raw[5] ^ 1);
                    return to_base64(raw);
                  }),
        "trusted comment does not match"},
-      {"bad base64", contents, edit_line(prehashed, 1, [](std::string l) { return "*" + l.substr(1); }), "malformed"},
+      {"bad base64", contents, edit_line(prehashed, 1, [](const std::string& l) { return "*" + l.substr(1); }),
+       "malformed"},
       {"unknown algorithm", contents,
        edit_line(prehashed, 1,
-                 [](std::string l) {
+                 [](const std::string& l) {
                    std::string raw = from_base64(l);
                    raw[1] = 'X';
                    return to_base64(raw);
@@ -285,8 +287,8 @@ TEST_F(Signatures, EachFormAndEachTamperingAsMinisignJudgesIt) {
 
 TEST_F(Signatures, MalformedKeysAreRefused) {
   const std::string file = read_text(ours.pub);
-  const std::string short_key = edit_line(file, 1, [](std::string l) { return l.substr(0, 40); });
-  const std::string other_algorithm = edit_line(file, 1, [](std::string l) {
+  const std::string short_key = edit_line(file, 1, [](const std::string& l) { return l.substr(0, 40); });
+  const std::string other_algorithm = edit_line(file, 1, [](const std::string& l) {
     std::string raw = from_base64(l);
     raw[1] = 'X';
     return to_base64(raw);

@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 #include <thread>
 
 extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX declares it nowhere in C++
@@ -83,7 +83,7 @@ std::optional<std::string> spawn(const StartUp& s) {
   pid_t pid = 0;
   // The path itself, never a shell or a search of PATH.
   int error = ::posix_spawn(&pid, s.executable.c_str(), nullptr, nullptr, argv.data(), envp.data());
-  if (error != 0) return "cannot start the program again: " + std::string(std::strerror(error));
+  if (error != 0) return "cannot start the program again: " + std::error_code(error, std::generic_category()).message();
   return std::nullopt;
 }
 
