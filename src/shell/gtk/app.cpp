@@ -49,7 +49,7 @@ class Shell final : public App, public DriverHost, public WindowHost, public Ser
       case Component::opener: opener_ = true; break;
       case Component::updater:
         if (!updater_) {
-          if (start_.executable.empty()) return std::string("cannot find the installed program");
+          // An unresolved path leaves installs refused, not the program unstarted.
           updater_ =
               std::make_unique<update::Updater>(context_.manifest.updater, context_.manifest.version,
                                                 std::make_unique<update::ExecutableInstaller>(start_.executable),
