@@ -69,7 +69,9 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 class Program {
  public:
   // `quiet` sends the program's standard error to /dev/null.
-  explicit Program(const std::filesystem::path& data_home = {}, bool quiet = false, const Environment& env = {}) {
+  // `exe` is the program to start (the test build unless given).
+  explicit Program(const std::filesystem::path& data_home = {}, bool quiet = false, const Environment& env = {},
+                   const std::filesystem::path& exe_path = VELATRIX_EXE) {
     owns_home_ = data_home.empty();
     home_ = owns_home_ ? make_temp_dir() : data_home;
     int sv[2];
@@ -100,7 +102,7 @@ class Program {
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, child_fd, 3);
     if (quiet) posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    std::string exe = VELATRIX_EXE;
+    std::string exe = exe_path.string();
     char* argv[] = {exe.data(), nullptr};
     if (posix_spawn(&pid_, exe.c_str(), &fa, nullptr, argv, envp.data()) != 0) {
       throw std::runtime_error("cannot start " + exe);
@@ -120,6 +122,21 @@ class Program {
   }
 
   const std::filesystem::path& home() const { return home_; }
+  pid_t pid() const { return pid_; }
+
+  // Waits, at most `bound`, for the program to end by itself; true when it did.
+  bool ended_within(std::chrono::milliseconds bound) {
+    auto until = std::chrono::steady_clock::now() + bound;
+    while (pid_ > 0) {
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = -1;
+        return true;
+      }
+      if (std::chrono::steady_clock::now() >= until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+  }
 
   // The program's resident memory, in kB (0 when it cannot be read).
   long resident_kb() const {
