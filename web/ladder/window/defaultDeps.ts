@@ -34,7 +34,16 @@ import {
 } from '@ladder/rest';
 import { bookSnapshot } from '@market/bookSnapshot';
 import { noteExchangeRefusal, noteRegionError } from '@app/health';
-import { idleTrading, noFillsSeen, type LadderDeps } from './deps';
+import {
+  flushFillsSeen,
+  purgeExpiredFillsSeen,
+  readFillsSeen,
+  readPnlCache,
+  saveFillsSeenSoon,
+  writePnlCache,
+} from '@ladder/caches';
+import { broadcastLadderSignal } from '@ladder/orders';
+import { idleTrading, type LadderDeps } from './deps';
 
 // Window operations fail to the console only: the ladder works without them.
 const quietly = (what: string, p: Promise<unknown>) => void p.catch((e) => console.warn(what, e));
@@ -88,14 +97,18 @@ export function defaultLadderDeps(): LadderDeps {
       const t = (await getL2Creds())?.signatureType;
       return typeof t === 'number' ? t : null;
     },
-    // The caches of profit and loss and fills seen, the opposite token's volume
-    // socket and the trading handlers come with their own work.
-    readPnlCache: () => null,
-    writePnlCache: () => {},
-    fillsSeen: noFillsSeen,
+    readPnlCache: (cond) => readPnlCache(cond),
+    writePnlCache: (cond, entry) => writePnlCache(cond, entry),
+    fillsSeen: {
+      purgeExpired: () => purgeExpiredFillsSeen(),
+      read: (cond) => readFillsSeen(cond),
+      saveSoon: saveFillsSeenSoon,
+      flush: flushFillsSeen,
+    },
+    // The opposite token's volume socket comes with its own work.
     oppositeVolumeSocket: () => () => {},
     // Each window fills in its own handlers.
-    trading: { ...idleTrading },
+    trading: { ...idleTrading, broadcastCentreAll: () => void broadcastLadderSignal('centerAll') },
     orders: {
       buyRequest,
       signedOrderForCentral,
