@@ -25,6 +25,7 @@ const CREDS = {
   signatureType: 2,
 };
 const POLL_MS = 10_000;
+const LEASE_MS = 15_000;
 
 let peers: Peers;
 
@@ -170,6 +171,22 @@ describe.each([
     expect(shared.every((f) => f === "memoria" || f === "outra-janela")).toBe(
       true,
     );
+  }, 60_000);
+
+  it("a read that fails at the exchange sends the waiting window to read at once, not at the lease's end", async () => {
+    const before = orderReads().length;
+    // The next poll's read is held 4 s and refused; the other window's poll comes meanwhile.
+    peers.queue("clob", "GET", "/data/orders", {
+      status: 500,
+      body: { error: "down" },
+      delayMs: 4_000,
+    });
+    await expect
+      .poll(() => orderReads().length, { timeout: 3 * POLL_MS, interval: 250 })
+      .toBeGreaterThanOrEqual(before + 2);
+    const [failed, next] = orderReads().slice(before);
+    expect(next.at - failed.at).toBeGreaterThanOrEqual(3_500);
+    expect(next.at - failed.at).toBeLessThan(LEASE_MS - 3_000);
   }, 60_000);
 
   it("Shift+C in one ladder centres both", async () => {
