@@ -205,3 +205,74 @@ describe.each([
     });
   });
 });
+
+describe("a ladder reopened on a market within five minutes", () => {
+  let app: App;
+  beforeAll(async () => {
+    peers.reset();
+    const buy = {
+      type: "TRADE",
+      conditionId: COND,
+      asset: TOKEN,
+      side: "BUY",
+      size: 10,
+      price: 0.4,
+      timestamp: 100,
+      transaction_hash: "0xb",
+    };
+    peers.state.account.activity.set(FUNDER, [buy]);
+    peers.state.data.trades.set(FUNDER, [{ ...buy, taker: true }]);
+    peers.state.data.positions.set(FUNDER, [
+      { asset: TOKEN, conditionId: COND, current_size: "10", avgPrice: "0.4" },
+    ]);
+    app = await armedApp(false);
+  }, 120_000);
+  afterAll(async () => {
+    peers.state.account.activity.delete(FUNDER);
+    peers.state.data.trades.delete(FUNDER);
+    peers.state.data.positions.delete(FUNDER);
+    peers.silence("data", false);
+    await app?.close();
+  });
+
+  it("shows the cached position before the data peer answers", async () => {
+    // The row of the last traded price, brought into view by centring.
+    const pnlAt = async (page: Page) => {
+      await page.keyboard.press("Shift+C");
+      return page
+        .locator("[data-ladder-scroll]")
+        .evaluate(
+          (el) =>
+            el.querySelector('.gt-row[data-price="0.42"] [data-col="pnl"]')
+              ?.textContent ?? null,
+        );
+    };
+    const first = await ladder(app, "ladder-cache-1");
+    await expect.poll(() => pnlAt(first), { timeout: 20_000 }).toMatch(/\d/);
+    const cached = await first.evaluate(
+      (c) => JSON.parse(localStorage.getItem(`velatrix_pnl_${c}`)!),
+      COND,
+    );
+    expect(cached.position).toMatchObject({ size: 10, avgPrice: 0.4 });
+    await first.close();
+    // The data peer answers nothing now: a figure the new ladder shows comes from the cache
+    // (a ladder without a position shows none, as the first one did before its answer).
+    peers.silence("data");
+    const before = peers.find("data", "GET").length;
+    const again = await ladder(app, "ladder-cache-2");
+    await expect.poll(() => pnlAt(again), { timeout: 10_000 }).toMatch(/\d/);
+    await expect
+      .poll(() => peers.find("data", "GET").length)
+      .toBeGreaterThan(before);
+    await again.screenshot({ path: `${SHOTS}openOrders-cached-position.png` });
+    // Without the cache, the same silence shows no figure.
+    await again.evaluate(
+      (c) => localStorage.removeItem(`velatrix_pnl_${c}`),
+      COND,
+    );
+    await again.close();
+    const bare = await ladder(app, "ladder-cache-3");
+    await expect.poll(() => pnlAt(bare)).not.toBeNull();
+    expect(await pnlAt(bare)).not.toMatch(/\d/);
+  }, 60_000);
+});
