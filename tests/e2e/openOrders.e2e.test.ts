@@ -204,6 +204,40 @@ describe.each([
       path: `${SHOTS}openOrders-centred-${withoutChannels ? "storage" : "channel"}.png`,
     });
   });
+  it("a reading window that dies while the exchange holds its read blocks the other until the lease ends", async () => {
+    const before = orderReads().length;
+    peers.queue("clob", "GET", "/data/orders", { hang: true });
+    await expect
+      .poll(() => orderReads().length, { timeout: 2 * POLL_MS, interval: 250 })
+      .toBeGreaterThan(before);
+    const held = orderReads()[before];
+    // The reader is the window whose id (its start time) the lease names.
+    const lease = await a.evaluate(() =>
+      JSON.parse(localStorage.getItem("velatrix_ordens_lendo") ?? "null"),
+    );
+    const startedAt = parseInt(String(lease.janela).split("-")[0], 36);
+    const origins = await Promise.all(
+      [a, b].map((p) => p.evaluate(() => performance.timeOrigin)),
+    );
+    const readerIndex =
+      Math.abs(origins[0] - startedAt) < Math.abs(origins[1] - startedAt)
+        ? 0
+        : 1;
+    const [reader, other] = readerIndex === 0 ? [a, b] : [b, a];
+    // It dies without a word (a closed page's aborted request would tell the others it failed).
+    const cdp = await app.context.newCDPSession(reader);
+    const crashed = new Promise((r) => reader.once("crash", r));
+    void cdp.send("Page.crash").catch(() => {});
+    await crashed;
+    await expect
+      .poll(() => orderReads().length, { timeout: 3 * POLL_MS, interval: 250 })
+      .toBeGreaterThan(before + 1);
+    const next = orderReads()[before + 1];
+    expect(next.at - held.at).toBeGreaterThanOrEqual(LEASE_MS - 1_500);
+    expect(
+      await other.evaluate(() => document.querySelectorAll(".gt-row").length),
+    ).toBeGreaterThan(0);
+  }, 60_000);
 });
 
 describe("a ladder reopened on a market within five minutes", () => {
