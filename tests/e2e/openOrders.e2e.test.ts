@@ -204,7 +204,30 @@ describe.each([
       path: `${SHOTS}openOrders-centred-${withoutChannels ? "storage" : "channel"}.png`,
     });
   });
+});
+
+describe.each([
+  ["with broadcast channels", false],
+  ["over storage events alone", true],
+])("two fresh ladders of one account, %s", (_name, withoutChannels) => {
+  let app: App;
+  let a: Page;
+  let b: Page;
+  beforeAll(async () => {
+    peers.reset();
+    app = await armedApp(withoutChannels);
+    a = await ladder(app, "ladder-c");
+    b = await ladder(app, "ladder-d");
+  }, 120_000);
+  afterAll(async () => {
+    await app?.close();
+  });
+
   it("a reading window that dies while the exchange holds its read blocks the other until the lease ends", async () => {
+    // Past each window's first own list: the next read is a poll's.
+    await expect
+      .poll(() => orderReads().length, { timeout: 20_000 })
+      .toBeGreaterThanOrEqual(2);
     const before = orderReads().length;
     peers.queue("clob", "GET", "/data/orders", { hang: true });
     await expect
@@ -219,10 +242,8 @@ describe.each([
     const origins = await Promise.all(
       [a, b].map((p) => p.evaluate(() => performance.timeOrigin)),
     );
-    const readerIndex =
-      Math.abs(origins[0] - startedAt) < Math.abs(origins[1] - startedAt)
-        ? 0
-        : 1;
+    // A window's id is taken after its page starts: the reader is the latest page started before it.
+    const readerIndex = origins[1] <= startedAt ? 1 : 0;
     const [reader, other] = readerIndex === 0 ? [a, b] : [b, a];
     // It dies without a word (a closed page's aborted request would tell the others it failed).
     const cdp = await app.context.newCDPSession(reader);
