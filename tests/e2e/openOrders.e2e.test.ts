@@ -269,7 +269,7 @@ describe("a ladder reopened on a market within five minutes", () => {
       type: "TRADE",
       conditionId: COND,
       asset: TOKEN,
-      side: "BUY",
+      side: "BUY" as const,
       size: 10,
       price: 0.4,
       timestamp: 100,
