@@ -8,6 +8,7 @@ import { rmSync } from 'node:fs';
 import { createInterface } from 'node:readline';
 import { startPeers } from './peers';
 import type { BookInit } from './market';
+import type { PeerApiKey, PeerMarket } from './routes/account';
 import type { PeerService } from './services';
 
 const say = (message: unknown) => process.stdout.write(`${JSON.stringify(message)}\n`);
@@ -37,6 +38,12 @@ export async function serve(): Promise<void> {
       case 'setBook':
         peers.state.market.setBook(String(c.token), (c.book ?? {}) as BookInit);
         return null;
+      case 'setApiKey':
+        peers.state.account.apiKeys.set(String(c.address), c.key as PeerApiKey);
+        return null;
+      case 'setMarket':
+        peers.state.account.markets.set(String(c.token), c.market as PeerMarket);
+        return null;
       case 'requests':
         return peers.requests.map((r) => ({
           service: r.service,
@@ -46,6 +53,7 @@ export async function serve(): Promise<void> {
           preflight: r.preflight,
           upgrade: r.upgrade,
           origin: r.headers.origin ?? null,
+          at: r.at,
         }));
       case 'waitSocket': {
         const s = await peers.waitForSocket((x) => x.service === service && x.path === c.path, Number(c.timeoutMs ?? 10_000));
