@@ -250,11 +250,13 @@ describe('the price chart under the rows', () => {
   it('counts a trade of the opposite outcome in the volume at its complement', async () => {
     // Earlier cases leave the book on a fine tick, where 0.30 lies far outside the rows in view.
     peers.state.market.pushTickSizeChange(TOKEN, '0.01');
+    // Other ladder pages of this file follow the opposite token too: wait for this page's own socket.
+    const earlier = new Set(peers.state.market.channelSockets(OPP));
     const page = await openLadder('grid-opposite', {
       groupTicks: false,
       valueMode: 'cotas',
     });
-    await expect.poll(() => peers.state.market.channelSockets(OPP).length).toBeGreaterThan(0);
+    await expect.poll(() => peers.state.market.channelSockets(OPP).some((s) => !earlier.has(s))).toBe(true);
     const volAt = async () => Number((await cell(page, 0.3, 'vol').textContent())?.replace(/\D/g, '') || 0);
     const before = await volAt();
     peers.state.market.pushTrade(OPP, {
