@@ -68,8 +68,10 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 
 class Program {
  public:
-  // `quiet` sends the program's standard error to /dev/null.
-  explicit Program(const std::filesystem::path& data_home = {}, bool quiet = false, const Environment& env = {}) {
+  // `quiet` sends the program's standard error to /dev/null; `log` (when
+  // given, and not quiet) to that file, appended to.
+  explicit Program(const std::filesystem::path& data_home = {}, bool quiet = false, const Environment& env = {},
+                   const std::filesystem::path& log = {}) {
     owns_home_ = data_home.empty();
     home_ = owns_home_ ? make_temp_dir() : data_home;
     int sv[2];
@@ -99,7 +101,11 @@ class Program {
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, child_fd, 3);
-    if (quiet) posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    if (quiet) {
+      posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    } else if (!log.empty()) {
+      posix_spawn_file_actions_addopen(&fa, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    }
     std::string exe = VELATRIX_EXE;
     char* argv[] = {exe.data(), nullptr};
     if (posix_spawn(&pid_, exe.c_str(), &fa, nullptr, argv, envp.data()) != 0) {
@@ -120,6 +126,7 @@ class Program {
   }
 
   const std::filesystem::path& home() const { return home_; }
+  pid_t pid() const { return pid_; }
 
   // The program's resident memory, in kB (0 when it cannot be read).
   long resident_kb() const {

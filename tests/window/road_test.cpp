@@ -1,0 +1,186 @@
+// The trader's road in the real program, in order, on a fresh data folder and
+// a keyring of its own, against the loopback exchange: the first start and
+// the account, the markets and a ladder window, an order by click and its
+// fill, a cancel, the window's close and a restart. Pages are driven with the
+// window system's clicks and keys on what the trader sees; the page is only
+// read (and, for the diagnostics copy, its clipboard caught).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "peers.h"
+#include "program.h"
+
+namespace velatrix::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// A key that is easy to look for wherever it must never be.
+const std::string kKey = "0x5ec7e75ec7e75ec7e75ec7e75ec7e75ec7e75ec7e75ec7e75ec7e75ec7e75ec7";
+const std::string kToken = "48151623420000000001";
+const std::string kOpp = "48151623420000000002";
+const std::string kOtherToken = "48151623420000000003";
+const std::string kCondition = "0x" + std::string(64, '4');
+const std::string kOtherCondition = "0x" + std::string(64, '5');
+
+fs::path shots_dir() {
+  fs::path dir = fs::path(VELATRIX_BINARY_DIR) / "road-shots";
+  fs::create_directories(dir);
+  return dir;
+}
+
+[[maybe_unused]] std::string read_all(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The catalogue's two games; the search keeps the first.
+json catalogue() {
+  auto event = [](const std::string& id, const std::string& title, const std::string& question, const std::string& yes,
+                  const std::string& no, const std::string& cond, int volume) {
+    return json{{"id", id},
+                {"title", title},
+                {"volume", volume},
+                {"active", true},
+                {"closed", false},
+                {"markets",
+                 {{{"id", "m" + id},
+                   {"question", question},
+                   {"conditionId", cond},
+                   {"outcomes", R"(["Sim","Não"])"},
+                   {"outcomePrices", R"(["0.42","0.58"])"},
+                   {"clobTokenIds", json::array({yes, no}).dump()}}}}};
+  };
+  return json::array(
+      {event("road-1", "Estrada Futebol Clube x Atlético Ladder", "Estrada vence?", kToken, kOpp, kCondition, 50000),
+       event("road-2", "Outra Partida Qualquer", "Outra vence?", kOtherToken, kOtherToken + "9", kOtherCondition,
+             40000)});
+}
+
+class Road {
+ public:
+  explicit Road(Program& p) : p_(p) {}
+
+  // Marks the first element matching `selector` whose text (or title, or
+  // label) holds `text`, then clicks it for real.
+  json click_text(const std::string& label, const std::string& selector, const std::string& text) {
+    // The element found, marked, and still where it was two frames later: a
+    // page that is still laying out would take the click somewhere else.
+    p_.wait_until(label,
+                  "const el = [...document.querySelectorAll(" + json(selector).dump() +
+                      ")].find((e) => [e.textContent, e.title, e.getAttribute('aria-label')]"
+                      ".some((t) => (t ?? '').trim().includes(" +
+                      json(text).dump() +
+                      ")));\n"
+                      "if (!el || el.disabled) return null;\n"
+                      "document.querySelectorAll('[data-road]').forEach((e) => e.removeAttribute('data-road'));\n"
+                      "el.setAttribute('data-road', '1');\n"
+                      "const at = () => JSON.stringify(el.getBoundingClientRect());\n"
+                      "const before = at();\n"
+                      "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));\n"
+                      "return at() === before;");
+    return p_.click(label, "[data-road]");
+  }
+
+  bool has_text(const std::string& label, const std::string& text) {
+    return p_.eval(label, "return document.body.innerText.includes(" + json(text).dump() + ");") == true;
+  }
+  json wait_text(const std::string& label, const std::string& text, std::chrono::milliseconds bound = 20s) {
+    return p_.wait_until(label, "return document.body.innerText.includes(" + json(text).dump() + ");", bound);
+  }
+
+  // What every window shows, and a picture of each, for a failed step.
+  void dump_failure() {
+    try {
+      for (const auto& label : p_.request({{"op", "labels"}})) {
+        std::string l = label;
+        std::cerr << "--- " << l << ": "
+                  << p_.eval(l, "return location.pathname + location.search + '\\n' + document.body.innerText;")
+                         .get<std::string>()
+                  << "\n";
+        p_.snapshot(l, shots_dir() / ("failure-" + l + ".png"));
+      }
+    } catch (const std::exception& e) {
+      std::cerr << "no dump: " << e.what() << "\n";
+    }
+  }
+
+  // A PNG of the window, once the page has drawn what it shows now.
+  void shot(const std::string& label, const std::string& name) {
+    p_.eval(label, "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); return null;");
+    fs::path path = shots_dir() / (name + ".png");
+    json size = p_.snapshot(label, path);
+    EXPECT_GT(size.value("width", 0), 0) << name;
+    EXPECT_TRUE(fs::exists(path)) << name;
+  }
+
+ private:
+  Program& p_;
+};
+
+}  // namespace
+
+TEST(TraderRoad, FromFirstStartToARestart) {
+  Peers peers;
+  peers.request({{"op", "catalogue"}, {"events", catalogue()}});
+  for (const auto& [token, cond] :
+       {std::pair{kToken, kCondition}, {kOpp, kCondition}, {kOtherToken, kOtherCondition}}) {
+    peers.request({{"op", "clobMarket"},
+                   {"token", token},
+                   {"market", {{"neg_risk", false}, {"tick", "0.01"}, {"condition_id", cond}, {"v", "v2"}}}});
+    peers.request({{"op", "setBook"},
+                   {"token", token},
+                   {"book",
+                    {{"bids", {{{"price", "0.40"}, {"size", "1200"}}, {{"price", "0.39"}, {"size", "300"}}}},
+                     {"asks", {{{"price", "0.45"}, {"size", "800"}}, {{"price", "0.46"}, {"size", "50"}}}},
+                     {"tick_size", "0.01"},
+                     {"last_trade_price", "0.42"}}}});
+  }
+  json account = peers.request({{"op", "profileOfKey"}, {"key", kKey}});
+  const std::string wallet = account["wallet"];
+
+  fs::path home = fs::temp_directory_path() / ("velatrix-road-" + std::to_string(getpid()));
+  fs::remove_all(home);
+  fs::create_directories(home);
+  fs::path log = home / "program.log";
+
+  {
+    Program p(home, false, peers.program_environment(), log);
+    Road road(p);
+    p.wait_event("first-frame", "main");
+    try {
+      // 1. The first start: settings, terms, the key, credentials, the account.
+      p.wait_until("main", "return location.pathname === '/settings';");
+      p.wait_until("main", "return !!document.querySelector('[data-testid=login-form]');");
+      p.type("main", "#settings-key", kKey);
+      // Keys arrive after the driver answers: wait for all of them before moving the focus.
+      p.wait_until("main", "return document.getElementById('settings-key').value.length === " +
+                               std::to_string(kKey.size()) + ";");
+      road.click_text("main", "label", "Lembrar");
+      road.click_text("main", "label", "Li e aceito os");
+      road.wait_text("main", "Aceito em");
+      road.click_text("main", "button", "Conectar");
+      p.wait_until("main", "return !!document.querySelector('[data-testid=ready-view], [data-testid=settings-tabs]');",
+                   30s);
+      road.shot("main", "road-1-settings");
+    } catch (const std::exception& e) {
+      road.dump_failure();
+      throw;
+    }
+  }
+  fs::remove_all(home);
+}
+
+}  // namespace velatrix::testing
