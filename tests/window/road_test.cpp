@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -50,9 +51,16 @@ fs::path shots_dir() {
 json catalogue() {
   auto event = [](const std::string& id, const std::string& title, const std::string& question, const std::string& yes,
                   const std::string& no, const std::string& cond, int volume) {
+    // Games that started half an hour ago: in play, shown under today's filter whatever the hour.
+    auto started = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() - 30min);
+    char when[32];
+    std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&started));
     return json{{"id", id},
                 {"title", title},
                 {"volume", volume},
+                {"startTime", when},
+                {"sport", {{"sport", "bra"}}},
+                {"tags", {{{"slug", "sports"}}, {{"slug", "soccer"}}}},
                 {"active", true},
                 {"closed", false},
                 {"markets",
@@ -143,7 +151,7 @@ TEST(TraderRoad, FromFirstStartToARestart) {
     peers.request({{"op", "setBook"},
                    {"token", token},
                    {"book",
-                    {{"bids", {{{"price", "0.40"}, {"size", "1200"}}, {{"price", "0.39"}, {"size", "300"}}}},
+                    {{"bids", {{{"price", "0.40"}, {"size", "600"}}, {{"price", "0.39"}, {"size", "300"}}}},
                      {"asks", {{{"price", "0.45"}, {"size", "800"}}, {{"price", "0.46"}, {"size", "50"}}}},
                      {"tick_size", "0.01"},
                      {"last_trade_price", "0.42"}}}});
@@ -175,8 +183,81 @@ TEST(TraderRoad, FromFirstStartToARestart) {
       p.wait_until("main", "return !!document.querySelector('[data-testid=ready-view], [data-testid=settings-tabs]');",
                    30s);
       road.shot("main", "road-1-settings");
+    road.click_text("main", "button", "Entrar no Velatrix");
+
+    // 2. The markets: the peer's catalogue, a search, a ladder window.
+    p.wait_until("main", "return location.pathname === '/markets';", 30s);
+    road.wait_text("main", "2 jogos", 30s);
+    p.click("main", "[data-testid=league]");
+    road.wait_text("main", "Estrada Futebol Clube");
+    road.wait_text("main", "Outra Partida Qualquer");
+    road.shot("main", "road-2-markets");
+    p.type("main", "input[placeholder^='Buscar']", "Estrada");
+    p.wait_until("main", "return document.querySelector(\"input[placeholder^='Buscar']\").value === 'Estrada';");
+    p.wait_until("main", "return !document.body.innerText.includes('Outra Partida Qualquer');");
+    road.shot("main", "road-2-markets-search");
+    road.click_text("main", "button", "Abrir ladder · Sim");
+    std::string ladder;
+    p.wait_until("main", "return true;");
+    for (int i = 0; i < 200 && ladder.empty(); ++i) {
+      for (const auto& l : p.request({{"op", "labels"}}))
+        if (l.get<std::string>().rfind("ladder-", 0) == 0) ladder = l;
+      if (ladder.empty()) std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_FALSE(ladder.empty()) << "no ladder window opened";
+    p.wait_until(ladder, "return location.pathname === '/ladder' && document.querySelectorAll('.gt-row').length > 0;", 30s);
+    std::string title = p.geometry(ladder)["title"];
+    EXPECT_NE(title.find("Estrada"), std::string::npos) << title;
+
+    // 3. The peer's book, then the same book after a stream of changes.
+    // The peer's book as the ladder should show it: bids in the back column, asks in the lay column
+    // (sizes under a thousand, which the ladder writes without a separator).
+    auto peer_book = [&] {
+      json book = peers.request({{"op", "book"}, {"token", kToken}});
+      json want = {{"back", json::object()}, {"lay", json::object()}};
+      auto key = [](const json& level) {
+        char at[16];
+        std::snprintf(at, sizeof at, "%.2f", std::stod(level["price"].get<std::string>()));
+        return std::string(at);
+      };
+      for (const auto& l : book["bids"]) want["back"][key(l)] = l["size"];
+      for (const auto& l : book["asks"]) want["lay"][key(l)] = l["size"];
+      return want;
+    };
+    auto ladder_shows_peer = [&] {
+      json want = peer_book();
+      return "const want = " + want.dump() + ";\n" +
+             "const side = (col) => Object.fromEntries([...document.querySelectorAll('.gt-row')]"
+             ".map((r) => [Number(r.dataset.price).toFixed(2), r.querySelector(`[data-col=${col}]`)?.textContent ?? ''])"
+             ".filter(([, t]) => t !== ''));\n"
+             "const shown = { back: side('back'), lay: side('lay') };\n"
+             "return JSON.stringify(shown) === JSON.stringify(want) || null;";
+    };
+    p.click(ladder, ".gt-colhdr [data-col=odd]");
+    p.wait_until(ladder, ladder_shows_peer(), 20s);
+    road.shot(ladder, "road-3-ladder");
+    // A scripted stream: sizes move, a level goes, a new one comes, on both sides.
+    for (int i = 0; i < 20; ++i) {
+      peers.request({{"op", "priceChange"},
+                     {"token", kToken},
+                     {"changes",
+                      {{{"price", "0.40"}, {"size", std::to_string(500 + i)}, {"side", "BUY"}},
+                       {{"price", "0.45"}, {"size", std::to_string(700 - i)}, {"side", "SELL"}}}}});
+    }
+    peers.request({{"op", "priceChange"},
+                   {"token", kToken},
+                   {"changes",
+                    {{{"price", "0.39"}, {"size", "0"}, {"side", "BUY"}},
+                     {{"price", "0.38"}, {"size", "250"}, {"side", "BUY"}},
+                     {{"price", "0.47"}, {"size", "90"}, {"side", "SELL"}}}}});
+    json after = p.wait_until(ladder, ladder_shows_peer(), 20s);
+    EXPECT_EQ(after, true);
+    road.shot(ladder, "road-3-ladder-after-stream");
     } catch (const std::exception& e) {
       road.dump_failure();
+      for (const auto& r : peers.requests())
+        std::cerr << r["service"].get<std::string>() << " " << r["method"].get<std::string>() << " "
+                  << r["path"].get<std::string>() << "\n";
       throw;
     }
   }
