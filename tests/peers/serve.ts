@@ -4,31 +4,25 @@
  * line with the endpoints and the CA file, then one answer per command read
  * from standard input. The peers stop when the input ends.
  */
-import { rmSync } from "node:fs";
-import { getAddress, privateKeyToAccount } from "@account/testing/evm";
-import { funderCandidates } from "@account/funders";
-import { createInterface } from "node:readline";
-import { startPeers } from "./peers";
-import type { BookInit, Side } from "./market";
-import {
-  heldRow,
-  type PeerMarket as ClobMarket,
-  type PeerOrderScript,
-} from "./routes/account";
-import type { PeerService } from "./services";
+import { rmSync } from 'node:fs';
+import { getAddress, privateKeyToAccount } from '@account/testing/evm';
+import { funderCandidates } from '@account/funders';
+import { createInterface } from 'node:readline';
+import { startPeers } from './peers';
+import type { BookInit, Side } from './market';
+import { heldRow, type PeerMarket as ClobMarket, type PeerOrderScript } from './routes/account';
+import type { PeerService } from './services';
 
-const say = (message: unknown) =>
-  process.stdout.write(`${JSON.stringify(message)}\n`);
+const say = (message: unknown) => process.stdout.write(`${JSON.stringify(message)}\n`);
 
 export async function serve(): Promise<void> {
   const peers = await startPeers();
   const ownCa = !process.env.VELATRIX_PEERS_CA_DIR;
   const endpoints: Record<string, string> = {};
-  for (const [name, value] of Object.entries(peers.viteEnv()))
-    endpoints[name.replace(/^VITE_/, "")] = value;
-  endpoints.STATUS_URL = peers.url("status");
-  endpoints.SITE_URL = peers.url("site");
-  endpoints.UPDATE_FEED_URL = `${peers.url("central")}/updates/latest.json`;
+  for (const [name, value] of Object.entries(peers.viteEnv())) endpoints[name.replace(/^VITE_/, '')] = value;
+  endpoints.STATUS_URL = peers.url('status');
+  endpoints.SITE_URL = peers.url('site');
+  endpoints.UPDATE_FEED_URL = `${peers.url('central')}/updates/latest.json`;
 
   let stopping = false;
   const stop = async () => {
@@ -43,10 +37,10 @@ export async function serve(): Promise<void> {
   const run = async (c: Command): Promise<unknown> => {
     const service = c.service as PeerService;
     switch (c.op) {
-      case "setBook":
+      case 'setBook':
         peers.state.market.setBook(String(c.token), (c.book ?? {}) as BookInit);
         return null;
-      case "requests":
+      case 'requests':
         return peers.requests.map((r) => ({
           service: r.service,
           method: r.method,
@@ -57,31 +51,25 @@ export async function serve(): Promise<void> {
           origin: r.headers.origin ?? null,
           ...(c.full ? { at: r.at, headers: r.headers, body: r.body } : {}),
         }));
-      case "book":
+      case 'book':
         return peers.state.market.restBook(String(c.token));
-      case "priceChange":
-        peers.state.market.pushPriceChange(
-          String(c.token),
-          c.changes as { price: string; size: string; side: Side }[],
-        );
+      case 'priceChange':
+        peers.state.market.pushPriceChange(String(c.token), c.changes as { price: string; size: string; side: Side }[]);
         return null;
-      case "clobMarket":
-        peers.state.account.markets.set(
-          String(c.token),
-          c.market as ClobMarket,
-        );
+      case 'clobMarket':
+        peers.state.account.markets.set(String(c.token), c.market as ClobMarket);
         return null;
-      case "profile":
+      case 'profile':
         peers.state.account.profiles.set(String(c.signer), String(c.wallet));
         return null;
-      case "catalogue":
+      case 'catalogue':
         peers.state.catalogue.events = c.events as Record<string, unknown>[];
         peers.state.catalogue.setFeed([{ eventos: c.events }]);
         return null;
-      case "orderScript":
+      case 'orderScript':
         peers.state.account.orderScript.push(c.script as PeerOrderScript);
         return null;
-      case "orders": {
+      case 'orders': {
         const s = peers.state.account;
         const orders = [...s.orders].map(([id, held]) => ({
           ...heldRow(id, held),
@@ -93,7 +81,7 @@ export async function serve(): Promise<void> {
           apiKeys: [...s.apiKeys.values()].map((k) => k.apiKey),
         };
       }
-      case "fill": {
+      case 'fill': {
         // The exchange's frames for a partial fill, each pushed once to the owner's user channel.
         const { order, trade } = peers.state.userChannel.fill(
           String(c.orderId),
@@ -104,36 +92,27 @@ export async function serve(): Promise<void> {
         const owner = (order as { owner: string }).owner;
         const ch = peers.state.userChannel;
         let pushed = ch.push(owner, order);
-        for (const status of (c.statuses as string[] | undefined) ?? [
-          "MATCHED",
-        ])
-          pushed += ch.push(owner, trade(status));
+        for (const status of (c.statuses as string[] | undefined) ?? ['MATCHED']) pushed += ch.push(owner, trade(status));
         return pushed;
       }
-      case "dataRows":
+      case 'dataRows':
         // What the data API reads back for an address: positions and trades.
-        if (c.positions)
-          peers.state.data.positions.set(String(c.user), c.positions as never);
-        if (c.trades)
-          peers.state.data.trades.set(String(c.user), c.trades as never);
+        if (c.positions) peers.state.data.positions.set(String(c.user), c.positions as never);
+        if (c.trades) peers.state.data.trades.set(String(c.user), c.trades as never);
         return null;
-      case "profileOfKey": {
+      case 'profileOfKey': {
         // The public profile of a key's proxy wallet, as discovery finds it.
-        const signer = getAddress(
-          privateKeyToAccount(String(c.key) as `0x${string}`).address,
-        );
-        const wallet = funderCandidates(signer).find(
-          (f) => f.tipo === "POLY_PROXY",
-        )!.address;
+        const signer = getAddress(privateKeyToAccount(String(c.key) as `0x${string}`).address);
+        const wallet = funderCandidates(signer).find((f) => f.tipo === 'POLY_PROXY')!.address;
         peers.state.account.profiles.set(signer, wallet);
         return { signer, wallet };
       }
-      case "apiKeys":
+      case 'apiKeys':
         return [...peers.state.account.apiKeys.values()];
-      case "setApiKey":
+      case 'setApiKey':
         peers.state.account.apiKeys.set(String(c.address), c.apiKey as never);
         return null;
-      case "stream": {
+      case 'stream': {
         // A scripted stream of level changes on one token, `rate` a second for
         // `seconds`: the sizes of the book's first levels walk up and down.
         const token = String(c.token);
@@ -158,41 +137,40 @@ export async function serve(): Promise<void> {
             return {
               price: levels[n % levels.length],
               size: String(100 + (n % 50)),
-              side: (buy ? "BUY" : "SELL") as Side,
+              side: (buy ? 'BUY' : 'SELL') as Side,
             };
           });
           peers.state.market.pushPriceChange(token, changes);
         }, every);
         return null;
       }
-      case "silence":
+      case 'silence':
         peers.silence(service, c.on !== false);
         return null;
-      case "dropSockets": {
+      case 'dropSockets': {
         const open = peers.openSockets(service, String(c.path));
         for (const s of open) s.drop();
         return open.length;
       }
-      case "sockets":
+      case 'sockets':
         return peers.sockets.map((s) => ({
           service: s.service,
           path: s.path,
           closed: s.closed,
           tokens: [...s.tokens],
+          origin: s.request.headers.origin ?? null,
+          userAgent: s.request.headers['user-agent'] ?? null,
         }));
-      case "waitSocket": {
-        const s = await peers.waitForSocket(
-          (x) => x.service === service && x.path === c.path,
-          Number(c.timeoutMs ?? 10_000),
-        );
+      case 'waitSocket': {
+        const s = await peers.waitForSocket((x) => x.service === service && x.path === c.path, Number(c.timeoutMs ?? 10_000));
         return { path: s.path, received: s.received };
       }
-      case "push": {
+      case 'push': {
         const open = peers.openSockets(service, String(c.path));
         for (const s of open) s.push(c.frame);
         return open.length;
       }
-      case "reset":
+      case 'reset':
         peers.reset();
         return null;
       default:
@@ -201,25 +179,24 @@ export async function serve(): Promise<void> {
   };
 
   const lines = createInterface({ input: process.stdin });
-  lines.on("line", (line) => {
+  lines.on('line', (line) => {
     let c: Command;
     try {
       c = JSON.parse(line) as Command;
     } catch {
-      say({ error: "not JSON" });
+      say({ error: 'not JSON' });
       return;
     }
-    if (c.op === "stop") {
+    if (c.op === 'stop') {
       say({ id: c.id, value: null });
       void stop();
       return;
     }
     run(c).then(
       (value) => say({ id: c.id, value }),
-      (e: unknown) =>
-        say({ id: c.id, error: e instanceof Error ? e.message : String(e) }),
+      (e: unknown) => say({ id: c.id, error: e instanceof Error ? e.message : String(e) }),
     );
   });
-  lines.on("close", () => void stop());
-  say({ event: "ready", endpoints, caFile: peers.ca.caFile });
+  lines.on('close', () => void stop());
+  say({ event: 'ready', endpoints, caFile: peers.ca.caFile });
 }

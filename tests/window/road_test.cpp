@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -76,6 +76,8 @@ json catalogue() {
        event("road-2", "Outra Partida Qualquer", "Outra vence?", kOtherToken, kOtherToken + "9", kOtherCondition,
              40000)});
 }
+
+const char* kStorage = "return Object.fromEntries(Object.entries(localStorage));";
 
 class Road {
  public:
@@ -163,6 +165,8 @@ TEST(TraderRoad, FromFirstStartToARestart) {
   fs::remove_all(home);
   fs::create_directories(home);
   fs::path log = home / "program.log";
+  std::vector<std::string> stored;  // every window's local storage, read at the end of each start
+  json dump;                        // the ladder's diagnostics copy
 
   {
     Program p(home, false, peers.program_environment(), log);
@@ -183,76 +187,190 @@ TEST(TraderRoad, FromFirstStartToARestart) {
       p.wait_until("main", "return !!document.querySelector('[data-testid=ready-view], [data-testid=settings-tabs]');",
                    30s);
       road.shot("main", "road-1-settings");
-    road.click_text("main", "button", "Entrar no Velatrix");
+      road.click_text("main", "button", "Entrar no Velatrix");
 
-    // 2. The markets: the peer's catalogue, a search, a ladder window.
-    p.wait_until("main", "return location.pathname === '/markets';", 30s);
-    road.wait_text("main", "2 jogos", 30s);
-    p.click("main", "[data-testid=league]");
-    road.wait_text("main", "Estrada Futebol Clube");
-    road.wait_text("main", "Outra Partida Qualquer");
-    road.shot("main", "road-2-markets");
-    p.type("main", "input[placeholder^='Buscar']", "Estrada");
-    p.wait_until("main", "return document.querySelector(\"input[placeholder^='Buscar']\").value === 'Estrada';");
-    p.wait_until("main", "return !document.body.innerText.includes('Outra Partida Qualquer');");
-    road.shot("main", "road-2-markets-search");
-    road.click_text("main", "button", "Abrir ladder · Sim");
-    std::string ladder;
-    p.wait_until("main", "return true;");
-    for (int i = 0; i < 200 && ladder.empty(); ++i) {
-      for (const auto& l : p.request({{"op", "labels"}}))
-        if (l.get<std::string>().rfind("ladder-", 0) == 0) ladder = l;
-      if (ladder.empty()) std::this_thread::sleep_for(100ms);
-    }
-    ASSERT_FALSE(ladder.empty()) << "no ladder window opened";
-    p.wait_until(ladder, "return location.pathname === '/ladder' && document.querySelectorAll('.gt-row').length > 0;", 30s);
-    std::string title = p.geometry(ladder)["title"];
-    EXPECT_NE(title.find("Estrada"), std::string::npos) << title;
+      // 2. The markets: the peer's catalogue, a search, a ladder window.
+      p.wait_until("main", "return location.pathname === '/markets';", 30s);
+      road.wait_text("main", "2 jogos", 30s);
+      p.click("main", "[data-testid=league]");
+      road.wait_text("main", "Estrada Futebol Clube");
+      road.wait_text("main", "Outra Partida Qualquer");
+      road.shot("main", "road-2-markets");
+      p.type("main", "input[placeholder^='Buscar']", "Estrada");
+      p.wait_until("main", "return document.querySelector(\"input[placeholder^='Buscar']\").value === 'Estrada';");
+      p.wait_until("main", "return !document.body.innerText.includes('Outra Partida Qualquer');");
+      road.shot("main", "road-2-markets-search");
+      // The page follows the narrowed list's prices on a channel of its own before the ladder opens.
+      for (int i = 0; i < 200; ++i) {
+        bool narrowed = false;
+        for (const auto& sck : peers.request({{"op", "sockets"}}))
+          narrowed = narrowed || (sck["closed"] == false && sck["path"] == "/ws/market" &&
+                                  sck["tokens"] == json::array({kToken, kOpp}));
+        if (narrowed) break;
+        std::this_thread::sleep_for(50ms);
+      }
+      const size_t sockets_before_ladder = peers.request({{"op", "sockets"}}).size();
+      road.click_text("main", "button", "Abrir ladder · Sim");
+      std::string ladder;
+      p.wait_until("main", "return true;");
+      for (int i = 0; i < 200 && ladder.empty(); ++i) {
+        for (const auto& l : p.request({{"op", "labels"}}))
+          if (l.get<std::string>().rfind("ladder-", 0) == 0) ladder = l;
+        if (ladder.empty()) std::this_thread::sleep_for(100ms);
+      }
+      ASSERT_FALSE(ladder.empty()) << "no ladder window opened";
+      p.wait_until(ladder, "return location.pathname === '/ladder' && document.querySelectorAll('.gt-row').length > 0;",
+                   30s);
+      std::string title = p.geometry(ladder)["title"];
+      EXPECT_NE(title.find("Estrada"), std::string::npos) << title;
 
-    // 3. The peer's book, then the same book after a stream of changes.
-    // The peer's book as the ladder should show it: bids in the back column, asks in the lay column
-    // (sizes under a thousand, which the ladder writes without a separator).
-    auto peer_book = [&] {
-      json book = peers.request({{"op", "book"}, {"token", kToken}});
-      json want = {{"back", json::object()}, {"lay", json::object()}};
-      auto key = [](const json& level) {
-        char at[16];
-        std::snprintf(at, sizeof at, "%.2f", std::stod(level["price"].get<std::string>()));
-        return std::string(at);
+      // 3. The peer's book, then the same book after a stream of changes.
+      // The peer's book as the ladder should show it: bids in the back column, asks in the lay column
+      // (sizes under a thousand, which the ladder writes without a separator).
+      auto peer_book = [&] {
+        json book = peers.request({{"op", "book"}, {"token", kToken}});
+        json want = {{"back", json::object()}, {"lay", json::object()}};
+        auto key = [](const json& level) {
+          char at[16];
+          std::snprintf(at, sizeof at, "%.2f", std::stod(level["price"].get<std::string>()));
+          return std::string(at);
+        };
+        for (const auto& l : book["bids"]) want["back"][key(l)] = l["size"];
+        for (const auto& l : book["asks"]) want["lay"][key(l)] = l["size"];
+        return want;
       };
-      for (const auto& l : book["bids"]) want["back"][key(l)] = l["size"];
-      for (const auto& l : book["asks"]) want["lay"][key(l)] = l["size"];
-      return want;
-    };
-    auto ladder_shows_peer = [&] {
-      json want = peer_book();
-      return "const want = " + want.dump() + ";\n" +
-             "const side = (col) => Object.fromEntries([...document.querySelectorAll('.gt-row')]"
-             ".map((r) => [Number(r.dataset.price).toFixed(2), r.querySelector(`[data-col=${col}]`)?.textContent ?? ''])"
-             ".filter(([, t]) => t !== ''));\n"
-             "const shown = { back: side('back'), lay: side('lay') };\n"
-             "return JSON.stringify(shown) === JSON.stringify(want) || null;";
-    };
-    p.click(ladder, ".gt-colhdr [data-col=odd]");
-    p.wait_until(ladder, ladder_shows_peer(), 20s);
-    road.shot(ladder, "road-3-ladder");
-    // A scripted stream: sizes move, a level goes, a new one comes, on both sides.
-    for (int i = 0; i < 20; ++i) {
+      auto ladder_shows_peer = [&] {
+        json want = peer_book();
+        return "const want = " + want.dump() + ";\n" +
+               "const side = (col) => Object.fromEntries([...document.querySelectorAll('.gt-row')]"
+               ".map((r) => [Number(r.dataset.price).toFixed(2), r.querySelector(`[data-col=${col}]`)?.textContent ?? "
+               "''])"
+               ".filter(([, t]) => t !== ''));\n"
+               "const shown = { back: side('back'), lay: side('lay') };\n"
+               "return JSON.stringify(shown) === JSON.stringify(want) || null;";
+      };
+      p.click(ladder, ".gt-colhdr [data-col=odd]");
+      p.wait_until(ladder, ladder_shows_peer(), 20s);
+      road.shot(ladder, "road-3-ladder");
+      // A scripted stream: sizes move, a level goes, a new one comes, on both sides.
+      for (int i = 0; i < 20; ++i) {
+        peers.request({{"op", "priceChange"},
+                       {"token", kToken},
+                       {"changes",
+                        {{{"price", "0.40"}, {"size", std::to_string(500 + i)}, {"side", "BUY"}},
+                         {{"price", "0.45"}, {"size", std::to_string(700 - i)}, {"side", "SELL"}}}}});
+      }
       peers.request({{"op", "priceChange"},
                      {"token", kToken},
                      {"changes",
-                      {{{"price", "0.40"}, {"size", std::to_string(500 + i)}, {"side", "BUY"}},
-                       {{"price", "0.45"}, {"size", std::to_string(700 - i)}, {"side", "SELL"}}}}});
-    }
-    peers.request({{"op", "priceChange"},
-                   {"token", kToken},
-                   {"changes",
-                    {{{"price", "0.39"}, {"size", "0"}, {"side", "BUY"}},
-                     {{"price", "0.38"}, {"size", "250"}, {"side", "BUY"}},
-                     {{"price", "0.47"}, {"size", "90"}, {"side", "SELL"}}}}});
-    json after = p.wait_until(ladder, ladder_shows_peer(), 20s);
-    EXPECT_EQ(after, true);
-    road.shot(ladder, "road-3-ladder-after-stream");
+                      {{{"price", "0.39"}, {"size", "0"}, {"side", "BUY"}},
+                       {{"price", "0.38"}, {"size", "250"}, {"side", "BUY"}},
+                       {{"price", "0.47"}, {"size", "90"}, {"side", "SELL"}}}}});
+      json after = p.wait_until(ladder, ladder_shows_peer(), 20s);
+      EXPECT_EQ(after, true);
+      road.shot(ladder, "road-3-ladder-after-stream");
+
+      // 4. A click on a back row: one signed buy that the peer verified, the pending row, a partial fill.
+      const std::string back40 = ".gt-row[data-price=\"0.4\"] [data-col=\"back\"]";
+      const std::string mine40 = ".gt-row[data-price=\"0.4\"] [data-col=\"mybets\"]";
+      auto held = [&] { return peers.request({{"op", "orders"}}); };
+      p.click(ladder, back40);
+      json orders;
+      for (int i = 0; i < 200 && (orders = held())["orders"].empty(); ++i) std::this_thread::sleep_for(50ms);
+      ASSERT_EQ(orders["orders"].size(), 1u) << orders.dump();
+      EXPECT_TRUE(orders["lastRefusal"].is_null()) << orders.dump();
+      const json order = orders["orders"][0];
+      EXPECT_EQ(order["asset_id"], kToken);
+      EXPECT_EQ(order["side"], "BUY");
+      EXPECT_EQ(order["price"], "0.4");
+      EXPECT_EQ(order["original_size"], "10");
+      p.wait_until(ladder, "return document.querySelector('" + mine40 + "')?.textContent.includes('10') || null;");
+      road.shot(ladder, "road-4-pending");
+
+      // The data API reads the fill back too, as the exchange's own order answer does.
+      peers.request({{"op", "dataRows"},
+                     {"user", wallet},
+                     {"positions",
+                      {{{"asset", kToken}, {"conditionId", kCondition}, {"current_size", "4"}, {"avgPrice", "0.4"}}}},
+                     {"trades",
+                      {{{"conditionId", kCondition},
+                        {"asset", kToken},
+                        {"side", "BUY"},
+                        {"size", 4},
+                        {"price", 0.4},
+                        {"timestamp", std::time(nullptr)},
+                        {"transaction_hash", "0x" + std::string(64, 'f')},
+                        {"taker", false}}}}});
+      json pushed = peers.request({{"op", "fill"},
+                                   {"orderId", order["id"]},
+                                   {"qty", 4},
+                                   {"price", 0.4},
+                                   {"tradeId", "road-trade-1"},
+                                   {"statuses", {"MATCHED", "MINED", "CONFIRMED"}}});
+      EXPECT_GE(pushed.get<int>(), 4) << "the fill reached no user channel";
+      // The position of 4 at 0.40, once: nothing made at its own price, 4 × 0.05 a tick above, and 6 still resting.
+      auto pnl_at = [&](const std::string& price) {
+        return "document.querySelector('.gt-row[data-price=\"" + price + "\"] [data-col=pnl]')?.textContent";
+      };
+      const std::string once = "return [" + pnl_at("0.4") + ", " + pnl_at("0.45") + ", " + pnl_at("0.5") +
+                               ", document.querySelector('" + mine40 + "')?.textContent];";
+      const json booked_once = json::array({"0.00", "0.20", "0.40", "6"});
+      p.wait_until(ladder, "const v = (() => { " + once + " })(); return JSON.stringify(v) === '" + booked_once.dump() +
+                               "' || null;");
+      auto position_reads = [&] {
+        int n = 0;
+        for (const auto& r : peers.requests()) n += r["service"] == "data" && r["path"] == "/v2/positions";
+        return n;
+      };
+      // The positions reading that follows a fill reports the same 4 shares: still booked once.
+      const int reads = position_reads();
+      for (int i = 0; i < 300 && position_reads() == reads; ++i) std::this_thread::sleep_for(100ms);
+      EXPECT_GT(position_reads(), reads) << "no positions reading after the fill";
+      std::this_thread::sleep_for(1s);
+      EXPECT_EQ(p.eval(ladder, once), booked_once);
+      road.shot(ladder, "road-4-filled");
+
+      // 5. A click on the trader's own resting order cancels it; the row clears.
+      p.click(ladder, mine40);
+      p.wait_until(ladder, "return document.querySelector('" + mine40 + "')?.textContent === '' || null;");
+      json after_cancel;
+      for (int i = 0; i < 200 && (after_cancel = held())["orders"][0]["status"] != "CANCELED"; ++i)
+        std::this_thread::sleep_for(50ms);
+      EXPECT_EQ(after_cancel["orders"][0]["status"], "CANCELED") << after_cancel.dump();
+      EXPECT_EQ(after_cancel["orders"][0]["size_matched"], "4") << after_cancel.dump();
+      road.shot(ladder, "road-5-cancelled");
+      p.wait_until(ladder, ladder_shows_peer(), 20s);
+
+      // The diagnostics copy, caught on its way to the clipboard, for the scan below.
+      p.eval(ladder,
+             "window.__copied = [];\n"
+             "if (navigator.clipboard) navigator.clipboard.writeText = async (t) => { window.__copied.push(t); };\n"
+             "document.addEventListener('copy', () => window.__copied.push(document.activeElement?.value ?? "
+             "String(getSelection())), true);\n"
+             "return null;");
+      p.click(ladder, "[data-btn=copy]");
+      dump = p.wait_until(ladder, "return window.__copied.find((t) => t.length > 0) ?? null;");
+      EXPECT_NE(dump.get<std::string>().find("book-por-janela"), std::string::npos) << "not the diagnostics dump";
+
+      // 6. English chosen, the ladder window closed and its market channels with it.
+      road.click_text("main", "button", "English");
+      road.wait_text("main", "Markets");
+      // The ladder's market channels: those opened since the ladder window was.
+      auto ladder_channels = [&] {
+        json all = peers.request({{"op", "sockets"}});
+        int open = 0;
+        for (size_t i = sockets_before_ladder; i < all.size(); ++i)
+          open += all[i]["path"] == "/ws/market" && all[i]["closed"] == false;
+        return open;
+      };
+      EXPECT_GE(ladder_channels(), 1) << peers.request({{"op", "sockets"}}).dump();
+      p.click(ladder, ".gt-winbtn--close");
+      p.wait_event("window-destroyed", ladder);
+      for (int i = 0; i < 200 && ladder_channels() > 0; ++i) std::this_thread::sleep_for(50ms);
+      EXPECT_EQ(ladder_channels(), 0) << peers.request({{"op", "sockets"}}).dump();
+      for (const auto& l : p.request({{"op", "labels"}})) stored.push_back(p.eval(l, kStorage).dump());
+      // Local storage reaches the disk on WebKit's own schedule; give it time before the program is stopped.
+      std::this_thread::sleep_for(3s);
     } catch (const std::exception& e) {
       road.dump_failure();
       for (const auto& r : peers.requests())
@@ -260,6 +378,43 @@ TEST(TraderRoad, FromFirstStartToARestart) {
                   << r["path"].get<std::string>() << "\n";
       throw;
     }
+  }
+  {
+    // The restart: the key, the layout and the language come back.
+    Program p(home, false, peers.program_environment(), log);
+    Road road(p);
+    p.wait_event("first-frame", "main");
+    p.wait_until("main", "return location.pathname === '/markets';", 30s);
+    road.wait_text("main", "Markets", 30s);
+    EXPECT_EQ(p.eval("main", "return window.__velatrixShell.invoke('has_persisted_signing_key');"), true);
+    road.click_text("main", "button", "Settings");
+    p.wait_until("main", "return location.pathname === '/settings';");
+    road.click_text("main", "[role=tab]", "Wallet");
+    road.wait_text("main", "Wallet ready.");
+    stored.push_back(p.eval("main", kStorage).dump());
+    road.shot("main", "road-6-restarted");
+  }
+
+  // Nowhere the signing key or the credentials' secret: not in what the peers
+  // received, the data folder, the program's log, local storage or the diagnostics.
+  json keys = peers.request({{"op", "apiKeys"}});
+  ASSERT_EQ(keys.size(), 1u);
+  const std::string secret = keys[0]["secret"];
+  std::string key_hex = kKey.substr(2);
+  std::vector<std::pair<std::string, std::string>> places;
+  places.emplace_back("requests the peers received", peers.request({{"op", "requests"}, {"full", true}}).dump());
+  for (const auto& f : fs::recursive_directory_iterator(home)) {
+    if (f.is_regular_file()) places.emplace_back(f.path().lexically_relative(home).string(), read_all(f.path()));
+  }
+  for (const auto& st : stored) places.emplace_back("local storage", st);
+  places.emplace_back("diagnostics", dump.get<std::string>());
+  EXPECT_GT(places.size(), 4u);
+  for (const auto& [where, text] : places) {
+    std::string lower = text;
+    for (auto& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(lower.find(key_hex), std::string::npos) << "the signing key in " << where;
+    EXPECT_EQ(text.find(secret), std::string::npos) << "the secret in " << where;
+    EXPECT_EQ(text.find(secret.substr(0, 24)), std::string::npos) << "part of the secret in " << where;
   }
   fs::remove_all(home);
 }
