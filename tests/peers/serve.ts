@@ -147,6 +147,12 @@ export async function serve(): Promise<void> {
       case 'silence':
         peers.silence(service, c.on !== false);
         return null;
+      case 'silenceSockets': {
+        // Mutes the open sockets of a path only (no keep-alive answer, no frames); new ones speak.
+        const open = peers.openSockets(service, String(c.path));
+        for (const s of open) s.silent = c.on !== false;
+        return open.length;
+      }
       case 'dropSockets': {
         const open = peers.openSockets(service, String(c.path));
         for (const s of open) s.drop();

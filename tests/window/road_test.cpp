@@ -200,16 +200,6 @@ TEST(TraderRoad, FromFirstStartToARestart) {
       p.wait_until("main", "return document.querySelector(\"input[placeholder^='Buscar']\").value === 'Estrada';");
       p.wait_until("main", "return !document.body.innerText.includes('Outra Partida Qualquer');");
       road.shot("main", "road-2-markets-search");
-      // The page follows the narrowed list's prices on a channel of its own before the ladder opens.
-      for (int i = 0; i < 200; ++i) {
-        bool narrowed = false;
-        for (const auto& sck : peers.request({{"op", "sockets"}}))
-          narrowed = narrowed || (sck["closed"] == false && sck["path"] == "/ws/market" &&
-                                  sck["tokens"] == json::array({kToken, kOpp}));
-        if (narrowed) break;
-        std::this_thread::sleep_for(50ms);
-      }
-      const size_t sockets_before_ladder = peers.request({{"op", "sockets"}}).size();
       road.click_text("main", "button", "Abrir ladder · Sim");
       std::string ladder;
       p.wait_until("main", "return true;");
@@ -330,6 +320,14 @@ TEST(TraderRoad, FromFirstStartToARestart) {
       EXPECT_EQ(p.eval(ladder, once), booked_once);
       road.shot(ladder, "road-4-filled");
 
+      // A silent user channel on the way: the ladder notices, connects again, and books nothing twice.
+      std::cerr << "road: a silent user channel\n";
+      EXPECT_GE(peers.request({{"op", "silenceSockets"}, {"service", "clobWs"}, {"path", "/ws/user"}}).get<int>(), 1);
+      p.wait_until(ladder, "return document.querySelector('[data-user-ws]')?.dataset.userWs !== 'live' || null;", 40s);
+      p.wait_until(ladder, "return document.querySelector('[data-user-ws]')?.dataset.userWs === 'live' || null;", 40s);
+      p.wait_until(ladder, "const v = (() => { " + once + " })(); return JSON.stringify(v.slice(0, 3)) === '" +
+                               json::array({"0.00", "0.20", "0.40"}).dump() + "' || null;");
+
       // 5. A click on the trader's own resting order cancels it; the row clears.
       p.click(ladder, mine40);
       p.wait_until(ladder, "return document.querySelector('" + mine40 + "')?.textContent === '' || null;");
@@ -341,6 +339,23 @@ TEST(TraderRoad, FromFirstStartToARestart) {
       road.shot(ladder, "road-5-cancelled");
       p.wait_until(ladder, ladder_shows_peer(), 20s);
 
+      // Faults on the way, survived: a refused order (told with its text, booked nowhere), a dropped
+      // market channel (the book comes back equal to the peer's), a silent user channel (reconnected).
+      const std::string back38 = ".gt-row[data-price=\"0.38\"] [data-col=\"back\"]";
+      std::cerr << "road: a refused order\n";
+      peers.request({{"op", "orderScript"}, {"script", {{"refuse", "order is duplicated"}}}});
+      p.click(ladder, back38);
+      road.wait_text(ladder, "Você já tem uma ordem igual nesse preço");
+      p.wait_until(ladder,
+                   "return document.querySelector('.gt-row[data-price=\"0.38\"] [data-col=mybets]')?.textContent === "
+                   "'' || null;");
+      EXPECT_EQ(held()["orders"].size(), 1u) << "a refused order was kept";
+      std::cerr << "road: a dropped market channel\n";
+      EXPECT_GE(peers.request({{"op", "dropSockets"}, {"service", "clobWs"}, {"path", "/ws/market"}}).get<int>(), 1);
+      peers.request({{"op", "priceChange"},
+                     {"token", kToken},
+                     {"changes", {{{"price", "0.40"}, {"size", "333"}, {"side", "BUY"}}}}});
+      p.wait_until(ladder, ladder_shows_peer(), 30s);
       // The diagnostics copy, caught on its way to the clipboard, for the scan below.
       p.eval(ladder,
              "window.__copied = [];\n"
@@ -355,12 +370,11 @@ TEST(TraderRoad, FromFirstStartToARestart) {
       // 6. English chosen, the ladder window closed and its market channels with it.
       road.click_text("main", "button", "English");
       road.wait_text("main", "Markets");
-      // The ladder's market channels: those opened since the ladder window was.
+      // The ladder's market channels: those that follow its token alone (the markets page follows both outcomes).
       auto ladder_channels = [&] {
-        json all = peers.request({{"op", "sockets"}});
         int open = 0;
-        for (size_t i = sockets_before_ladder; i < all.size(); ++i)
-          open += all[i]["path"] == "/ws/market" && all[i]["closed"] == false;
+        for (const auto& sck : peers.request({{"op", "sockets"}}))
+          open += sck["path"] == "/ws/market" && sck["closed"] == false && sck["tokens"] == json::array({kToken});
         return open;
       };
       EXPECT_GE(ladder_channels(), 1) << peers.request({{"op", "sockets"}}).dump();
