@@ -126,6 +126,12 @@ std::string open_ladder(Program& p, int i) {
                               "', url: " + json(url).dump() + ", width: 320, height: 700 });");
   if (!r.is_null()) throw std::runtime_error("window.create: " + r.dump());
   p.wait_until(label, "return document.querySelectorAll('.gt-row').length > 0;", std::chrono::seconds(60));
+  // Centred on the book: the rows near the best prices are drawn.
+  p.wait_until(label, "return document.querySelector('.gt-colhdr [data-col=odd]') !== null;");
+  p.click(label, ".gt-colhdr [data-col=odd]");
+  p.wait_until(label,
+               "return document.querySelector('.gt-row[data-price=\"0.4\"] [data-col=back]')?.textContent || null;",
+               std::chrono::seconds(30));
   return label;
 }
 
@@ -156,11 +162,20 @@ void click_to_order(int clicks) {
   for (int i = 0; i < clicks + 5; ++i) {
     size_t before = order_posts(peers).size();
     std::string sel = std::string(".gt-row[data-price=\"") + prices[i % 5] + "\"] [data-col=\"back\"]";
+    // Clicked where the row is once it stays put for two frames.
+    p.wait_until(ladder, "const el = document.querySelector(" + json(sel).dump() +
+                             "); if (!el) return null;\n"
+                             "const at = () => JSON.stringify(el.getBoundingClientRect()); const before = at();\n"
+                             "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));\n"
+                             "return at() === before;");
     p.click(ladder, sel);
     std::vector<json> posts;
     for (int k = 0; k < 400 && (posts = order_posts(peers)).size() == before; ++k)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (posts.size() == before) throw std::runtime_error("no order arrived after a click");
+    if (posts.size() == before)
+      throw std::runtime_error(
+          "no order arrived after click " + std::to_string(i) + " on " + sel +
+          "; the ladder shows: " + p.eval(ladder, "return document.body.innerText.slice(0, 2000);").dump());
     double down = p.eval(ladder, "return window.__downs.at(-1);").get<double>();
     double at = posts.back()["at"].get<double>();
     std::string body = posts.back()["body"];
