@@ -278,6 +278,57 @@ describe("the ladder grid in Chromium", () => {
   });
 });
 
+describe("the price chart under the rows", () => {
+  it("draws the market's trades from the data peer", async () => {
+    const now = Math.floor(Date.now() / 1000);
+    for (let i = 0; i < 30; i += 1)
+      peers.state.trades.add(
+        COND,
+        TOKEN,
+        0.4 + (i % 5) / 100,
+        10 + i,
+        now - 3_000 + i * 90,
+      );
+    const page = await openLadder("grid-chart");
+    const chart = page.locator("[data-chart] [data-testid=price-chart]");
+    await expect.poll(() => chart.count()).toBe(1);
+    // Once loaded the chart states no message: neither loading, nor no trades, nor a failure.
+    await expect
+      .poll(() => page.locator("[data-testid=price-chart-message]").count(), {
+        timeout: 15_000,
+      })
+      .toBe(0);
+    const canvas = (await page.locator("[data-chart] canvas").boundingBox())!;
+    expect(canvas.height).toBeGreaterThan(60);
+    await page.screenshot({ path: `${SHOTS}ladder-grid-chart.png` });
+    await page.close();
+  });
+
+  it("counts a trade of the opposite outcome in the volume at its complement", async () => {
+    // Earlier cases leave the book on a fine tick, where 0.30 lies far outside the rows in view.
+    peers.state.market.pushTickSizeChange(TOKEN, "0.01");
+    const page = await openLadder("grid-opposite", {
+      groupTicks: false,
+      valueMode: "cotas",
+    });
+    await expect
+      .poll(() => peers.state.market.channelSockets(OPP).length)
+      .toBeGreaterThan(0);
+    const volAt = async () =>
+      Number(
+        (await cell(page, 0.3, "vol").textContent())?.replace(/\D/g, "") || 0,
+      );
+    const before = await volAt();
+    peers.state.market.pushTrade(OPP, {
+      price: "0.70",
+      size: "25",
+      side: "BUY",
+    });
+    await expect.poll(volAt).toBe(before + 25);
+    await page.close();
+  });
+});
+
 describe("money mode and a grid that fits", () => {
   it("shows money depth, and no thumb when every row fits", async () => {
     peers.state.market.pushTickSizeChange(TOKEN, "0.1");

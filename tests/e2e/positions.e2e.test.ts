@@ -9,12 +9,14 @@ import { startApp, type App } from './harness';
 // vendor's open orders for a window without an account.
 const SHOTS = fileURLToPath(new URL('./.artifacts/', import.meta.url));
 const KEY = '0x8b3a350cf5c34c9194ca85829a2df0ec3153be0318b5e2d3348e872092edffba';
-const FUNDER = funderCandidates(privateKeyToAccount(KEY).address)[2].address;
+const SIGNER = privateKeyToAccount(KEY).address;
+const FUNDER = funderCandidates(SIGNER)[2].address;
 const TOKEN = '77777777777777777771';
 const OPP = '77777777777777777772';
 const COND = `0x${'77'.repeat(32)}`;
 const TITLE = 'Copa — Vencedor · Brasil';
-const CREDS = JSON.stringify({ key: 'k', secret: 'c2VjcmV0', passphrase: 'p', funder: FUNDER, signatureType: 2 });
+const API_KEY = { key: 'k', secret: 'c2VjcmV0', passphrase: 'p' };
+const CREDS = JSON.stringify({ ...API_KEY, funder: FUNDER, signatureType: 2 });
 
 const trade = (side: 'BUY' | 'SELL', size: number, price: number, t: number, hash: string) => ({
   type: 'TRADE',
@@ -34,6 +36,14 @@ let peers: Peers;
 
 beforeAll(async () => {
   peers = await startPeers();
+  // The exchange knows the window's credentials: its open-orders reads and user channel succeed, so
+  // the one reading that may notify (at connection) has nothing to report.
+  peers.state.account.apiKeys.set(SIGNER, {
+    apiKey: API_KEY.key,
+    secret: API_KEY.secret,
+    passphrase: API_KEY.passphrase,
+    address: SIGNER,
+  });
   for (const t of [TOKEN, OPP]) {
     peers.state.account.markets.set(t, {
       neg_risk: false,
@@ -87,9 +97,7 @@ describe('with a key and credentials', () => {
     await app?.close();
   });
 
-  // Skipped: with the user channel and cancellation wired beside the positions reading, a positions outage
-  // shows "Erro ao buscar ordens" in the ladder; the cause is still open.
-  it.skip('shows the realized figure read from the data peer, after fees from its taker flags when fees are shown', async () => {
+  it('shows the realized figure read from the data peer, after fees from its taker flags when fees are shown', async () => {
     const plain = await ladder(app, 'pnl-plain', { showFees: false });
     await expect.poll(() => pnlAt(plain, 0.42), { timeout: 15_000 }).toBe('2.00');
     // Fees shown, switched in another window: the taker fee of the purchase comes off.
@@ -106,6 +114,7 @@ describe('with a key and credentials', () => {
     await new Promise((r) => setTimeout(r, 500));
     expect(await pnlAt(plain, 0.42)).toBe('1.95');
     expect(await plain.getByText('Erro ao buscar ordens').count()).toBe(0);
+    expect(peers.state.account.lastRefusal).toBeNull();
   }, 60_000);
 });
 

@@ -179,6 +179,9 @@ export async function serve(): Promise<void> {
       case 'reset':
         peers.reset();
         return null;
+      case 'setEvents':
+        peers.state.catalogue.events = (c.events ?? []) as typeof peers.state.catalogue.events;
+        return null;
       default:
         throw new Error(`unknown op ${String(c.op)}`);
     }

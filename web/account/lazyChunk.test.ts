@@ -26,10 +26,18 @@ function reachesViem(file: string, seen = new Set<string>()): string | null {
 }
 
 describe('lazy signing chunk', () => {
-  it.each(['vault', 'clock', 'credentials', 'localSigner', 'account', 'signingContext', 'orderRequests', 'signingModules'])(
-    '%s does not import the EVM library statically',
-    (file) => expect(reachesViem(file)).toBeNull(),
-  );
+  it.each([
+    'vault',
+    'clock',
+    'credentials',
+    'localSigner',
+    'account',
+    'signingContext',
+    'orderRequests',
+    'signingModules',
+    'walletBatch',
+    'batchSigner',
+  ])('%s does not import the EVM library statically', (file) => expect(reachesViem(file)).toBeNull());
 
   it('sees the library behind the kit', () => expect(reachesViem('signingKit')).not.toBeNull());
 });

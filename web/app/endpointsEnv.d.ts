@@ -16,4 +16,12 @@ interface ImportMetaEnv {
   readonly VITE_TEST_BUILD?: string;
   readonly VITE_COMMUNITY_URL?: string;
   readonly VITE_SOCIAL_URL?: string;
+  /** Contract addresses a wallet batch may call; set empty to allow none of that kind. */
+  readonly VITE_CONTRACT_V1_COLLATERAL?: string;
+  readonly VITE_CONTRACT_CONDITIONAL_TOKENS?: string;
+  readonly VITE_CONTRACT_V1_ADAPTER?: string;
+  readonly VITE_CONTRACT_V1_NEG_RISK_ADAPTER?: string;
+  readonly VITE_CONTRACT_V2_ROUTER?: string;
+  readonly VITE_CONTRACT_V2_COLLATERAL?: string;
+  readonly VITE_CONTRACT_V2_POSITION_MANAGER?: string;
 }

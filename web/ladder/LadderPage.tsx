@@ -2,10 +2,19 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useSearchParams } from 'react-router';
 import { useVirtualizer } from '@tanstack/react-virtual';
 import { useStore } from 'zustand';
+import { createStore } from 'zustand/vanilla';
 import { useShallow } from 'zustand/react/shallow';
 import { useLadderSkin } from '@app/theme';
 import { useBookStore } from '@market/bookStore';
-import { columnTemplate, columnsMinWidth, layModeOf, useLadderHotkeys, useLadderLayout, visibleColumns } from './layout';
+import {
+  columnTemplate,
+  columnsMinWidth,
+  isCapturingKeys,
+  layModeOf,
+  useLadderHotkeys,
+  useLadderLayout,
+  visibleColumns,
+} from './layout';
 import { ClassicLadder } from './grid/ClassicLadder';
 import { buildPriceGrid } from './math/priceGrid';
 import type { Fill } from './math/records';
@@ -16,6 +25,7 @@ import {
   clicksByPrice,
   currentPrice,
   effectiveValueMode,
+  ladderMerge,
   ladderWindow,
   ordersByPrice,
   readLadderParams,
@@ -23,11 +33,35 @@ import {
 } from './window';
 import { isDiagnosticsCombo, ladderHotkeyHandlers, selectStake } from './window/hotkeyActions';
 import { fillValue as valueOfFill, pnlFigures } from './positions/pnlFigures';
+import type { MergeViewState } from './merge/ladderMerge';
 import './bookStoreSetup';
 
 /** The widest a scroll bar is taken to be when the window's minimum width is worked out. */
 const MAX_SCROLLBAR_PX = 60;
 const OVERSCAN_ROWS = 10;
+
+const idleMergeView = createStore<MergeViewState>()(() => ({
+  carteiraDeposito: false,
+  pares: 0,
+  juntando: false,
+  liberandoV2: false,
+  v2: null,
+}));
+
+/** The merge button's and the approval button's values. */
+function useMergeView(autoMerge: boolean) {
+  const part = ladderMerge();
+  const m = useStore(part?.view ?? idleMergeView);
+  const canEnable = m.v2 != null && !m.v2.liberada && m.v2.comoLiberar === 'botao';
+  return {
+    // An automatic merge takes the pairs by itself; the button shows them only while one runs.
+    paresLivres: m.carteiraDeposito && (!autoMerge || m.juntando) ? m.pares : 0,
+    juntando: m.juntando,
+    onJuntarPares: part?.onJuntarPares,
+    onLiberarV2: canEnable ? part?.onLiberarV2 : undefined,
+    liberandoV2: m.liberandoV2,
+  };
+}
 
 /** The values and handlers a ladder view is drawn from. */
 function useLadderView(c: LadderController) {
@@ -122,6 +156,7 @@ function useLadderView(c: LadderController) {
   const fd = s.feeDescriptor;
   const fillValue = useCallback((f: Fill) => valueOfFill(f, layout.showFees, fd), [fd, layout.showFees]);
   const pnl = pnlFigures({ ...s, showFees: layout.showFees }, c.clock.now());
+  const merge = useMergeView(layout.juntarAutomatico);
 
   return {
     isPopup: params.popup,
@@ -181,12 +216,7 @@ function useLadderView(c: LadderController) {
     userWsStatus: s.userWsStatus,
     plantadaVelha: s.plantadaVelha,
     onReconhecerPlantada: c.onReconhecerPlantada,
-    // Merges and approvals come with their own work.
-    paresLivres: 0,
-    juntando: false,
-    onJuntarPares: deps.trading.onJuntarPares,
-    onLiberarV2: deps.trading.onLiberarV2,
-    liberandoV2: false,
+    ...merge,
     hoveredCell: s.hoveredCell,
     onHoverCell: s.setHoveredCell,
     onLeaveCell: () => s.setHoveredCell(null),
@@ -253,7 +283,7 @@ export function LadderPage() {
   copy.current = view.copyDiagnostics;
   useEffect(() => {
     const onKeyDown = (e: KeyboardEvent) => {
-      if (!isDiagnosticsCombo(e)) return;
+      if (isCapturingKeys() || !isDiagnosticsCombo(e)) return;
       e.preventDefault();
       void copy.current();
     };

@@ -46,6 +46,8 @@ export interface PeerOrderScript {
   refuse?: string;
   /** Never answers. */
   hang?: boolean;
+  /** Answers this late (the order is taken at once). */
+  delayMs?: number;
 }
 
 export interface PeerApiKey {
@@ -87,6 +89,8 @@ export interface AccountPeerState {
   clockToleranceS: number;
   /** Answers for the next verified orders, first first. */
   orderScript: PeerOrderScript[];
+  /** Reasons the next cancellations of live orders are refused with, first first; the order stays live. */
+  cancelRefusals: string[];
 }
 
 declare module '../peers' {
@@ -385,6 +389,7 @@ export default definePeerModule({
       lastRefusal: null,
       clockToleranceS: 30,
       orderScript: [],
+      cancelRefusals: [],
     };
   },
   routes: [
@@ -565,7 +570,8 @@ export default definePeerModule({
           const amounts = script.filled
             ? { makingAmount: whole(order.makerAmount), takingAmount: whole(order.takerAmount) }
             : { takingAmount: '', makingAmount: '' };
-          return { body: { success: true, errorMsg: '', orderID, status: script.status ?? 'live', ...amounts } };
+          const answer = { success: true, errorMsg: '', orderID, status: script.status ?? 'live', ...amounts };
+          return script.delayMs ? { body: answer, delayMs: script.delayMs } : { body: answer };
         } catch (e) {
           return refuse(s, e, 400);
         }
@@ -586,6 +592,8 @@ export default definePeerModule({
           const status = held.status ?? 'LIVE';
           if (status === 'CANCELED') return { body: { canceled: [], not_canceled: { [id]: 'order already canceled' } } };
           if (status === 'MATCHED') return { body: { canceled: [], not_canceled: { [id]: 'order already matched' } } };
+          const refusal = s.cancelRefusals.shift();
+          if (refusal) return { body: { canceled: [], not_canceled: { [id]: refusal } } };
           held.status = 'CANCELED';
           return { body: { canceled: [id], not_canceled: {} } };
         } catch (e) {

@@ -4,7 +4,9 @@
  */
 export { privateKeyToAccount } from 'viem/accounts';
 export {
+  decodeFunctionData,
   encodeAbiParameters,
+  encodeFunctionData,
   getAddress,
   hashTypedData,
   isAddress,

@@ -9,7 +9,7 @@ import { STATUS_URL } from '@app/endpoints';
 import { withTimeout } from '@app/fetchWithTimeout';
 import { isRecord } from '@app/guards';
 import { createPrefStore } from '@app/prefs';
-import type { ExchangeState } from '@app/texts/shape';
+import type { ExchangeState, Texts } from '@app/texts/shape';
 import { HEALTH } from './constants';
 import './diagTags';
 
@@ -31,6 +31,16 @@ const UNKNOWN: ExchangeStatus = { estado: 'desconhecido', incidente: '', nosso: 
 
 const text = (v: unknown) => (typeof v === 'string' ? v : v == null ? '' : String(v));
 const cut = (s: string, n: number) => s.slice(0, n);
+
+/** Is the exchange reported down or unstable? */
+export const exchangeInTrouble = (s: ExchangeStatus): boolean => s.estado === 'fora' || s.estado === 'instavel';
+
+/** The help under a troubled state's name: whose trouble it is, and the incident when one is reported. */
+export function exchangeTroubleHelp(s: ExchangeStatus, t: Texts['corretora']): string[] {
+  const lines = exchangeInTrouble(s) ? [s.nosso ? t.ajudaNossa : t.ajuda] : [];
+  if (s.incidente) lines.push(t.incidente(s.incidente));
+  return lines;
+}
 
 /** The state a summary gives. */
 export function summarizeStatus(summary: unknown): ExchangeStatus {

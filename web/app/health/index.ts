@@ -1,5 +1,7 @@
 export { HEALTH, HEALTH_COLORS, type HealthLevel } from './constants';
 export {
+  exchangeInTrouble,
+  exchangeTroubleHelp,
   noteExchangeRefusal,
   summarizeStatus,
   useExchangeStatus,

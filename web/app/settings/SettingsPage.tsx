@@ -12,6 +12,7 @@ import { armSigningKey, clearSigningKey, getL2Creds, hasL2Creds, hasPersistedSig
 import { FavoriteScopePicker } from '@market/skin/FavoriteScopePicker';
 import { MarketsSkinEditor } from '@market/skin/MarketsSkinEditor';
 import { bindNickname, nicknameOf } from '@ladder/rest';
+import { LadderSettingsPanel } from '@ladder/settings';
 import { KEY_REVEAL_URL } from '@app/endpoints';
 import { openExternalUrl } from '@app/external';
 import { errorText } from '@app/guards';
@@ -499,7 +500,7 @@ export function SettingsPage() {
               <MarketsSkinEditor />
             </div>
           )}
-          {/* The ladder tab's settings panel mounts here, at full size, once it exists. */}
+          {tab === 'ladder' && <LadderSettingsPanel />}
           {tab === 'connection' && <ConnectionPanel />}
           {tab === 'wallet' && walletView}
         </CardContent>

@@ -662,6 +662,7 @@ export interface AssinaturaTexts {
   semSignatureType: string;
   configureAntesDoNickname: string;
   semAtualizacaoPendente: string;
+  loteForaDaLista: (field: string) => string;
 }
 
 export interface AtualizacaoTexts {

@@ -140,7 +140,7 @@ describe('placing a click against the holding', () => {
   ])('$name', async ({ position, orders, sells, buys, warning, size }) => {
     const s = await setup({ position, orders });
     s.book.setState({ selectedSize: size ?? 10 });
-    s.ports.submitSell.mockResolvedValue(true);
+    s.ports.submitSell.mockResolvedValue('ok');
     await s.click('lay', 0.6);
     expect(s.ports.submitSell.mock.calls.map(([x]) => [x.token, x.price, x.size, x.label])).toEqual(sells);
     expect(s.ports.centralBuy.mock.calls).toEqual(buys);
@@ -171,9 +171,18 @@ describe('placing a click against the holding', () => {
     ]);
   });
 
+  it('a netting sale without an answer stops the click without the refusal notice', async () => {
+    const s = await setup({ position: { size: 20, avgPrice: 0.5, oppSize: 0, oppAvg: 0 } });
+    s.book.setState({ selectedSize: 30 });
+    s.ports.submitSell.mockResolvedValue('incerta');
+    await s.click('lay', 0.6);
+    expect(s.ports.centralBuy).not.toHaveBeenCalled();
+    expect(s.toasts()).toEqual([]);
+  });
+
   it('a leftover under the minimum after a sale is not bought', async () => {
     const s = await setup({ position: { size: 8, avgPrice: 0.5, oppSize: 0, oppAvg: 0 } });
-    s.ports.submitSell.mockResolvedValue(true);
+    s.ports.submitSell.mockResolvedValue('ok');
     await s.click('lay', 0.6);
     expect(s.ports.submitSell.mock.calls[0][0].size).toBe(8);
     expect(s.ports.centralBuy).not.toHaveBeenCalled();

@@ -74,7 +74,8 @@ export interface OrderPorts {
   sendSignedOrder(token: string, versao: string | null, request: OrderRequest | CentralSignedOrder): Promise<OrderAnswer>;
   centralBuy(token: string, price: number, size: number): Promise<OrderAnswer>;
   bookSnapshot(token: string, fresh: boolean): Promise<{ tick_size: string }>;
-  submitSell(sale: NettingSale): Promise<boolean>;
+  /** "incerta": the sale's answer never came, so it may be live or filled. */
+  submitSell(sale: NettingSale): Promise<'ok' | 'recusada' | 'incerta'>;
   noteExchangeRefusal(text: string): void;
   noteRegionError(text: string): void;
 }
@@ -469,9 +470,9 @@ export function createOrderEntry({
     let sold = false;
     if (!dust && abater >= SIZE_EPSILON) {
       log('abate', { lado: side, token: cutId(sellToken), preco: sellPrice, abater, abrir });
-      let ok = false;
+      let result: 'ok' | 'recusada' | 'incerta' = 'recusada';
       try {
-        ok = await deps.orders.submitSell({
+        result = await deps.orders.submitSell({
           token: sellToken,
           price: sellPrice,
           size: abater,
@@ -479,9 +480,14 @@ export function createOrderEntry({
           estimatedFill: sellPrice,
         });
       } catch {
-        ok = false;
+        result = 'recusada';
       }
-      if (!ok) {
+      if (result === 'incerta') {
+        // The sale may still fill: buying the surplus now could open a position the trader did not ask for.
+        log('abate.abortado', { lado: side, abater, abrir, incerta: true });
+        return;
+      }
+      if (result !== 'ok') {
         log('abate.abortado', { lado: side, abater, abrir });
         destructive(t.abatimentoRecusado, t.abatimentoRecusadoAjuda(abater, abrir));
         return;

@@ -157,6 +157,19 @@ describe('trade events', () => {
     b.onTradeEvent(takerTrade('MINED', { id: 'trade-2', match_time: String(Math.floor(Date.now() / 1000)) }));
     expect(pos()!.size).toBe(10);
   });
+
+  it('such a trade adds nothing to an order its first list already counted', () => {
+    const first = Date.now() - 1_000;
+    const { b, store, pos } = setup({ firstPositionsAt: () => first });
+    // Placed before the window: its first list shows 10 matched, this trade among them.
+    store.getState().seedUnplacedOrder({ id: ORDER, size_matched: '10' });
+    b.onTradeEvent(takerTrade('MINED', { match_time: String(Math.floor((first - 60_000) / 1000)), transaction_hash: '0xh' }));
+    expect([store.getState().counted.get(ORDER), store.getState().matchedByTrades.get(ORDER)]).toEqual([10, 10]);
+    // A new trade of 5, then the order's cumulative 15: 5 booked once.
+    b.onTradeEvent(takerTrade('MATCHED', { id: 'trade-2', size: '5', maker_orders: [] }));
+    b.onOrderEvent({ id: ORDER, asset_id: T, side: 'BUY', price: '0.52', size_matched: '15', status: 'MATCHED' });
+    expect([pos()!.size, store.getState().counted.get(ORDER)]).toEqual([5, 15]);
+  });
 });
 
 describe('order events', () => {
@@ -226,6 +239,44 @@ describe('order events', () => {
     expect(store.getState().deadIds.has(ORDER)).toBe(true);
     expect(store.getState().cancelRetries.size).toBe(0);
     expect(deps.releaseReservation).toHaveBeenCalledWith(ORDER);
+  });
+});
+
+describe('remainders', () => {
+  const pendingRow = (original: number) => ({
+    id: ORDER,
+    asset_id: T,
+    price: 0.5,
+    original_size: original,
+    size_matched: 0,
+    side: 'BUY' as const,
+    _pendingAt: Date.now(),
+  });
+
+  it('a pending row matched in full leaves, hides while it finishes, frees its reservation and is dead', () => {
+    const { b, deps, store } = setup();
+    store.setState({ pending: [pendingRow(20)] });
+    b.applyMatchedToPending(ORDER, 20);
+    const s = store.getState();
+    expect([s.pending.length, s.cancelling.map((c) => c.id), s.deadIds.has(ORDER)]).toEqual([0, [ORDER], true]);
+    expect(deps.releaseReservation).toHaveBeenCalledWith(ORDER);
+  });
+
+  it('a partial match keeps the row and logs the remainder verdict at 6 s and 20 s', () => {
+    const { b, store, logged } = setup();
+    store.setState({ pending: [pendingRow(20)] });
+    b.applyMatchedToPending(ORDER, 15);
+    expect(store.getState().pending).toMatchObject([{ size_matched: 15 }]);
+    expect(store.getState().deadIds.has(ORDER)).toBe(false);
+    vi.advanceTimersByTime(6_000);
+    expect(logged('resto.veredito')).toMatchObject([{ resto: 5, naListaEm6s: false, motivo: 'sumiu-da-lista', apos: 6_000 }]);
+    store.getState().markDead(ORDER);
+    vi.advanceTimersByTime(14_000);
+    expect(logged('resto.veredito')[1]).toMatchObject({ naListaEm20s: false, venueMatou: true, motivo: 'polymarket-cancelou' });
+    // Checked once per order.
+    b.checkRemainder(ORDER, 20, 15);
+    vi.advanceTimersByTime(20_000);
+    expect(logged('resto.veredito')).toHaveLength(2);
   });
 });
 

@@ -524,12 +524,19 @@ export function createFillBooking(d: BookingDeps) {
       const first = d.firstPositionsAt();
       const matchedAt = matchTimeMs(trade);
       if (status !== 'MATCHED' && first != null && matchedAt < first) {
-        // Matched before the window's first positions reading, which already holds it.
+        // Matched before the window's first positions reading, which already holds it. An order with a
+        // count (seeded from its first list, or booked from a cumulative event) already holds these
+        // shares too; only an order without one learns them here, so its later events do not book them.
         const fillsSeen = addFillSeen(s.fillsSeen, key, entry);
+        const unknown = !s.counted.has(f.orderId);
         store.setState({
           perTradeOrder: new Map(s.perTradeOrder).set(key, f.qty),
-          matchedByTrades: new Map(s.matchedByTrades).set(f.orderId, soFar + f.qty),
-          counted: new Map(s.counted).set(f.orderId, Math.max(s.counted.get(f.orderId) ?? 0, soFar + f.qty)),
+          ...(unknown
+            ? {
+                matchedByTrades: new Map(s.matchedByTrades).set(f.orderId, soFar + f.qty),
+                counted: new Map(s.counted).set(f.orderId, soFar + f.qty),
+              }
+            : {}),
           ...(fillsSeen ? { fillsSeen } : {}),
         });
         continue;

@@ -43,7 +43,13 @@ describe('fills seen and own trades', () => {
     expect(deleteFillSeen(h, 'k')!.size).toBe(0);
   });
   it('own trades', () => {
-    const r = registrar(newOwnTradeRegistry(), 'tr', 'MATCHED');
-    expect([algum(newOwnTradeRegistry()), algum(r)]).toEqual([false, true]);
+    const r = registrar(newOwnTradeRegistry(), 'tr', 'MATCHED', 0);
+    expect([algum(newOwnTradeRegistry(), 0), algum(r, 0)]).toEqual([false, true]);
+  });
+  it('an unsettled own trade is recent under a minute, and a settled one is forgotten', () => {
+    const r = registrar(registrar(newOwnTradeRegistry(), 'tr', 'MATCHED', 0), 'tr', 'MINED', 30_000);
+    expect([algum(r, 59_999), algum(r, 60_000)]).toEqual([true, false]);
+    expect(algum(registrar(r, 'tr', 'CONFIRMED', 2_000), 2_000)).toBe(false);
+    expect(algum(registrar(r, 'tr', 'FAILED', 2_000), 2_000)).toBe(false);
   });
 });

@@ -64,21 +64,36 @@ export function deleteFillSeen(map: ReadonlyMap<string, FillSeenEntry>, key: str
   return out;
 }
 
-/** Trade ids the trader took part in, with their last status. */
+/** An own trade counts as recent this long after it was first seen. */
+export const OWN_TRADE_RECENT_MS = 60_000;
+
+/** The trader's trades seen on the user channel that are not yet CONFIRMED or FAILED, with when each was first seen. */
 export interface OwnTradeRegistry {
-  porId: Map<string, string>;
+  abertos: Map<string, number>;
 }
 
 export function newOwnTradeRegistry(): OwnTradeRegistry {
-  return { porId: new Map() };
+  return { abertos: new Map() };
 }
 
-export function registrar(reg: OwnTradeRegistry, tradeId: string, status: string): OwnTradeRegistry {
-  if (!tradeId || reg.porId.get(tradeId) === status) return reg;
-  return { porId: new Map(reg.porId).set(tradeId, status) };
+const isSettled = (status: string) => {
+  const s = status.toUpperCase();
+  return s === 'CONFIRMED' || s === 'FAILED';
+};
+
+/** A settled status forgets the trade; any other adds it at `now` unless it is already held. Old entries are dropped. */
+export function registrar(reg: OwnTradeRegistry, tradeId: string, status: string, now: number): OwnTradeRegistry {
+  if (!tradeId) return reg;
+  const settled = isSettled(status);
+  if (settled ? !reg.abertos.has(tradeId) : reg.abertos.has(tradeId)) return reg;
+  const abertos = new Map([...reg.abertos].filter(([, at]) => now - at < OWN_TRADE_RECENT_MS));
+  if (settled) abertos.delete(tradeId);
+  else abertos.set(tradeId, now);
+  return { abertos };
 }
 
-/** Whether any own trade is known. */
-export function algum(reg: OwnTradeRegistry): boolean {
-  return reg.porId.size > 0;
+/** Whether an own trade still unsettled was first seen less than a minute ago. */
+export function algum(reg: OwnTradeRegistry, now: number): boolean {
+  for (const at of reg.abertos.values()) if (now - at < OWN_TRADE_RECENT_MS) return true;
+  return false;
 }

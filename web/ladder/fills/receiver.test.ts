@@ -76,7 +76,7 @@ describe('receiving', () => {
     const { r, deps, own } = setup();
     r.listSettled();
     r.onEvents([trade('tr', 'MATCHED', 'x')]);
-    expect(own().porId.get('tr')).toBe('MATCHED');
+    expect(own().abertos.has('tr')).toBe(true);
     vi.advanceTimersByTime(8_499);
     expect(deps.refreshPositions).not.toHaveBeenCalled();
     vi.advanceTimersByTime(1);
@@ -94,9 +94,11 @@ describe('receiving', () => {
     expect(seen).toEqual(['o:mine:LIVE', 'o:x:LIVE', 't:tr:MATCHED', 'o:x:MATCHED']);
   });
 
-  it('waits at most 5 s for the first list', () => {
-    const { r, seen } = setup();
+  it('waits at most 5 s for the first list, and a waiting event holds back positions readings as a fill does', () => {
+    const { r, seen, store } = setup();
+    vi.advanceTimersByTime(1_000);
     r.onEvents([order('x', 'LIVE')]);
+    expect(store.getState().lastLocalFill).toBe(Date.now());
     vi.advanceTimersByTime(4_999);
     expect(seen).toEqual([]);
     vi.advanceTimersByTime(1);

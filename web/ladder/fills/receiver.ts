@@ -79,7 +79,7 @@ export function createReceiver(d: ReceiverDeps) {
     const p = e.payload;
     if (e.type === 'user_trade') {
       d.probeFeeFields('ws.trade.campos', p, 'maker_orders');
-      d.ownTrades.set(registrar(d.ownTrades.get(), str(p.id), e.status));
+      d.ownTrades.set(registrar(d.ownTrades.get(), str(p.id), e.status, d.clock.now()));
       const size = toNumber(str(p.size));
       const price = toNumber(str(p.price));
       const taxas = Object.fromEntries(Object.entries(p).filter(([k]) => FEE_FIELD.test(k)));
@@ -118,6 +118,9 @@ export function createReceiver(d: ReceiverDeps) {
     const mustWait = !settled && orders.some((id) => !st().isMyOrder(id));
     if (mustWait || keys.some((k) => waiting.has(k))) {
       queue.push({ keys, run: () => handle(e) });
+      // A waiting event may be a fill about to be booked: positions readings wait as after a fill,
+      // or one showing it meanwhile would have the fill booked a second time on top of it.
+      store.setState({ lastLocalFill: clock.now() });
       if (waitTimer == null && !settled) waitTimer = clock.set(flush, FIRST_LIST_WAIT_MS);
       return;
     }

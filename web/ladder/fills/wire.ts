@@ -8,18 +8,21 @@ import { playCloseSound, playFillSound } from '@app/sounds';
 import { getL2Creds, hasL2Creds, hasSigningKey } from '@account/vault';
 import { bookEventCounters, useBookStore } from '@market/bookStore';
 import type { Cancellation } from '@ladder/cancel/cancellation';
+import type { PositionsEngine } from '@ladder/positions/engine';
 import type { LadderController } from '@ladder/window/controller';
 import { createFillBooking } from './booking';
-import { newOwnTradeRegistry } from './ledger';
+import { algum, newOwnTradeRegistry } from './ledger';
 import { createReceiver, type Receiver } from './receiver';
 import { startUserChannel } from './userChannel';
 
 export interface FillsWiring {
-  /** The seam the open-orders reading calls once the pair's first list is applied or its read failed. */
-  listSettled(): void;
+  /** Whether the trader has an own trade seen in the last minute that is not yet settled. */
+  ownTradeRecent(): boolean;
 }
 
-export function wireFills(c: LadderController, cancel: Cancellation): FillsWiring {
+type PositionsSide = Pick<PositionsEngine, 'firstOrdersList' | 'firstPositionsAt' | 'markLocalRealized'>;
+
+export function wireFills(c: LadderController, cancel: Cancellation, positions: PositionsSide): FillsWiring {
   const { store, deps, clock } = c;
   const trading = deps.trading;
   let ownTrades = newOwnTradeRegistry();
@@ -32,8 +35,7 @@ export function wireFills(c: LadderController, cancel: Cancellation): FillsWirin
       logDiag: deps.logDiag,
       releaseReservation: (id) => cancel.releaseReservation(id),
       placementSeen: (id) => cancel.placementSeen(id),
-      // The positions reading keeps its own filter of realized jumps.
-      markLocalRealized: () => {},
+      markLocalRealized: () => positions.markLocalRealized(),
       soundOn: () => deps.readLayout().sound,
       playFillSound,
       playCloseSound,
@@ -45,8 +47,7 @@ export function wireFills(c: LadderController, cancel: Cancellation): FillsWirin
       },
       bookEventCounters,
       ressincronizar: () => useBookStore.getState().ressincronizar(),
-      // Set by the positions reading once it has read the pair.
-      firstPositionsAt: () => null,
+      firstPositionsAt: () => positions.firstPositionsAt(),
     });
     const r = createReceiver({
       store,
@@ -59,6 +60,22 @@ export function wireFills(c: LadderController, cancel: Cancellation): FillsWirin
       ownTrades: { get: () => ownTrades, set: (next) => (ownTrades = next) },
     });
     receiver = r;
+    // Events of unknown orders wait for the pair's first open-orders list; a new token or market waits anew.
+    const awaitFirstList = () => {
+      const list = positions.firstOrdersList();
+      void list.then(() => {
+        if (receiver === r && positions.firstOrdersList() === list) r.listSettled();
+      });
+    };
+    awaitFirstList();
+    let { token, cond } = store.getState().params;
+    const unsubscribe = store.subscribe((s) => {
+      if (s.params.token === token && s.params.cond === cond) return;
+      token = s.params.token;
+      cond = s.params.cond;
+      r.resetForMarket();
+      awaitFirstList();
+    });
     const stop = startUserChannel({
       clock,
       random: Math.random,
@@ -76,6 +93,7 @@ export function wireFills(c: LadderController, cancel: Cancellation): FillsWirin
       onEvents: (events) => r.onEvents(events),
     });
     return () => {
+      unsubscribe();
       stop();
       r.stop();
       booking.stop();
@@ -83,5 +101,5 @@ export function wireFills(c: LadderController, cancel: Cancellation): FillsWirin
     };
   };
 
-  return { listSettled: () => receiver?.listSettled() };
+  return { ownTradeRecent: () => algum(ownTrades, clock.now()) };
 }

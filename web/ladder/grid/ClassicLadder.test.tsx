@@ -1,5 +1,6 @@
 import { act, fireEvent, render } from '@testing-library/react';
 import { MemoryRouter } from 'react-router';
+import { noteExchangeRefusal } from '@app/health';
 import { LADDER_SESSION_KEY } from '@app/windows';
 import { useBookStore } from '@market/bookStore';
 import { LADDER_LAYOUT_KEY } from '../layout';
@@ -62,6 +63,16 @@ describe('the ladder view', () => {
       expect(q('[data-badge="book"]')?.textContent ?? null).toBe(text);
     },
   );
+
+  it("an exchange refusal puts the exchange badge in the book badge's place", () => {
+    const { q } = mount();
+    act(() => useBookStore.setState({ bookStatus: 'connecting', bestBid: 0.4, bestAsk: 0.45 }));
+    expect(q('[data-badge="book"]')?.textContent).toBe('SEM BOOK');
+    act(() => noteExchangeRefusal('service temporarily unavailable'));
+    const badge = q('[data-badge="exchange"]');
+    expect([badge?.getAttribute('data-estado'), q('[data-badge="book"]')]).toEqual(['fora', null]);
+    expect(badge?.getAttribute('title')).toContain('recusou uma ordem');
+  });
 
   it('the user channel square is offline until the channel reports', () => {
     const { q } = mount();

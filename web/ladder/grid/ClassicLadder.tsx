@@ -1,13 +1,17 @@
 import { useCallback, useLayoutEffect, useRef, useState, type MouseEvent as ReactMouseEvent } from 'react';
 import { ClassicWindow } from '@app/ClassicWindow';
 import { formatAge, formatCompact, formatUsd } from '@app/format';
+import { RegionBadge, exchangeInTrouble, exchangeTroubleHelp, useExchangeStatus } from '@app/health';
 import { useTexts } from '@app/texts';
 import { cn } from '@app/ui/cn';
 import { readLadderSession, saveLadderSession, setCollapsed as collapseWindow, type LadderSession } from '@app/windows';
 import { useBookStore } from '@market/bookStore';
+import { PriceChart } from '@market/chart';
 import type { LadderViewProps } from '../LadderPage';
 import { isLayOrder, oddOf } from '../math/sides';
 import { ladderOrderLists } from '../math/orderRows';
+import { MarketMenu, SelectionHeader } from '../head';
+import { LadderSettingsDialog } from '../settings';
 import { StatusBar } from '../StatusBar';
 import { ClassicLadderRow } from './ClassicLadderRow';
 import { selectionValues, type SelectionValues } from './headerValues';
@@ -35,6 +39,23 @@ const BADGE_STYLE = {
   border: '1px solid rgb(0 0 0 / 35%)',
 } as const;
 
+/** While the exchange is reported down or unstable its badge takes the book badge's place. */
+function ExchangeOrBookBadge({ bestBid, bestAsk }: { bestBid: number; bestAsk: number }) {
+  const t = useTexts().corretora;
+  const status = useExchangeStatus();
+  if (!exchangeInTrouble(status)) return <BookBadge bestBid={bestBid} bestAsk={bestAsk} />;
+  return (
+    <span
+      data-badge="exchange"
+      data-estado={status.estado}
+      title={exchangeTroubleHelp(status, t).join('\n')}
+      style={{ ...BADGE_STYLE, background: status.estado === 'fora' ? '#8a1c1c' : '#7a5a12' }}
+    >
+      {status.estado === 'fora' ? t.fora : t.instavel}
+    </span>
+  );
+}
+
 /** The book badge: shown only with some book and a feed that is not off. */
 function BookBadge({ bestBid, bestAsk }: { bestBid: number; bestAsk: number }) {
   const t = useTexts().ladder;
@@ -53,16 +74,76 @@ function BookBadge({ bestBid, bestAsk }: { bestBid: number; bestAsk: number }) {
   );
 }
 
-/** Where the selection header will draw its values; it lands with the menus. */
-function SelectionHeader(_props: { values: SelectionValues; view: LadderViewProps }) {
-  return null;
+/** The selection header from the page's values and the header values worked out from them. */
+function Header({
+  values,
+  view,
+  onNameContextMenu,
+}: {
+  values: SelectionValues;
+  view: LadderViewProps;
+  onNameContextMenu?: (e: ReactMouseEvent) => void;
+}) {
+  const p = values.projection;
+  return (
+    <SelectionHeader
+      name={values.name}
+      pnl={values.resultNow}
+      pnlApprox={view.pnlApprox}
+      pnlConhecido={view.pnlConhecido}
+      ifLoses={values.resultOther}
+      edge={values.floor}
+      projected={p ? { ifThisWins: p.ifThisWins, ifThisLoses: p.ifThisLoses } : null}
+      fee={p?.fee ?? 0}
+      stake={view.selectedSize}
+      onStake={view.setSelectedSize}
+      stakeMode={view.stakeMode}
+      layMode={view.layMode}
+      onSetValueMode={view.onSetValueMode}
+      onNameContextMenu={onNameContextMenu}
+      eventId={view.eventId}
+      currentTokenId={view.tokenId}
+      ordensAbertas={view.openOrders.length}
+      temPosicao={values.held}
+      paresLivres={view.paresLivres}
+      juntando={view.juntando}
+      onJuntarPares={view.onJuntarPares}
+      onLiberarV2={view.onLiberarV2}
+      liberandoV2={view.liberandoV2}
+    />
+  );
 }
 
-/** Where the price chart will draw; until then an empty box of the chart's height with its drag handle. */
-function PriceChart({ altura, onIniciarArraste }: { altura: number; onIniciarArraste(e: ReactMouseEvent): void }) {
+/** The chart's header and splitter take this much of the panel; the plot gets the rest. */
+const CHART_CHROME_PX = 22;
+
+/** The price chart under the rows: a splitter on top, the chart's header drags it too. */
+function ChartPanel({
+  altura,
+  grafico,
+  emDinheiro,
+  onIniciarArraste,
+}: {
+  altura: number;
+  grafico: { token: string; oposto: string; cond: string };
+  emDinheiro: boolean;
+  onIniciarArraste(e: ReactMouseEvent): void;
+}) {
   return (
-    <div data-chart="" style={{ height: altura }} className="flex shrink-0 flex-col border-t border-[var(--gt-grid)]">
+    <div
+      data-chart=""
+      style={{ height: altura }}
+      className="flex shrink-0 flex-col overflow-hidden border-t border-[var(--gt-grid)]"
+    >
       <div className="gt-splitter h-[4px] shrink-0" onMouseDown={onIniciarArraste} />
+      <PriceChart
+        token={grafico.token}
+        oposto={grafico.oposto}
+        cond={grafico.cond}
+        altura={Math.max(0, altura - CHART_CHROME_PX)}
+        emDinheiro={emDinheiro}
+        onIniciarArraste={onIniciarArraste}
+      />
     </div>
   );
 }
@@ -214,6 +295,13 @@ export function ClassicLadder({ view }: { view: LadderViewProps }) {
     };
   });
   const setPanels = useCallback((p: Partial<SessionPanels>) => setPanelState((old) => ({ ...old, ...p })), []);
+  const [marketMenuOpen, setMarketMenuOpen] = useState(false);
+  const openMarketMenu = view.eventId
+    ? (e: ReactMouseEvent) => {
+        e.preventDefault();
+        setMarketMenuOpen(true);
+      }
+    : undefined;
   const setChartHeight = useCallback((h: number) => setPanels({ graficoHeight: h }), [setPanels]);
   const startChartDrag = usePanelDrag('graficoHeight', panels.graficoHeight, setChartHeight);
 
@@ -333,9 +421,14 @@ export function ClassicLadder({ view }: { view: LadderViewProps }) {
         isPopup={view.isPopup}
         collapsed={collapsed}
         right={titleButtons}
-        onTitleContextMenu={view.eventId ? (e) => e.preventDefault() : undefined}
+        onTitleContextMenu={openMarketMenu}
       >
-        <SelectionHeader values={values} view={view} />
+        {marketMenuOpen && view.eventId && (
+          <div className="gt-menu-anchor">
+            <MarketMenu eventId={view.eventId} currentTokenId={view.tokenId} onClose={() => setMarketMenuOpen(false)} />
+          </div>
+        )}
+        <Header values={values} view={view} onNameContextMenu={openMarketMenu} />
         {!view.isPopup && (
           <div className="gt-bar-strip">
             <input
@@ -368,7 +461,8 @@ export function ClassicLadder({ view }: { view: LadderViewProps }) {
               background: USER_WS_COLOURS[userWs],
             }}
           />
-          <BookBadge bestBid={view.bestBid} bestAsk={view.bestAsk} />
+          <ExchangeOrBookBadge bestBid={view.bestBid} bestAsk={view.bestAsk} />
+          <RegionBadge compacto />
           <div className="gt-bar-tools">
             {view.hasPosition && (
               <button type="button" className="gt-btn gt-btn--hedge" title={t.fecharMercado} onClick={view.closeMarket}>
@@ -502,9 +596,17 @@ export function ClassicLadder({ view }: { view: LadderViewProps }) {
           </div>
         </div>
         <OrdersPanel view={view} panels={panels} setPanels={setPanels} />
-        {view.grafico && panels.graficoVisivel && <PriceChart altura={panels.graficoHeight} onIniciarArraste={startChartDrag} />}
+        {view.grafico && panels.graficoVisivel && (
+          <ChartPanel
+            altura={panels.graficoHeight}
+            grafico={view.grafico}
+            emDinheiro={view.stakeMode}
+            onIniciarArraste={startChartDrag}
+          />
+        )}
       </ClassicWindow>
       {!collapsed && <StatusBar />}
+      <LadderSettingsDialog open={view.settingsOpen} onClose={() => view.setSettingsOpen(false)} />
     </div>
   );
 }

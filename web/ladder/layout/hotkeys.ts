@@ -1,4 +1,5 @@
 import { useEffect, useRef } from 'react';
+import { isCapturingKeys } from './keyCapture';
 import { comboOfEvent, SHORTCUT_ACTIONS, useLadderShortcuts, type ShortcutAction } from './shortcuts';
 
 /** Keys pressed here are typing, not shortcuts. */
@@ -30,7 +31,7 @@ export function useLadderHotkeys(handlers: Partial<Record<ShortcutAction, () => 
   useEffect(() => {
     const onKeyDown = (e: KeyboardEvent) => {
       const { handlers, options, shortcuts } = latest.current;
-      if (!shortcuts.enabled || options.suspended || isTypingTarget(e.target)) return;
+      if (!shortcuts.enabled || options.suspended || isCapturingKeys() || isTypingTarget(e.target)) return;
       const combo = comboOfEvent(e);
       if (combo === null) return;
       if (shortcuts.digitsSelectStake && options.onSelectStake && /^[1-9]$/.test(combo)) {

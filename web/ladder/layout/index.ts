@@ -3,3 +3,4 @@ export * from './listMoves';
 export * from './ladderLayout';
 export * from './shortcuts';
 export * from './hotkeys';
+export * from './keyCapture';

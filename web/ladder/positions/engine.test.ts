@@ -383,6 +383,40 @@ describe('reading positions', () => {
     expect(writePnlCache).toHaveBeenLastCalledWith('COND', { position: null, realized: 0, approx: false });
   });
 
+  it('the mark of a local realized change, given through the engine, guards the figure like one set by hand', async () => {
+    const { engine, reads, store } = setup();
+    store.setState({ realized: 12.4 });
+    engine.markLocalRealized();
+    expect(store.getState().realizedFilter.pendingSince).toBe(Date.now());
+    reads.marketPnl.mockResolvedValue(pnl({ realized: 0 }));
+    await vi.advanceTimersByTimeAsync(5_000);
+    await engine.refreshPositions();
+    expect(store.getState().realized).toBe(12.4);
+  });
+
+  it("gives the time the pair's first positions reading was asked for, answered or not; a deferred one is not asked", async () => {
+    const { engine, reads, store } = setup();
+    store.setState({ lastLocalFill: Date.now() - 1_000 });
+    await engine.refreshPositions();
+    expect([reads.marketPnl.mock.calls.length, engine.firstPositionsAt()]).toEqual([0, null]);
+    await vi.advanceTimersByTimeAsync(7_000);
+    const askedAt = Date.now();
+    const slow = gate<MarketPnl>();
+    reads.marketPnl.mockImplementationOnce(() => slow.promise);
+    const a = engine.refreshPositions();
+    expect(engine.firstPositionsAt()).toBe(askedAt);
+    await vi.advanceTimersByTimeAsync(2_000);
+    slow.reject(new Error('HTTP 500'));
+    await a;
+    await engine.refreshPositions();
+    expect(engine.firstPositionsAt()).toBe(askedAt);
+    // Another pair starts without one.
+    store.getState().setParams(readLadderParams('?token=TOK2&opp=OPP&cond=COND'));
+    expect(engine.firstPositionsAt()).toBeNull();
+    await engine.refreshPositions();
+    expect(engine.firstPositionsAt()).toBe(Date.now());
+  });
+
   it('mergeRestFills keeps a local fill 119 s old, forgets one 121 s old and drops a duplicate of a server fill', () => {
     const { engine, store } = setup();
     const now = Date.now() / 1000;

@@ -13,7 +13,7 @@ import { PNL_EPSILON } from '@ladder/math/constants';
 import { isDuplicateFill } from '@ladder/math/fillPrices';
 import { applyHold } from '@ladder/math/holds';
 import { toNumber, within } from '@ladder/math/numbers';
-import { acceptRealizedReading } from '@ladder/math/realizedFilter';
+import { acceptRealizedReading, markLocalRealizedChange } from '@ladder/math/realizedFilter';
 import type { Fill, LadderPosition, OpenOrderRow } from '@ladder/math/records';
 import type { MarketPnl } from '@ladder/rest/pnl';
 import type { SharedOpenOrders } from '@ladder/rest/sharedOpenOrders';
@@ -62,6 +62,10 @@ export interface PositionsEngine {
   mergeRestFills(restFills: readonly Fill[]): Fill[];
   /** Settles once the first open-orders list of the current pair was applied or its reading failed. */
   firstOrdersList(): Promise<void>;
+  /** When the first positions reading of the current pair was asked for; null before one. */
+  firstPositionsAt(): number | null;
+  /** The window moved its realized figure itself: the filter waits for the server to confirm it. */
+  markLocalRealized(): void;
   figures(): PnlFigures;
   readonly throttle: Readonly<OrdersThrottle>;
   start(): void;
@@ -94,22 +98,43 @@ export function createPositionsEngine(p: PositionsPorts): PositionsEngine {
   let positionsSeq = 0;
   let deferTimer: TimerHandle | null = null;
   let running = true;
-  let firstList = deferred();
+  let firstList = deferred<void>();
+  let firstListOf = '';
+  let firstPositions: { of: string; at: number } | null = null;
   let unsubscribe: (() => void) | null = null;
   let lastCounts: string | null = null;
   let lastShown: number | null = null;
 
-  const settleFirstList = () => {
-    if (firstList.done) return;
-    firstList.done = true;
-    firstList.resolve();
+  // The first-list signal belongs to a token and market; asked after a change, it starts anew.
+  const listKey = () => {
+    const { token, cond } = store.getState().params;
+    return `${token}|${cond}`;
+  };
+  const positionsKey = () => {
+    const s = store.getState();
+    return `${s.params.token}|${s.params.opp}|${s.params.cond}|${s.funder ?? ''}`;
+  };
+  const currentFirstList = () => {
+    const key = listKey();
+    if (key !== firstListOf) {
+      firstListOf = key;
+      firstList = deferred<void>();
+    }
+    return firstList;
+  };
+  firstListOf = listKey();
+
+  const settleFirstList = (signal: ReturnType<typeof deferred<void>>) => {
+    if (signal !== currentFirstList() || signal.done) return;
+    signal.done = true;
+    signal.resolve();
   };
 
   async function fetchOpenOrders(silent = false, maxAge = 0): Promise<void> {
     const seq = ++ordersSeq;
     throttle.last = now();
     throttle.emVoo = true;
-    const signal = firstList;
+    const signal = currentFirstList();
     try {
       const { funder } = store.getState();
       const read = funder
@@ -120,10 +145,10 @@ export function createPositionsEngine(p: PositionsPorts): PositionsEngine {
         return;
       }
       applyOrders(seq, read);
-      if (signal === firstList) settleFirstList();
+      settleFirstList(signal);
     } catch (e) {
       if (!silent) p.toast({ title: p.texts().erroBuscarOrdens, description: errorText(e), variant: 'destructive' });
-      if (seq === ordersSeq && signal === firstList) settleFirstList();
+      if (seq === ordersSeq) settleFirstList(signal);
     } finally {
       if (seq === ordersSeq) {
         throttle.emVoo = false;
@@ -215,6 +240,9 @@ export function createPositionsEngine(p: PositionsPorts): PositionsEngine {
       return;
     }
     const seq = ++positionsSeq;
+    // Whatever this reading's fate, every later answer holds all the server knew when it was asked.
+    const pair = positionsKey();
+    if (firstPositions?.of !== pair) firstPositions = { of: pair, at: now() };
     try {
       let rows: Row[];
       let realized: number | null = null;
@@ -367,19 +395,18 @@ export function createPositionsEngine(p: PositionsPorts): PositionsEngine {
     refreshPositions,
     deferPositions,
     mergeRestFills,
-    firstOrdersList: () => firstList.promise,
+    firstOrdersList: () => currentFirstList().promise,
+    firstPositionsAt: () => (firstPositions?.of === positionsKey() ? firstPositions.at : null),
+    markLocalRealized() {
+      store.setState({ realizedFilter: markLocalRealizedChange(store.getState().realizedFilter, now()) });
+    },
     figures,
     throttle,
     start() {
       running = true;
       if (unsubscribe) return;
-      let { token, cond } = store.getState().params;
-      unsubscribe = store.subscribe((s) => {
-        if (s.params.token !== token || s.params.cond !== cond) {
-          token = s.params.token;
-          cond = s.params.cond;
-          firstList = deferred();
-        }
+      unsubscribe = store.subscribe(() => {
+        currentFirstList();
         follow();
       });
       follow();

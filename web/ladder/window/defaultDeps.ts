@@ -20,6 +20,7 @@ import { buyRequest, signedOrderForCentral } from '@account/orderRequests';
 import { versionOf, warmUpSigning } from '@account/signingContext';
 import { getL2Creds, hasL2Creds, hasSigningKey } from '@account/vault';
 import { bookEventCounters, useBookStore } from '@market/bookStore';
+import { oppositeVolumeSocket } from '@market/volume';
 import { LADDER_LAYOUT_KEY, readLadderLayout, updateLadderLayout } from '@ladder/layout';
 import {
   cachedMarketFee,
@@ -88,12 +89,14 @@ export function defaultLadderDeps(): LadderDeps {
       const t = (await getL2Creds())?.signatureType;
       return typeof t === 'number' ? t : null;
     },
-    // The caches of profit and loss and fills seen, the opposite token's volume
-    // socket and the trading handlers come with their own work.
+    // The caches of profit and loss and fills seen come with their own work.
     readPnlCache: () => null,
     writePnlCache: () => {},
     fillsSeen: noFillsSeen,
-    oppositeVolumeSocket: () => () => {},
+    oppositeVolumeSocket: (opposite, onTrade) => {
+      const socket = oppositeVolumeSocket(opposite, (t) => onTrade(t.preco, t.size));
+      return () => socket.fechar();
+    },
     // Each window fills in its own handlers.
     trading: { ...idleTrading },
     orders: {
@@ -103,8 +106,8 @@ export function defaultLadderDeps(): LadderDeps {
       sendSignedOrder,
       centralBuy,
       bookSnapshot,
-      // The netting sale comes with the sells' own work; until then a click that must sell buys nothing.
-      submitSell: async () => false,
+      // Each window puts its own sales here (a window without them refuses the netting sale).
+      submitSell: async () => 'recusada',
       noteExchangeRefusal: (text) => noteExchangeRefusal(text),
       noteRegionError: (text) => noteRegionError(text),
     },

@@ -38,7 +38,7 @@ export function fakeBook({ liveAfterMs = 200 }: FakeBookOptions = {}) {
   return { book, calls };
 }
 
-/** Order calls that answer nothing until a test says otherwise; the netting sale fails as it does until sells land. */
+/** Order calls that answer nothing until a test says otherwise; the netting sale is refused unless a test says otherwise. */
 export function fakeOrderPorts(): { [K in keyof OrderPorts]: ReturnType<typeof vi.fn> & OrderPorts[K] } {
   return {
     buyRequest: vi.fn(async () => ({ method: 'POST', path: '/order', headers: {}, body: '{}' })),
@@ -47,7 +47,7 @@ export function fakeOrderPorts(): { [K in keyof OrderPorts]: ReturnType<typeof v
     sendSignedOrder: vi.fn(() => new Promise<never>(() => {})),
     centralBuy: vi.fn(() => new Promise<never>(() => {})),
     bookSnapshot: vi.fn(async () => ({ tick_size: '0.01' })),
-    submitSell: vi.fn(async () => false),
+    submitSell: vi.fn(async () => 'recusada'),
     noteExchangeRefusal: vi.fn(),
     noteRegionError: vi.fn(),
   } as never;

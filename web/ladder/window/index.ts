@@ -8,4 +8,4 @@ export * from './selectors';
 export * from './diagnostics';
 export * from './deps';
 export * from './controller';
-export { ladderPositions, ladderWindow, resetLadderWindow } from './instance';
+export { ladderMerge, ladderPositions, ladderWindow, resetLadderWindow } from './instance';

@@ -8,6 +8,9 @@ import { createPositionsEngine, type PositionsEngine } from '@ladder/positions/e
 import { matchedNetOfFailed } from '@ladder/fills/ledger';
 import { wireCancellation } from '@ladder/cancel/wire';
 import { wireFills } from '@ladder/fills/wire';
+import { defaultLadderMerge, idleLadderMerge } from '@ladder/merge/defaultMerge';
+import type { LadderMerge } from '@ladder/merge/ladderMerge';
+import { wireSells } from '@ladder/sell/wire';
 import { createLadderController, type LadderController } from './controller';
 import { defaultLadderDeps } from './defaultDeps';
 import { currentPrice } from './derived';
@@ -18,6 +21,7 @@ import { LADDER_TIMERS, systemClock } from './timers';
 
 let instance: LadderController | null = null;
 let positionsOfInstance: PositionsEngine | null = null;
+let mergeOfInstance: LadderMerge | null = null;
 
 export function ladderWindow(params: LadderParams, deps?: () => LadderDeps): LadderController {
   if (!instance) {
@@ -46,12 +50,23 @@ export function ladderWindow(params: LadderParams, deps?: () => LadderDeps): Lad
       },
     };
     positionsOfInstance = positions;
-    instance = createLadderController({ store, deps: wired, clock, timers: LADDER_TIMERS, attached: [positions] });
+    const merge = (deps ? idleLadderMerge : defaultLadderMerge)({
+      store,
+      clock,
+      visibleOrders: (s) => instance?.selectors.visibleOrders(s) ?? [],
+      readLayout: base.readLayout,
+      logDiag: base.logDiag,
+      toast: base.toast,
+      refreshPositions: () => wired.trading.refreshPositions(),
+      signatureType: base.signatureType,
+    });
+    mergeOfInstance = merge;
+    instance = createLadderController({ store, deps: wired, clock, timers: LADDER_TIMERS, attached: [positions, merge] });
     // Windows given their own outside world (tests) keep their own trading handlers.
     if (!deps) {
-      const fills = wireFills(instance, wireCancellation(instance));
-      // Order events of unknown orders wait for the market's first open-orders list.
-      void positions.firstOrdersList().then(() => fills.listSettled());
+      const cancel = wireCancellation(instance);
+      const fills = wireFills(instance, cancel, positions);
+      wireSells(instance, cancel, fills);
     }
   }
   return instance;
@@ -62,9 +77,15 @@ export function resetLadderWindow(): void {
   instance?.stop();
   instance = null;
   positionsOfInstance = null;
+  mergeOfInstance = null;
 }
 
 /** The window's readings of orders and positions (its first-list signal among them), once the window exists. */
 export function ladderPositions(): PositionsEngine | null {
   return positionsOfInstance;
+}
+
+/** The window's merges and version-2 approvals, once the window exists. */
+export function ladderMerge(): LadderMerge | null {
+  return mergeOfInstance;
 }

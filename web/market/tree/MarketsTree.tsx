@@ -5,7 +5,7 @@ import { createPrefStore } from '@app/prefs';
 import { ClassicWindow } from '@app/ClassicWindow';
 import { COMMUNITY_URL, SOCIAL_URL } from '@app/endpoints';
 import { openExternalUrl } from '@app/external';
-import { RegionBadge, useExchangeStatus, type ExchangeStatus } from '@app/health';
+import { RegionBadge, exchangeInTrouble, exchangeTroubleHelp, useExchangeStatus, type ExchangeStatus } from '@app/health';
 import { LanguageChips, currentLocale, useTexts, type Texts } from '@app/texts';
 import {
   formatMoneyCompact,
@@ -64,7 +64,7 @@ const STATUS_COLORS = { ok: '#16a34a', instavel: '#d97706', fora: '#dc2626', des
 export function ExchangeStatusChip({ status }: { status: ExchangeStatus }) {
   const t = useTexts().corretora;
   const color = STATUS_COLORS[status.estado] ?? STATUS_COLORS.desconhecido;
-  const trouble = status.estado === 'instavel' || status.estado === 'fora';
+  const trouble = exchangeInTrouble(status);
   const lines = [
     status.estado === 'instavel'
       ? t.instavel
@@ -73,9 +73,8 @@ export function ExchangeStatusChip({ status }: { status: ExchangeStatus }) {
         : status.estado === 'ok'
           ? t.normal
           : t.desconhecido,
+    ...exchangeTroubleHelp(status, t),
   ];
-  if (trouble) lines.push(status.nosso ? t.ajudaNossa : t.ajuda);
-  if (status.incidente) lines.push(t.incidente(status.incidente));
   return (
     <span
       data-testid="exchange-chip"

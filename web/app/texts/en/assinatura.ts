@@ -17,4 +17,5 @@ export const assinatura: Texts['assinatura'] = {
   semSignatureType: 'signatureType not resolved in the keychain',
   configureAntesDoNickname: 'Set up the wallet before registering the nickname',
   semAtualizacaoPendente: 'No update pending.',
+  loteForaDaLista: (field) => `Batch refused: ${field} is not on the allowed list`,
 };

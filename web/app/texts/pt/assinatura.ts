@@ -18,4 +18,5 @@ export const assinatura: Texts['assinatura'] = {
   semSignatureType: 'signatureType não resolvido no cofre',
   configureAntesDoNickname: 'Configure a carteira antes de registrar o nickname',
   semAtualizacaoPendente: 'Nenhuma atualização pendente.',
+  loteForaDaLista: (field) => `Lote recusado: ${field} fora da lista permitida`,
 };

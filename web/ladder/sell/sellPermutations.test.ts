@@ -1,0 +1,173 @@
+import { TEXTS_PT } from '@app/texts';
+import { createFillBooking } from '@ladder/fills/booking';
+import { matchedNetOfFailed, newOwnTradeRegistry } from '@ladder/fills/ledger';
+import { createReceiver } from '@ladder/fills/receiver';
+import { normaliseUserMessage } from '@ladder/fills/userChannel';
+import type { OrderAnswer } from '@ladder/rest/records';
+import { createLadderSelectors } from '@ladder/window/selectors';
+import { createLadderWindowStore } from '@ladder/window/store';
+import { flushPromises } from '@ladder/window/testing';
+import { systemClock } from '@ladder/window/timers';
+import { createSells } from './sells';
+
+// A sale proven filled by its "matched" ack, fed to a fresh window in every
+// order of its frames: the fill is booked once, whoever tells it first.
+const T = 'tok-primary-000001';
+const ORDER = '0xsellorder0001';
+const ACK: OrderAnswer = { success: true, orderID: ORDER, status: 'matched', makingAmount: '10', takingAmount: '5.5' };
+
+type Frame = { name: string; msg?: unknown; ack?: true };
+
+function* permutations<X>(xs: readonly X[]): Generator<X[]> {
+  if (xs.length <= 1) {
+    yield [...xs];
+    return;
+  }
+  for (let i = 0; i < xs.length; i++) {
+    const rest = [...xs.slice(0, i), ...xs.slice(i + 1)];
+    for (const p of permutations(rest)) yield [xs[i]!, ...p];
+  }
+}
+
+const orderEv = (matched: string) => ({
+  event_type: 'order',
+  id: ORDER,
+  asset_id: T,
+  side: 'SELL',
+  price: '0.55',
+  original_size: '10',
+  size_matched: matched,
+  status: 'MATCHED',
+  type: 'UPDATE',
+});
+const tradeEv = (status: string, hash?: string) => ({
+  event_type: 'trade',
+  id: 'trS',
+  status,
+  side: 'SELL',
+  size: '10',
+  price: '0.55',
+  asset_id: T,
+  trader_side: 'TAKER',
+  taker_order_id: ORDER,
+  maker_orders: [{ order_id: '0xm-trS', asset_id: T, side: 'BUY', matched_amount: '10', price: '0.55' }],
+  ...(hash ? { transaction_hash: hash } : {}),
+});
+
+async function replay(frames: readonly Frame[]) {
+  const logDiag = () => {};
+  const store = createLadderWindowStore(
+    { logDiag, matchedNetOfFailed },
+    { token: T, title: '', popup: false, opp: '', oppLabel: '', cond: 'c', ev: '' },
+  );
+  // The order is the window's own, as the ack or the list would tell.
+  store.setState({ position: { size: 20, avgPrice: 0.4, oppSize: 0, oppAvg: 0 }, myOrderIds: new Set([ORDER]) });
+  const releaseReservation = (id: string) =>
+    store.setState({ sellReservations: store.getState().sellReservations.filter((r) => r.id !== id) });
+  const booking = createFillBooking({
+    store,
+    clock: systemClock,
+    logDiag,
+    releaseReservation,
+    placementSeen: () => {},
+    markLocalRealized: () => {},
+    soundOn: () => false,
+    playFillSound: () => {},
+    playCloseSound: () => {},
+    refreshPositions: () => {},
+    bookLive: () => true,
+    bookHasSize: () => true,
+    bookEventCounters: () => null,
+    ressincronizar: () => {},
+    firstPositionsAt: () => null,
+  });
+  let own = newOwnTradeRegistry();
+  const r = createReceiver({
+    store,
+    clock: systemClock,
+    booking,
+    logDiag,
+    probeFeeFields: () => {},
+    requestOrdersRefresh: () => {},
+    refreshPositions: () => {},
+    ownTrades: { get: () => own, set: (x) => (own = x) },
+  });
+  r.listSettled();
+  const selectors = createLadderSelectors(() => Date.now());
+  const sells = createSells({
+    store,
+    clock: systemClock,
+    logDiag,
+    toast: () => {},
+    texts: () => TEXTS_PT.ladder.avisos,
+    book: () => ({
+      tickSize: 0.01,
+      bids: new Map(),
+      asks: new Map(),
+      bestBid: 0,
+      bestAsk: 1,
+      currentPrice: null,
+      conferirBook: () => {},
+      ressincronizar: () => {},
+    }),
+    cancelBeforeExit: () => 'nada',
+    hasSigningKey: async () => true,
+    hasL2Creds: async () => true,
+    sellRequest: async () => ({ method: 'POST', path: '/order', headers: {}, body: '{}' }),
+    versionOf: async () => 'v1',
+    sendSignedOrder: async () => ACK,
+    centralSell: async () => ACK,
+    bookSnapshot: async () => ({ tick_size: '0.01' }),
+    cancelOrders: async () => [],
+    releaseReservation,
+    submitBuy: async () => false,
+    ownTradeRecent: () => false,
+    visibleOrders: () => selectors.visibleOrders(store.getState()),
+    fetchOpenOrders: () => {},
+    requestOrdersRefresh: () => {},
+    refreshPositions: () => {},
+    after: () => {},
+    noteExchangeRefusal: () => {},
+    noteRegionError: () => {},
+  });
+  let minSize = 20;
+  for (const f of frames) {
+    if (f.ack) await sells.submitSell(T, 0.55, 10, 'L');
+    else r.onEvents(normaliseUserMessage(f.msg));
+    await flushPromises();
+    minSize = Math.min(minSize, store.getState().position?.size ?? 0);
+  }
+  r.stop();
+  booking.stop();
+  return { s: store.getState(), minSize };
+}
+
+const before = (order: Frame[], a: string, b: string) =>
+  order.findIndex((f) => f.name === a) < order.findIndex((f) => f.name === b);
+
+beforeEach(() => vi.useFakeTimers());
+afterEach(() => vi.useRealTimers());
+
+it('a SELL of 10 held at 0.40 and proven filled at 0.55 by its ack is booked once in every order', async () => {
+  const frames: Frame[] = [
+    { name: 'A', ack: true },
+    { name: 'O', msg: orderEv('10') },
+    { name: "O'", msg: orderEv('10') },
+    { name: 'M', msg: tradeEv('MATCHED') },
+    { name: 'N', msg: tradeEv('MINED', '0xh') },
+    { name: 'C', msg: tradeEv('CONFIRMED', '0xh') },
+  ];
+  let runs = 0;
+  for (const order of permutations(frames)) {
+    if (!before(order, 'M', 'N') || !before(order, 'N', 'C') || !before(order, 'O', "O'")) continue;
+    runs += 1;
+    const { s, minSize } = await replay(order);
+    const label = order.map((f) => f.name).join(' ');
+    expect(s.position, label).toEqual({ size: 10, avgPrice: 0.4, oppSize: 0, oppAvg: 0 });
+    expect(s.realized, label).toBeCloseTo(1.5, 9);
+    expect(s.counted.get(ORDER), label).toBe(10);
+    expect(minSize, label).toBeGreaterThanOrEqual(10 - 1e-9);
+    expect(s.sellReservations, label).toEqual([]);
+  }
+  expect(runs).toBe(60);
+});
