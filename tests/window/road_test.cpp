@@ -281,30 +281,30 @@ TEST(TraderRoad, FromFirstStartToARestart) {
       peers.request({{"op", "dataRows"},
                      {"user", wallet},
                      {"positions",
-                      {{{"asset", kToken}, {"conditionId", kCondition}, {"current_size", "4"}, {"avgPrice", "0.4"}}}},
+                      {{{"asset", kToken}, {"conditionId", kCondition}, {"current_size", "5"}, {"avgPrice", "0.4"}}}},
                      {"trades",
                       {{{"conditionId", kCondition},
                         {"asset", kToken},
                         {"side", "BUY"},
-                        {"size", 4},
+                        {"size", 5},
                         {"price", 0.4},
                         {"timestamp", std::time(nullptr)},
                         {"transaction_hash", "0x" + std::string(64, 'f')},
                         {"taker", false}}}}});
       json pushed = peers.request({{"op", "fill"},
                                    {"orderId", order["id"]},
-                                   {"qty", 4},
+                                   {"qty", 5},
                                    {"price", 0.4},
                                    {"tradeId", "road-trade-1"},
                                    {"statuses", {"MATCHED", "MINED", "CONFIRMED"}}});
       EXPECT_GE(pushed.get<int>(), 4) << "the fill reached no user channel";
-      // The position of 4 at 0.40, once: nothing made at its own price, 4 × 0.05 a tick above, and 6 still resting.
+      // The position of 5 at 0.40, once: nothing made at its own price, 5 × 0.05 five ticks above, and 5 still resting.
       auto pnl_at = [&](const std::string& price) {
         return "document.querySelector('.gt-row[data-price=\"" + price + "\"] [data-col=pnl]')?.textContent";
       };
       const std::string once = "return [" + pnl_at("0.4") + ", " + pnl_at("0.45") + ", " + pnl_at("0.5") +
                                ", document.querySelector('" + mine40 + "')?.textContent];";
-      const json booked_once = json::array({"0.00", "0.20", "0.40", "6"});
+      const json booked_once = json::array({"0.00", "0.25", "0.50", "5"});
       p.wait_until(ladder, "const v = (() => { " + once + " })(); return JSON.stringify(v) === '" + booked_once.dump() +
                                "' || null;");
       auto position_reads = [&] {
@@ -312,7 +312,7 @@ TEST(TraderRoad, FromFirstStartToARestart) {
         for (const auto& r : peers.requests()) n += r["service"] == "data" && r["path"] == "/v2/positions";
         return n;
       };
-      // The positions reading that follows a fill reports the same 4 shares: still booked once.
+      // The positions reading that follows a fill reports the same 5 shares: still booked once.
       const int reads = position_reads();
       for (int i = 0; i < 300 && position_reads() == reads; ++i) std::this_thread::sleep_for(100ms);
       EXPECT_GT(position_reads(), reads) << "no positions reading after the fill";
@@ -326,7 +326,7 @@ TEST(TraderRoad, FromFirstStartToARestart) {
       p.wait_until(ladder, "return document.querySelector('[data-user-ws]')?.dataset.userWs !== 'live' || null;", 40s);
       p.wait_until(ladder, "return document.querySelector('[data-user-ws]')?.dataset.userWs === 'live' || null;", 40s);
       p.wait_until(ladder, "const v = (() => { " + once + " })(); return JSON.stringify(v.slice(0, 3)) === '" +
-                               json::array({"0.00", "0.20", "0.40"}).dump() + "' || null;");
+                               json::array({"0.00", "0.25", "0.50"}).dump() + "' || null;");
 
       // 5. A click on the trader's own resting order cancels it; the row clears.
       p.click(ladder, mine40);
@@ -335,8 +335,22 @@ TEST(TraderRoad, FromFirstStartToARestart) {
       for (int i = 0; i < 200 && (after_cancel = held())["orders"][0]["status"] != "CANCELED"; ++i)
         std::this_thread::sleep_for(50ms);
       EXPECT_EQ(after_cancel["orders"][0]["status"], "CANCELED") << after_cancel.dump();
-      EXPECT_EQ(after_cancel["orders"][0]["size_matched"], "4") << after_cancel.dump();
       road.shot(ladder, "road-5-cancelled");
+      EXPECT_EQ(after_cancel["orders"][0]["size_matched"], "5") << after_cancel.dump();
+
+      // A close at a price: a click on the P/L cell at 0.45 sells the 5 shares there.
+      p.click(ladder, ".gt-row[data-price=\"0.45\"] [data-col=\"pnl\"]");
+      json sold;
+      for (int i = 0; i < 200 && (sold = held())["orders"].size() < 2; ++i) std::this_thread::sleep_for(50ms);
+      ASSERT_EQ(sold["orders"].size(), 2u) << sold.dump();
+      EXPECT_TRUE(sold["lastRefusal"].is_null()) << sold.dump();
+      EXPECT_EQ(sold["orders"][1]["side"], "SELL");
+      EXPECT_EQ(sold["orders"][1]["price"], "0.45");
+      EXPECT_EQ(sold["orders"][1]["original_size"], "5");
+      p.wait_until(ladder,
+                   "return document.querySelector('.gt-row[data-price=\"0.45\"] "
+                   "[data-col=mybets]')?.textContent.includes('5') || null;");
+      road.shot(ladder, "road-5-close-at-price");
       p.wait_until(ladder, ladder_shows_peer(), 20s);
 
       // Faults on the way, survived: a refused order (told with its text, booked nowhere), a dropped
@@ -349,7 +363,7 @@ TEST(TraderRoad, FromFirstStartToARestart) {
       p.wait_until(ladder,
                    "return document.querySelector('.gt-row[data-price=\"0.38\"] [data-col=mybets]')?.textContent === "
                    "'' || null;");
-      EXPECT_EQ(held()["orders"].size(), 1u) << "a refused order was kept";
+      EXPECT_EQ(held()["orders"].size(), 2u) << "a refused order was kept";
       std::cerr << "road: a dropped market channel\n";
       EXPECT_GE(peers.request({{"op", "dropSockets"}, {"service", "clobWs"}, {"path", "/ws/market"}}).get<int>(), 1);
       peers.request({{"op", "priceChange"},
@@ -378,6 +392,9 @@ TEST(TraderRoad, FromFirstStartToARestart) {
         return open;
       };
       EXPECT_GE(ladder_channels(), 1) << peers.request({{"op", "sockets"}}).dump();
+      // The layout: the orders panel hidden by its button, kept for the next ladder.
+      road.click_text(ladder, "[data-panel=orders] button", "hide");
+      p.wait_until(ladder, "return !document.querySelector('[data-panel=orders] .gt-panel-body') || null;");
       p.click(ladder, ".gt-winbtn--close");
       p.wait_event("window-destroyed", ladder);
       for (int i = 0; i < 200 && ladder_channels() > 0; ++i) std::this_thread::sleep_for(50ms);
@@ -406,6 +423,9 @@ TEST(TraderRoad, FromFirstStartToARestart) {
     road.click_text("main", "[role=tab]", "Wallet");
     road.wait_text("main", "Wallet ready.");
     stored.push_back(p.eval("main", kStorage).dump());
+    EXPECT_EQ(
+        p.eval("main", "return JSON.parse(localStorage.getItem('velatrix_ladder_session') || '{}').ordersVisible;"),
+        false);
     road.shot("main", "road-6-restarted");
   }
 
