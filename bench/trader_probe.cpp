@@ -159,24 +159,40 @@ void click_to_order(int clicks) {
          "addEventListener('mousedown', (e) => window.__downs.push(performance.timeOrigin + e.timeStamp), true);\n"
          "return null;");
   std::vector<double> order_ms, plain_ms;
-  const char* prices[] = {"0.4", "0.39", "0.38", "0.37", "0.36"};
+  int missed = 0;
+  // The two best bid rows in turn (a resting order at a price does not stop another there).
+  const char* prices[] = {"0.4", "0.39"};
   for (int i = 0; i < clicks + 5; ++i) {
     size_t before = order_posts(peers).size();
-    std::string sel = std::string(".gt-row[data-price=\"") + prices[i % 5] + "\"] [data-col=\"back\"]";
-    // Clicked where the row is once it stays put for two frames.
-    p.wait_until(ladder, "const el = document.querySelector(" + json(sel).dump() +
-                             "); if (!el) return null;\n"
-                             "const at = () => JSON.stringify(el.getBoundingClientRect()); const before = at();\n"
-                             "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));\n"
-                             "return at() === before;");
-    p.click(ladder, sel);
+    std::string sel = std::string(".gt-row[data-price=\"") + prices[i % 2] + "\"] [data-col=\"back\"]";
+    // Clicked where the row is once it stays put for two frames; a click the
+    // page did not take (a row that moved under it) is tried again, and counted.
     std::vector<json> posts;
-    for (int k = 0; k < 400 && (posts = order_posts(peers)).size() == before; ++k)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int attempt = 0; attempt < 3 && posts.size() <= before; ++attempt) {
+      if (attempt > 0) ++missed;
+      p.wait_until(ladder, "const el = document.querySelector(" + json(sel).dump() +
+                               "); if (!el) return null;\n"
+                               "const at = () => JSON.stringify(el.getBoundingClientRect()); const before = at();\n"
+                               "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));\n"
+                               "return at() === before;");
+      p.click(ladder, sel);
+      posts.clear();
+      for (int k = 0; k < 300 && (posts = order_posts(peers)).size() == before; ++k)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (posts.size() == before) {
+      p.eval(ladder,
+             "window.__copied = []; if (navigator.clipboard) navigator.clipboard.writeText = async (t) => { "
+             "window.__copied.push(t); }; return null;");
+      p.click(ladder, "[data-btn=copy]");
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      std::fprintf(stderr, "%s\n",
+                   p.eval(ladder, "return (window.__copied[0] ?? '').slice(-6000);").get<std::string>().c_str());
+    }
     if (posts.size() == before)
       throw std::runtime_error(
-          "no order arrived after click " + std::to_string(i) + " on " + sel +
-          "; the ladder shows: " + p.eval(ladder, "return document.body.innerText.slice(0, 2000);").dump());
+          "no order arrived after click " + std::to_string(i) + " on " + sel + "; the ladder shows: " +
+          p.eval(ladder, "return [window.__downs.length, document.body.innerText.slice(0, 600)];").dump());
     double down = p.eval(ladder, "return window.__downs.at(-1);").get<double>();
     double at = posts.back()["at"].get<double>();
     std::string body = posts.back()["body"];
@@ -197,7 +213,8 @@ void click_to_order(int clicks) {
   }
   double om = percentile(order_ms, 0.5), op = percentile(order_ms, 0.95);
   double pm = percentile(plain_ms, 0.5), pp = percentile(plain_ms, 0.95);
-  std::printf("click-to-order over %d clicks: median %.1f ms, p95 %.1f ms\n", clicks, om, op);
+  std::printf("click-to-order over %d clicks (%d clicks tried again): median %.1f ms, p95 %.1f ms\n", clicks, missed,
+              om, op);
   std::printf("plain fetch POST:            median %.1f ms, p95 %.1f ms\n", pm, pp);
   std::printf("ratio (order / plain): median %.2f, p95 %.2f\n", pm > 0 ? om / pm : 0, pp > 0 ? op / pp : 0);
 }
