@@ -83,7 +83,7 @@ std::string cond_of(int i) {
 
 void add_market(Peers& peers, int i) {
   for (const auto& t : {token_of(i), opp_of(i)}) {
-    peers.request({{"op", "clobMarket"},
+    peers.request({{"op", "setMarket"},
                    {"token", t},
                    {"market", {{"neg_risk", false}, {"tick", "0.01"}, {"condition_id", cond_of(i)}, {"v", "v2"}}}});
     json bids = json::array(), asks = json::array();
@@ -104,7 +104,7 @@ void arm(Program& p, Peers& peers) {
                 {"secret", "c2VjcmV0LWJlbmNoLXNlY3JldC1iZW5jaA=="},
                 {"passphrase", "bench-pass"},
                 {"address", who["signer"]}};
-  peers.request({{"op", "setApiKey"}, {"address", who["signer"]}, {"apiKey", creds}});
+  peers.request({{"op", "setApiKey"}, {"address", who["signer"]}, {"key", creds}});
   json l2 = {{"key", creds["apiKey"]},
              {"secret", creds["secret"]},
              {"passphrase", creds["passphrase"]},

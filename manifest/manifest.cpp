@@ -73,11 +73,15 @@ shell::AppContext build_app_context(shell::EmbeddedAssetSet assets) {
        Service::window_minimize, Service::window_set_title, Service::window_set_size, Service::window_set_min_size,
        Service::window_set_always_on_top, Service::window_inner_size, Service::window_outer_position,
        Service::window_outer_size, Service::window_scale_factor, Service::window_start_dragging,
-       Service::opener_open_url, Service::process_restart, Service::app_version},
+       Service::opener_open_url, Service::process_restart, Service::app_version,
+       // the updater's default set, and the release of the update it holds
+       Service::updater_check, Service::updater_download, Service::updater_install,
+       Service::updater_download_and_install, Service::resources_close},
   });
   m.opener = opener_scope();
   m.updater = updater_settings();
   for (auto& endpoint : m.updater.endpoints) endpoint = config::update_feed_url(endpoint);
+  m.updater.pubkey = config::update_pubkey(m.updater.pubkey);
   m.window_icon_rgba = kIcon;
 
   return shell::AppContext{std::move(m), std::move(assets)};

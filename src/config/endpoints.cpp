@@ -43,6 +43,14 @@ std::string clob_market_ws_url() { return endpoint(VELATRIX_CLOB_MARKET_WS_URL_B
 
 std::string update_feed_url(const std::string& compiled_in) { return endpoint(compiled_in.c_str(), "UPDATE_FEED_URL"); }
 
+std::string update_pubkey(const std::string& compiled_in) {
+#ifdef VELATRIX_TEST_BUILD
+  // NOLINTNEXTLINE(concurrency-mt-unsafe): the program never changes its own environment
+  if (const char* value = std::getenv("VELATRIX_TEST_UPDATE_PUBKEY"); value != nullptr && *value != '\0') return value;
+#endif
+  return compiled_in;
+}
+
 std::map<std::string, std::string> endpoint_overrides() {
   std::map<std::string, std::string> out;
 #ifdef VELATRIX_TEST_BUILD

@@ -14,6 +14,8 @@ std::string clob_market_ws_url();
 
 // The update feed's address, `compiled_in` unless a test build was given another.
 std::string update_feed_url(const std::string& compiled_in);
+// The update key (base64 of a minisign public-key file), likewise.
+std::string update_pubkey(const std::string& compiled_in);
 
 // Every endpoint the program or its interface uses has one name here
 // (`CLOB_REST_URL`, `API_URL`, ...). A test build takes a value for each from

@@ -62,6 +62,11 @@ enum class Service {
   opener_open_url,
   process_restart,
   app_version,
+  updater_check,
+  updater_download,
+  updater_install,
+  updater_download_and_install,
+  resources_close,  // releases a resource the shell holds for a page (an offered update)
 };
 
 // Grants `services` to windows whose label matches one of `windows`

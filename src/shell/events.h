@@ -27,6 +27,11 @@ inline constexpr std::string_view window_resized = "shell:window.resized";
 // {label, error}: creating the window `label` failed; sent to the window
 // that asked for it.
 inline constexpr std::string_view window_create_failed = "shell:window.create_failed";
+// {rid, event: "started", contentLength} (0 when unknown), then
+// {rid, event: "progress", chunkLength} per chunk, then {rid, event:
+// "finished"}: a download of the updater, sent to the window that asked
+// before its reply.
+inline constexpr std::string_view updater_download = "shell:updater.download";
 }  // namespace event
 
 }  // namespace velatrix::shell

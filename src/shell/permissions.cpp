@@ -7,7 +7,7 @@
 namespace velatrix::shell {
 
 std::optional<Service> service_named(std::string_view name) {
-  static constexpr std::array<std::pair<std::string_view, Service>, 17> kNames{{
+  static constexpr std::array<std::pair<std::string_view, Service>, 22> kNames{{
       {"shell:window.create", Service::window_create},
       {"shell:window.list", Service::window_list},
       {"shell:window.set_focus", Service::window_set_focus},
@@ -25,6 +25,11 @@ std::optional<Service> service_named(std::string_view name) {
       {"shell:opener.open_url", Service::opener_open_url},
       {"shell:process.restart", Service::process_restart},
       {"shell:app.version", Service::app_version},
+      {"shell:updater.check", Service::updater_check},
+      {"shell:updater.download", Service::updater_download},
+      {"shell:updater.install", Service::updater_install},
+      {"shell:updater.download_and_install", Service::updater_download_and_install},
+      {"shell:resources.close", Service::resources_close},
   }};
   for (auto [n, s] : kNames) {
     if (n == name) return s;

@@ -10,7 +10,7 @@ import { funderCandidates } from '@account/funders';
 import { createInterface } from 'node:readline';
 import { startPeers } from './peers';
 import type { BookInit, Side } from './market';
-import { heldRow, type PeerMarket as ClobMarket, type PeerOrderScript } from './routes/account';
+import { heldRow, type PeerApiKey, type PeerMarket, type PeerOrderScript } from './routes/account';
 import type { PeerService } from './services';
 
 const say = (message: unknown) => process.stdout.write(`${JSON.stringify(message)}\n`);
@@ -40,6 +40,12 @@ export async function serve(): Promise<void> {
       case 'setBook':
         peers.state.market.setBook(String(c.token), (c.book ?? {}) as BookInit);
         return null;
+      case 'setApiKey':
+        peers.state.account.apiKeys.set(String(c.address), c.key as PeerApiKey);
+        return null;
+      case 'setMarket':
+        peers.state.account.markets.set(String(c.token), c.market as PeerMarket);
+        return null;
       case 'requests':
         return peers.requests.map((r) => ({
           service: r.service,
@@ -49,15 +55,13 @@ export async function serve(): Promise<void> {
           preflight: r.preflight,
           upgrade: r.upgrade,
           origin: r.headers.origin ?? null,
-          ...(c.full ? { at: r.at, headers: r.headers, body: r.body } : {}),
+          at: r.at,
+          ...(c.full ? { headers: r.headers, body: r.body } : {}),
         }));
       case 'book':
         return peers.state.market.restBook(String(c.token));
       case 'priceChange':
         peers.state.market.pushPriceChange(String(c.token), c.changes as { price: string; size: string; side: Side }[]);
-        return null;
-      case 'clobMarket':
-        peers.state.account.markets.set(String(c.token), c.market as ClobMarket);
         return null;
       case 'profile':
         peers.state.account.profiles.set(String(c.signer), String(c.wallet));
@@ -109,9 +113,6 @@ export async function serve(): Promise<void> {
       }
       case 'apiKeys':
         return [...peers.state.account.apiKeys.values()];
-      case 'setApiKey':
-        peers.state.account.apiKeys.set(String(c.address), c.apiKey as never);
-        return null;
       case 'stream': {
         // A scripted stream of level changes on one token, `rate` a second for
         // `seconds`: the sizes of the book's first levels walk up and down.

@@ -70,8 +70,9 @@ class Program {
  public:
   // `quiet` sends the program's standard error to /dev/null; `log` (when
   // given, and not quiet) to that file, appended to.
+  // `exe` is the program to start (the test build unless given).
   explicit Program(const std::filesystem::path& data_home = {}, bool quiet = false, const Environment& env = {},
-                   const std::filesystem::path& log = {}) {
+                   const std::filesystem::path& exe_path = VELATRIX_EXE, const std::filesystem::path& log = {}) {
     owns_home_ = data_home.empty();
     home_ = owns_home_ ? make_temp_dir() : data_home;
     int sv[2];
@@ -106,7 +107,7 @@ class Program {
     } else if (!log.empty()) {
       posix_spawn_file_actions_addopen(&fa, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     }
-    std::string exe = VELATRIX_EXE;
+    std::string exe = exe_path.string();
     char* argv[] = {exe.data(), nullptr};
     if (posix_spawn(&pid_, exe.c_str(), &fa, nullptr, argv, envp.data()) != 0) {
       throw std::runtime_error("cannot start " + exe);
@@ -127,6 +128,20 @@ class Program {
 
   const std::filesystem::path& home() const { return home_; }
   pid_t pid() const { return pid_; }
+
+  // Waits, at most `bound`, for the program to end by itself; true when it did.
+  bool ended_within(std::chrono::milliseconds bound) {
+    auto until = std::chrono::steady_clock::now() + bound;
+    while (pid_ > 0) {
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = -1;
+        return true;
+      }
+      if (std::chrono::steady_clock::now() >= until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+  }
 
   // The program's resident memory, in kB (0 when it cannot be read).
   long resident_kb() const {

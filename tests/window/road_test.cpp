@@ -147,7 +147,7 @@ TEST(TraderRoad, FromFirstStartToARestart) {
   peers.request({{"op", "catalogue"}, {"events", catalogue()}});
   for (const auto& [token, cond] :
        {std::pair{kToken, kCondition}, {kOpp, kCondition}, {kOtherToken, kOtherCondition}}) {
-    peers.request({{"op", "clobMarket"},
+    peers.request({{"op", "setMarket"},
                    {"token", token},
                    {"market", {{"neg_risk", false}, {"tick", "0.01"}, {"condition_id", cond}, {"v", "v2"}}}});
     peers.request({{"op", "setBook"},
@@ -169,7 +169,7 @@ TEST(TraderRoad, FromFirstStartToARestart) {
   json dump;                        // the ladder's diagnostics copy
 
   {
-    Program p(home, false, peers.program_environment(), log);
+    Program p(home, false, peers.program_environment(), VELATRIX_EXE, log);
     Road road(p);
     p.wait_event("first-frame", "main");
     try {
@@ -412,7 +412,7 @@ TEST(TraderRoad, FromFirstStartToARestart) {
   }
   {
     // The restart: the key, the layout and the language come back.
-    Program p(home, false, peers.program_environment(), log);
+    Program p(home, false, peers.program_environment(), VELATRIX_EXE, log);
     Road road(p);
     p.wait_event("first-frame", "main");
     p.wait_until("main", "return location.pathname === '/markets';", 30s);

@@ -47,7 +47,33 @@ export const SHELL_EVENTS = {
   windowResized: 'shell:window.resized',
   /** payload `{ label, error }`: a window this page asked for was not created. */
   windowCreateFailed: 'shell:window.create_failed',
+  /** payload `UpdaterDownloadEvent`: a download of the updater, before its reply. */
+  updaterDownload: 'shell:updater.download',
 } as const;
+
+export type UpdaterDownloadEvent =
+  | { rid: number; event: 'started'; contentLength: number }
+  | { rid: number; event: 'progress'; chunkLength: number }
+  | { rid: number; event: 'finished' };
+
+/** What the updater's check answers for an offered update. */
+export interface PendingUpdate {
+  version: string;
+  currentVersion: string;
+  date: string | null;
+  body: string | null;
+  rawJson: unknown;
+  /** The shell's handle of the offered update; released with `updater.release`. */
+  rid: number;
+}
+
+/** The updater's services; each rejects with the shell's text. */
+export const updater = {
+  check: () => invoke('shell:updater.check') as Promise<PendingUpdate | null>,
+  download: (rid: number) => invoke('shell:updater.download', { rid }) as Promise<null>,
+  install: (rid: number) => invoke('shell:updater.install', { rid }) as Promise<null>,
+  release: (rid: number) => invoke('shell:resources.close', { rid }) as Promise<null>,
+};
 
 export interface PhysicalSize {
   width: number;

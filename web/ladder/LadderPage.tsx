@@ -32,6 +32,7 @@ import {
   type LadderController,
 } from './window';
 import { isDiagnosticsCombo, ladderHotkeyHandlers, selectStake } from './window/hotkeyActions';
+import { useLadderSignal } from './orders/signal';
 import { fillValue as valueOfFill, pnlFigures } from './positions/pnlFigures';
 import type { MergeViewState } from './merge/ladderMerge';
 import './bookStoreSetup';
@@ -277,6 +278,8 @@ export function LadderPage() {
 
   const handlers = useMemo(() => ladderHotkeyHandlers(c, { scrollToCenter: view.scrollToCenter }), [c, view.scrollToCenter]);
   useLadderHotkeys(handlers, { suspended: view.settingsOpen, onSelectStake: (i) => selectStake(c, i) });
+  // Any ladder's "centre all", this one's included.
+  useLadderSignal('centerAll', view.scrollToCenter);
 
   // The diagnostics copy works with the settings open and the shortcuts off.
   const copy = useRef(view.copyDiagnostics);

@@ -6,6 +6,10 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,12 +20,14 @@
 #include "shell/gtk/driver.h"
 #include "shell/gtk/main_loop.h"
 #include "shell/gtk/origin.h"
+#include "shell/gtk/restart.h"
 #include "shell/gtk/scheme.h"
 #include "shell/gtk/services.h"
 #include "shell/gtk/test_endpoints.h"
 #include "shell/gtk/window.h"
 #include "shell/permissions.h"
 #include "shell/shell.h"
+#include "update/updater.h"
 
 namespace velatrix::shell {
 namespace gtk {
@@ -31,7 +37,8 @@ using nlohmann::json;
 
 class Shell final : public App, public DriverHost, public WindowHost, public ServiceHost {
  public:
-  Shell(Assembly assembly, AppContext context) : assembly_(std::move(assembly)), context_(std::move(context)) {
+  Shell(Assembly assembly, AppContext context)
+      : assembly_(std::move(assembly)), context_(std::move(context)), start_(StartUp::of_this_process()) {
     for (Component c : assembly_.components) add_component(c);
   }
 
@@ -40,7 +47,16 @@ class Shell final : public App, public DriverHost, public WindowHost, public Ser
   std::optional<std::string> add_component(Component c) override {
     switch (c) {
       case Component::opener: opener_ = true; break;
-      case Component::updater: updater_ = true; break;  // its services come with the updates
+      case Component::updater:
+        if (!updater_) {
+          // An unresolved path leaves installs refused, not the program unstarted.
+          updater_ =
+              std::make_unique<update::Updater>(context_.manifest.updater, context_.manifest.version,
+                                                std::make_unique<update::ExecutableInstaller>(start_.executable),
+                                                update::Updater::https_fetch(net::StreamOptions::from_environment()));
+          worker_ = std::make_unique<update::Worker>();
+        }
+        break;
       case Component::process: process_ = true; break;
     }
     return std::nullopt;
@@ -93,7 +109,7 @@ class Shell final : public App, public DriverHost, public WindowHost, public Ser
   bool has_component(Component c) const override {
     switch (c) {
       case Component::opener: return opener_;
-      case Component::updater: return updater_;
+      case Component::updater: return updater_ != nullptr;
       case Component::process: return process_;
     }
     return false;
@@ -171,7 +187,8 @@ class Shell final : public App, public DriverHost, public WindowHost, public Ser
       } else {
         static const json kNoArgs = json::object();
         const json* args = std::get_if<json>(&call.payload);
-        responder.answer(run_service(*this, w, *service, args && args->is_object() ? *args : kNoArgs));
+        const json& checked = args && args->is_object() ? *args : kNoArgs;
+        if (!run_updater(w, *service, checked, responder)) responder.answer(run_service(*this, w, *service, checked));
       }
       return;
     }
@@ -180,7 +197,61 @@ class Shell final : public App, public DriverHost, public WindowHost, public Ser
     }
   }
 
+  std::optional<std::string> restart_program() override {
+    if (start_.executable.empty() || ::access(start_.executable.c_str(), X_OK) != 0) {
+      return std::string("cannot find the program to restart");
+    }
+    // After the reply (queued behind this task): the calling web view goes
+    // with the others.
+    post_to_main([this] { post_to_main([this] { restart_now(); }); });
+    return std::nullopt;
+  }
+
  private:
+  void restart_now() {
+    std::vector<GtkWidget*> all;
+    for (const auto& [label, w] : windows_) all.push_back(GTK_WIDGET(w->gtk()));
+    for (GtkWidget* g : all) gtk_widget_destroy(g);
+    // The web processes write their storage as they end with the context.
+    settings_.reset();
+    web_context_.reset();
+    wait_for_children(std::chrono::seconds(10), [] {
+      while (g_main_context_iteration(nullptr, FALSE)) {
+      }
+    });
+    if (auto error = spawn(start_)) std::fprintf(stderr, "velatrix: %s\n", error->c_str());
+    gtk_main_quit();
+  }
+
+  // The updater's services run on its worker; each answers when its work
+  // is done, after its progress events.
+  bool run_updater(Window& w, Service s, const json& args, const Responder& responder) {
+    switch (s) {
+      case Service::updater_check:
+      case Service::updater_download:
+      case Service::updater_install:
+      case Service::updater_download_and_install:
+      case Service::resources_close: break;
+      default: return false;
+    }
+    if (!updater_) {
+      responder.refuse("the updater is not available");
+      return true;
+    }
+    worker_->post([this, s, args, label = w.label(), responder] {
+      auto progress = [this, &label](json e) { emit(label, event::updater_download, std::move(e)); };
+      update::Updater& u = *updater_;
+      switch (s) {
+        case Service::updater_check: responder.answer(u.check()); break;
+        case Service::updater_download: responder.answer(u.download(args, progress)); break;
+        case Service::updater_install: responder.answer(u.install(args)); break;
+        case Service::updater_download_and_install: responder.answer(u.download_and_install(args, progress)); break;
+        default: responder.answer(u.release(args)); break;
+      }
+    });
+    return true;
+  }
+
   void setup_web_context() {
     std::string app_dir = context_.manifest.identifier;
     g_autofree char* data = g_build_filename(g_get_user_data_dir(), app_dir.c_str(), "webdata", nullptr);
@@ -206,7 +277,10 @@ class Shell final : public App, public DriverHost, public WindowHost, public Ser
   platform::GObjectPtr<WebKitWebContext> web_context_;
   platform::GObjectPtr<WebKitSettings> settings_;
   std::map<std::string, std::unique_ptr<Window>> windows_;
-  bool opener_ = false, updater_ = false, process_ = false, ready_ = false;
+  StartUp start_;
+  std::unique_ptr<update::Updater> updater_;
+  std::unique_ptr<update::Worker> worker_;
+  bool opener_ = false, process_ = false, ready_ = false;
   std::unique_ptr<Driver> driver_;
 };
 

@@ -118,22 +118,7 @@ Answer open_url(ServiceHost& host, Window&, const json& args) {
 
 Answer restart(ServiceHost& host, Window&, const json&) {
   if (!host.has_component(Component::process)) return Answer::refuse("restart is not available");
-  g_autofree char* exe = g_file_read_link("/proc/self/exe", nullptr);
-  if (!exe) return Answer::refuse("cannot find the program to restart");
-  char* argv[] = {exe, nullptr};
-  // A test build's driver channel belongs to this process only.
-  char** env = g_environ_unsetenv(g_get_environ(), "VELATRIX_TEST_DRIVER_FD");
-  GError* err = nullptr;
-  bool spawned = g_spawn_async(nullptr, argv, env, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &err);
-  g_strfreev(env);
-  if (!spawned) {
-    std::string msg = err->message;
-    g_clear_error(&err);
-    return Answer::refuse(msg);
-  }
-  // The program ends the way it does when its last window closes: its
-  // threads are stopped and joined after the main loop returns.
-  gtk_main_quit();
+  if (auto refusal = host.restart_program()) return Answer::refuse(*refusal);
   return Answer::reply(nullptr);
 }
 

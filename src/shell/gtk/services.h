@@ -27,6 +27,9 @@ class ServiceHost {
   virtual bool open_window(const WindowConfig& c, std::string* error) = 0;
   virtual bool has_component(Component c) const = 0;
   virtual void emit(std::string_view label, std::string_view event, nlohmann::json payload) = 0;
+  // Starts the program again in place of this process: nothing when the
+  // restart is under way (the process then ends), else why it cannot be.
+  virtual std::optional<std::string> restart_program() = 0;
 
  protected:
   ~ServiceHost() = default;

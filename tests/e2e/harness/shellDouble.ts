@@ -8,6 +8,7 @@
  * viewport in physical pixels (logical × `scaleFactor`), a size set resizes
  * the viewport and sends `shell:window.resized`, and what a page asks of its
  * window (title, minimum size, on top, minimised, drags) is kept per label.
+ * The updater's services and the restart play what `updater` is set to.
  * Tests add or replace commands with `handle` (for example `book_foto`) and
  * send events with `emit`.
  */
@@ -117,6 +118,31 @@ export class ShellDouble {
   readonly version: string;
   /** Physical pixels per logical pixel of every window. */
   scaleFactor = 1;
+  /**
+   * The updater as the double plays it: the check offers `offer` (none when
+   * null) under a fresh rid; a download sends `started` with `contentLength`
+   * (0: unknown), one `progress` per chunk and `finished` to the caller, then
+   * waits for `hold` when set and refuses with `downloadRefusal` when set;
+   * install refuses with `installRefusal` when set. Restarts are counted.
+   */
+  readonly updater: {
+    offer: { version: string; notes?: string | null; date?: string | null } | null;
+    contentLength: number;
+    chunks: number[];
+    hold: Promise<void> | null;
+    downloadRefusal: string | null;
+    installRefusal: string | null;
+    restarts: number;
+  } = {
+    offer: null,
+    contentLength: 0,
+    chunks: [],
+    hold: null,
+    downloadRefusal: null,
+    installRefusal: null,
+    restarts: 0,
+  };
+  private nextRid = 1;
   /** When set, `shell:window.create` fails with this text, as the native shell does for a web view that cannot be made. */
   createFailure: string | null = null;
   /** Per label: what the window was asked to be. */
@@ -405,6 +431,47 @@ export class ShellDouble {
     });
     this.handle('shell:opener.open_url', (c) => {
       this.openedUrls.push(String(c.args.url ?? ''));
+      return null;
+    });
+    this.installUpdaterServices();
+  }
+
+  private installUpdaterServices() {
+    const u = this.updater;
+    const known = new Set<number>();
+    const ridOf = (c: Call) => {
+      const rid = Number(c.args.rid);
+      if (!known.has(rid)) throw new Refusal('no such update (unknown or released)');
+      return rid;
+    };
+    this.handle('shell:updater.check', () => {
+      if (!u.offer) return null;
+      const rid = this.nextRid++;
+      known.add(rid);
+      const offer = { version: u.offer.version, notes: u.offer.notes ?? null, date: u.offer.date ?? null };
+      return { ...offer, currentVersion: this.version, body: offer.notes, rawJson: offer, rid };
+    });
+    this.handle('shell:updater.download', async (c) => {
+      const rid = ridOf(c);
+      const event = 'shell:updater.download';
+      await this.emit(c.label, event, { rid, event: 'started', contentLength: u.contentLength });
+      for (const chunkLength of u.chunks) await this.emit(c.label, event, { rid, event: 'progress', chunkLength });
+      if (u.hold) await u.hold;
+      await this.emit(c.label, event, { rid, event: 'finished' });
+      if (u.downloadRefusal !== null) throw new Refusal(u.downloadRefusal);
+      return null;
+    });
+    this.handle('shell:updater.install', (c) => {
+      ridOf(c);
+      if (u.installRefusal !== null) throw new Refusal(u.installRefusal);
+      return null;
+    });
+    this.handle('shell:resources.close', (c) => {
+      known.delete(ridOf(c));
+      return null;
+    });
+    this.handle('shell:process.restart', () => {
+      u.restarts += 1;
       return null;
     });
   }

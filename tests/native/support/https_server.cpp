@@ -60,8 +60,13 @@ struct HttpsServer::Impl : std::enable_shared_from_this<HttpsServer::Impl> {
       http::response<http::string_body> saida{static_cast<http::status>(resposta->status), pedido.version()};
       saida.set(http::field::content_type, "application/json");
       saida.keep_alive(pedido.keep_alive());
+      for (const auto& [nome, valor] : resposta->headers) saida.set(nome, valor);
       saida.body() = resposta->body;
-      saida.prepare_payload();
+      if (resposta->no_length) {
+        saida.chunked(true);
+      } else {
+        saida.prepare_payload();
+      }
       co_await http::async_write(stream, saida, asio::redirect_error(asio::use_awaitable, ec));
       if (ec || !pedido.keep_alive()) co_return;
     }

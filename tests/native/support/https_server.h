@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <utility>  // before Boost.Asio, whose awaitable uses std::exchange without it
+#include <vector>
 
 #include "test_certificates.h"
 
@@ -15,8 +16,14 @@ struct PeerRequest {
 };
 
 struct PeerResponse {
+  PeerResponse() = default;
+  PeerResponse(unsigned s, std::string b, std::vector<std::pair<std::string, std::string>> h = {})
+      : status(s), body(std::move(b)), headers(std::move(h)) {}
+
   unsigned status = 200;
   std::string body;
+  std::vector<std::pair<std::string, std::string>> headers;  // extra fields ("Location", …)
+  bool no_length = false;                                    // chunked: the body goes without a Content-Length
 };
 
 // An HTTPS/1.1 server on 127.0.0.1 (keep-alive, one coroutine per connection,

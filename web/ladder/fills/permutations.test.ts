@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { flushFillsSeen, readFillsSeen, saveFillsSeenSoon } from '@ladder/caches';
 import { addPendingRow, applyOptimisticBuy } from '@ladder/entry/booking';
 import type { Fill, OpenOrderRow } from '@ladder/math/records';
 import { createPositionsEngine } from '@ladder/positions/engine';
@@ -54,6 +55,11 @@ function replay(frames: readonly Frame[], mine: readonly string[], listFirst = t
     },
   );
   store.setState({ myOrderIds: new Set(mine) });
+  // The fills seen go to storage as the window saves them.
+  localStorage.clear();
+  store.subscribe((st, prev) => {
+    if (st.fillsSeen !== prev.fillsSeen) saveFillsSeenSoon('c', st.fillsSeen);
+  });
   const sounds: string[] = [];
   const booking = createFillBooking({
     store,
@@ -94,7 +100,8 @@ function replay(frames: readonly Frame[], mine: readonly string[], listFirst = t
   }
   r.stop();
   booking.stop();
-  return { s: store.getState(), sounds, maxSize };
+  flushFillsSeen();
+  return { s: store.getState(), sounds, maxSize, stored: readFillsSeen('c') };
 }
 
 const orderEv = (matched: string, price = '0.52') => ({
@@ -143,8 +150,9 @@ describe('every ordering of one fill books the truth once', () => {
       if (!before(order, 'M', 'N') || !before(order, 'N', 'C') || !before(order, 'O', "O'") || !before(order, 'M', "M'"))
         continue;
       runs += 1;
-      const { s, sounds, maxSize } = replay(order, [ORDER]);
+      const { s, sounds, maxSize, stored } = replay(order, [ORDER]);
       const label = order.map((f) => f.name).join(' ');
+      expect([...stored], label).toEqual([...s.fillsSeen]);
       expect(s.position?.size, label).toBeCloseTo(10, 9);
       expect(Math.abs(s.position!.avgPrice - 0.51), label).toBeLessThan(1e-9);
       expect(s.counted.get(ORDER), label).toBe(10);
@@ -170,8 +178,10 @@ describe('every ordering of one fill books the truth once', () => {
     for (const order of permutations(frames)) {
       if (!before(order, 'O1', 'O2') || !before(order, 'AM', 'AF') || !before(order, 'AM', "AM'")) continue;
       runs += 1;
-      const { s, maxSize } = replay(order, [ORDER]);
+      const { s, maxSize, stored } = replay(order, [ORDER]);
       const label = order.map((f) => f.name).join(' ');
+      expect([...stored], label).toEqual([...s.fillsSeen]);
+      expect([...stored.keys()], label).toEqual([`trB:${ORDER}`]);
       expect(s.position?.size, label).toBeCloseTo(10, 9);
       expect(s.position?.avgPrice, label).toBeCloseTo(0.5, 9);
       expect(

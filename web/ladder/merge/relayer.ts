@@ -141,7 +141,7 @@ export async function submitWalletBatch(p: SubmitRequest, d: RelayerDeps = defau
     let tx: RelayerTxState;
     try {
       const got = await d.fetchApi(centralPaths.relayerTx(txId));
-      tx = isRecord(got) ? (got) : {};
+      tx = isRecord(got) ? got : {};
     } catch {
       continue;
     }

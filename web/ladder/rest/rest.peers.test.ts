@@ -479,11 +479,15 @@ describe('open orders paging', () => {
     await expect(m.rest.openOrdersRead()).rejects.toMatchObject({ status: 500 });
   });
 
-  it('sharedOpenOrders reads for itself', async () => {
+  it('sharedOpenOrders reads for itself, then answers from memory', async () => {
     const m = await load();
     const creds = await arm(m);
     peers.state.account.openOrders.set(creds.key, [row(1)]);
     expect(await m.rest.sharedOpenOrders()).toEqual({ ordens: [row(1)], fonte: 'propria' });
+    // Asked again for a list no older than a moment ago: the window's memory, no second read.
+    const reads = peers.requests.filter((r) => r.path === '/data/orders').length;
+    expect(await m.rest.sharedOpenOrders(Date.now() - 5_000)).toEqual({ ordens: [row(1)], fonte: 'memoria' });
+    expect(peers.requests.filter((r) => r.path === '/data/orders')).toHaveLength(reads);
   });
 });
 

@@ -1,16 +1,21 @@
-import type { OpenOrderRow } from '../math/records';
+import { funderOf } from '@account/account';
+import { leitorDeOrdens, type OrdersRead } from '@ladder/orders/coordinator';
 import { openOrdersRead } from './exchange';
 
-export interface SharedOpenOrders {
-  ordens: OpenOrderRow[];
-  /** "memoria" and "outra-janela" once reads are shared among windows. */
-  fonte: 'memoria' | 'outra-janela' | 'propria';
-}
+export type SharedOpenOrders = OrdersRead;
 
 /**
- * The trader's open orders, read no earlier than `desde`. Windows do not
- * share reads yet, so every call reads for itself.
+ * The trader's open orders, read no earlier than `desde`, shared with the
+ * other windows: a list read or being read by another window is taken
+ * instead of asking the exchange again.
  */
-export async function sharedOpenOrders(_desde: number = Date.now()): Promise<SharedOpenOrders> {
-  return { ordens: await openOrdersRead(), fonte: 'propria' };
+export async function sharedOpenOrders(desde: number = Date.now()): Promise<SharedOpenOrders> {
+  let conta: string;
+  try {
+    conta = (await funderOf()).toLowerCase();
+  } catch {
+    // No account to share under: the read itself says what is missing.
+    return { ordens: await openOrdersRead(), fonte: 'propria' };
+  }
+  return leitorDeOrdens().ler(conta, desde, openOrdersRead);
 }

@@ -199,6 +199,32 @@ describe('account discovery', () => {
     expect(vi.mocked(deps.rememberLadderToken).mock.calls).toEqual([['TOK'], ['OTHER']]);
   });
 
+  it("a market changed in place saves the old fills seen under their own market and reads the new one's", async () => {
+    const stored = new Map([
+      ['COND', new Map([['t1:o1', { q: 10, p: 0.5, t: true, em: 1 }]])],
+      ['COND2', new Map([['t2:o2', { q: 4, p: 0.3, t: false, em: 2 }]])],
+    ]);
+    const calls: string[] = [];
+    const { controller, store } = setup(POPUP, {
+      fillsSeen: {
+        purgeExpired: () => {},
+        read: (cond) => (calls.push(`read ${cond}`), new Map(stored.get(cond))),
+        saveSoon: (cond, map) => calls.push(`save ${cond} ${[...map.keys()].join(',')}`),
+        flush: () => calls.push('flush'),
+      },
+    });
+    controller.start();
+    await flushPromises();
+    expect(calls[0]).toBe('read COND');
+    store.getState().setFillsSeen(new Map([...store.getState().fillsSeen, ['t3:o3', { q: 1, p: 0.5, t: true, em: 3 }]]));
+    calls.length = 0;
+    store.getState().setParams({ ...store.getState().params, token: 'TOK2', cond: 'COND2' });
+    expect(calls.slice(0, 2)).toEqual(['flush', 'read COND2']);
+    expect([...store.getState().fillsSeen.keys()]).toEqual(['t2:o2']);
+    // Nothing of the old market is ever saved under the new one.
+    expect(calls.filter((c) => c.startsWith('save COND2')).every((c) => c === 'save COND2 t2:o2')).toBe(true);
+  });
+
   it('reads the fee descriptor from the cache, then the market, and logs it', async () => {
     const fd = { r: 0.02, e: 1, to: true };
     const { controller, deps, store } = setup(POPUP, { marketFee: vi.fn(async () => fd) });

@@ -248,10 +248,17 @@ export function createLadderController({
 
   // ---- 9, 10: a new market pair ---------------------------------------------
 
-  function marketChanged() {
+  function marketChanged(condChanged: boolean) {
     marketRun.cancelled = true;
     const run: Flag = (marketRun = { cancelled: false });
     const { token, cond } = params();
+    // The fills seen belong to one market: the old one's pending save goes out under its own id
+    // before the new one's are read, or the old fills would be stored, and their fees counted, as the new market's.
+    if (condChanged && fillsSeenRead) {
+      deps.fillsSeen.flush();
+      fillsSeenRead = false;
+      readFillsSeen();
+    }
     store.getState().resetForMarket(cond ? deps.readPnlCache(cond) : null);
     if (!token) return;
     void discoverFunder(run);
@@ -345,7 +352,7 @@ export function createLadderController({
       const pairChanged = p.token !== q.token || p.cond !== q.cond;
       if (p.token !== q.token || p.popup !== q.popup) registerWindow();
       if (p.cond !== q.cond) readFee();
-      if (pairChanged) marketChanged();
+      if (pairChanged) marketChanged(p.cond !== q.cond);
       if (pairChanged || p.opp !== q.opp || s.funder !== prev.funder) deps.trading.refreshPositions();
       if (p.token !== q.token || p.opp !== q.opp) {
         maybeWarmUp();
@@ -406,7 +413,7 @@ export function createLadderController({
       registerWindow();
       readFee();
       readFillsSeen();
-      marketChanged();
+      marketChanged(false);
       maybeWarmUp();
       syncOpposite();
       scheduleAutoConnect();

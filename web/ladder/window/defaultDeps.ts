@@ -35,7 +35,16 @@ import {
 } from '@ladder/rest';
 import { bookSnapshot } from '@market/bookSnapshot';
 import { noteExchangeRefusal, noteRegionError } from '@app/health';
-import { idleTrading, noFillsSeen, type LadderDeps } from './deps';
+import {
+  flushFillsSeen,
+  purgeExpiredFillsSeen,
+  readFillsSeen,
+  readPnlCache,
+  saveFillsSeenSoon,
+  writePnlCache,
+} from '@ladder/caches';
+import { broadcastLadderSignal } from '@ladder/orders';
+import { idleTrading, type LadderDeps } from './deps';
 
 // Window operations fail to the console only: the ladder works without them.
 const quietly = (what: string, p: Promise<unknown>) => void p.catch((e) => console.warn(what, e));
@@ -89,16 +98,20 @@ export function defaultLadderDeps(): LadderDeps {
       const t = (await getL2Creds())?.signatureType;
       return typeof t === 'number' ? t : null;
     },
-    // The caches of profit and loss and fills seen come with their own work.
-    readPnlCache: () => null,
-    writePnlCache: () => {},
-    fillsSeen: noFillsSeen,
+    readPnlCache: (cond) => readPnlCache(cond),
+    writePnlCache: (cond, entry) => writePnlCache(cond, entry),
+    fillsSeen: {
+      purgeExpired: () => purgeExpiredFillsSeen(),
+      read: (cond) => readFillsSeen(cond),
+      saveSoon: saveFillsSeenSoon,
+      flush: flushFillsSeen,
+    },
     oppositeVolumeSocket: (opposite, onTrade) => {
       const socket = oppositeVolumeSocket(opposite, (t) => onTrade(t.preco, t.size));
       return () => socket.fechar();
     },
     // Each window fills in its own handlers.
-    trading: { ...idleTrading },
+    trading: { ...idleTrading, broadcastCentreAll: () => void broadcastLadderSignal('centerAll') },
     orders: {
       buyRequest,
       signedOrderForCentral,

@@ -7,6 +7,7 @@ import { COMMUNITY_URL, SOCIAL_URL } from '@app/endpoints';
 import { openExternalUrl } from '@app/external';
 import { RegionBadge, exchangeInTrouble, exchangeTroubleHelp, useExchangeStatus, type ExchangeStatus } from '@app/health';
 import { LanguageChips, currentLocale, useTexts, type Texts } from '@app/texts';
+import { UpdateButton } from '@app/updates';
 import {
   formatMoneyCompact,
   gameMoney,
@@ -471,6 +472,7 @@ export function MarketsTree(props: MarketsViewProps) {
     <div className="flex items-center gap-2 text-xs">
       <LiveChip />
       <RegionBadge avisarSozinho />
+      <UpdateButton variant="classic" ordensAbertas={props.openOrders.length} />
       {props.walletBalance !== null && <span title={t.saldo}>pUSD {props.walletBalance}</span>}
       <button type="button" title={t.discord} onClick={() => void openExternalUrl(COMMUNITY_URL)}>
         💬

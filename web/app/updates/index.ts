@@ -1,0 +1,9 @@
+export {
+  checkForUpdate,
+  countLadderWindows,
+  downloadUpdate,
+  installUpdateAndRelaunch,
+  type UpdateInfo,
+  type UpdateProgress,
+} from './client';
+export { UpdateButton, type UpdatePhase, type UpdateButtonProps } from './UpdateButton';
