@@ -111,7 +111,25 @@ const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e));
 const round2 = (x: number) => Math.round(x * 100) / 100;
 const fixed2 = (x: number) => x.toFixed(2);
 
-type Outcome = { kind: 'answer'; answer: OrderAnswer } | { kind: 'error'; error: unknown } | { kind: 'timeout' };
+/** What became of an order handed over for sending within the wait for its answer. */
+export type SendOutcome = { kind: 'answer'; answer: OrderAnswer } | { kind: 'error'; error: unknown } | { kind: 'timeout' };
+
+/** Races the sending against the time-out on the window's clock; the sending itself is never aborted. */
+export function boundedAnswer(sending: Promise<OrderAnswer>, clock: LadderClock, timeoutMs: number): Promise<SendOutcome> {
+  return new Promise<SendOutcome>((resolve) => {
+    const timer = clock.set(() => resolve({ kind: 'timeout' }), timeoutMs);
+    sending.then(
+      (answer) => {
+        clock.clear(timer);
+        resolve({ kind: 'answer', answer });
+      },
+      (error) => {
+        clock.clear(timer);
+        resolve({ kind: 'error', error });
+      },
+    );
+  });
+}
 
 export function createOrderEntry({
   store,
@@ -190,23 +208,6 @@ export function createOrderEntry({
     const versao = await deps.orders.versionOf(ticket.token);
     const request = creds ? await deps.orders.buyRequest(order) : await deps.orders.signedOrderForCentral(order);
     return () => deps.orders.sendSignedOrder(ticket.token, versao, request);
-  }
-
-  /** Races the sending against the time-out; the sending itself is never aborted. */
-  function bounded(sending: Promise<OrderAnswer>): Promise<Outcome> {
-    return new Promise<Outcome>((resolve) => {
-      const timer = clock.set(() => resolve({ kind: 'timeout' }), answerTimeoutMs);
-      sending.then(
-        (answer) => {
-          clock.clear(timer);
-          resolve({ kind: 'answer', answer });
-        },
-        (error) => {
-          clock.clear(timer);
-          resolve({ kind: 'error', error });
-        },
-      );
-    });
   }
 
   // ---- acknowledgement and refusals --------------------------------------------
@@ -383,7 +384,7 @@ export function createOrderEntry({
     } catch (e) {
       sending = Promise.reject(e);
     }
-    const outcome = await bounded(sending);
+    const outcome = await boundedAnswer(sending, clock, answerTimeoutMs);
     const timings = () => ({
       msDoClique: clock.now() - ticket.clickAt,
       msAssinando: sentAt - prepStart,

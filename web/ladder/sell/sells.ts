@@ -13,7 +13,7 @@ import type { ToastInput } from '@app/toast';
 import type { OrderRequest, OrderTicket } from '@account/signingTypes';
 import type { CancelBeforeExit } from '@ladder/layout';
 import type { BuyTicket } from '@ladder/entry/orderEntry';
-import { isUnknownOutcome, ORDER_ANSWER_TIMEOUT_MS } from '@ladder/entry/orderEntry';
+import { boundedAnswer, isUnknownOutcome, ORDER_ANSWER_TIMEOUT_MS } from '@ladder/entry/orderEntry';
 import { addPendingRow, type BookingContext } from '@ladder/entry/booking';
 import { isDisproportionate, liquidityAt } from '@ladder/entry/liquidity';
 import { crossRefusalText, isTickError, minimumRefusalText } from '@ladder/entry/refusals';
@@ -135,8 +135,6 @@ interface SentSale {
   clickAt: number;
 }
 
-type Outcome = { kind: 'answer'; answer: OrderAnswer } | { kind: 'error'; error: unknown } | { kind: 'timeout' };
-
 const MOTIVO_MAX = 160;
 const fixed2 = (x: number) => x.toFixed(2);
 const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e));
@@ -188,23 +186,6 @@ export function createSells(d: SellsDeps): Sells {
     const versao = await d.versionOf(sale.token);
     const request = await d.sellRequest({ tokenId: sale.token, price: sale.price, size: sale.size, tick: sale.tick });
     return () => d.sendSignedOrder(sale.token, versao, request);
-  }
-
-  /** Races the sending against the time-out; the sending itself is never aborted. */
-  function bounded(sending: Promise<OrderAnswer>): Promise<Outcome> {
-    return new Promise<Outcome>((resolve) => {
-      const timer = clock.set(() => resolve({ kind: 'timeout' }), timeoutMs);
-      sending.then(
-        (answer) => {
-          clock.clear(timer);
-          resolve({ kind: 'answer', answer });
-        },
-        (error) => {
-          clock.clear(timer);
-          resolve({ kind: 'error', error });
-        },
-      );
-    });
   }
 
   // ---- acknowledgement ------------------------------------------------------------
@@ -411,7 +392,7 @@ export function createSells(d: SellsDeps): Sells {
     } catch (e) {
       sending = Promise.reject(e);
     }
-    const outcome = await bounded(sending);
+    const outcome = await boundedAnswer(sending, clock, timeoutMs);
     const timings = () => ({ msDoClique: now() - sale.clickAt, msAssinando: sentAt - prepStart, msNaRede: now() - sentAt });
     if (outcome.kind === 'timeout' || (outcome.kind === 'error' && isUnknownOutcome(outcome.error))) {
       outcomeUnknown(sale, sentAt, sending, timings);
