@@ -4,11 +4,19 @@
 // scripts has run ("first-frame <epoch ms>").
 //
 //   bare_view <web dist folder>
+//
+// With a count it is the reference for the many-ladders benchmark instead:
+// that many windows, each a bare view of one static page, and a line
+// "loaded <n>" once every view has finished loading.
+//
+//   bare_view --static <views>
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "shell/gtk/page_scripts.h"
@@ -47,9 +55,39 @@ gboolean on_frame(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessag
   return TRUE;
 }
 
+int g_loaded = 0;
+
+void on_load(WebKitWebView*, WebKitLoadEvent e, gpointer views) {
+  if (e != WEBKIT_LOAD_FINISHED) return;
+  if (++g_loaded == GPOINTER_TO_INT(views)) {
+    std::printf("loaded %d\n", g_loaded);
+    std::fflush(stdout);
+  }
+}
+
+int static_views(int views) {
+  gtk_init(nullptr, nullptr);
+  const char* page =
+      "<!doctype html><html><body style='font:13px sans-serif'><h1>Static</h1>"
+      "<p>A page that never changes.</p></body></html>";
+  for (int i = 0; i < views; ++i) {
+    GtkWidget* win = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(win), 320, 700);
+    GtkWidget* view = webkit_web_view_new();
+    gtk_container_add(GTK_CONTAINER(win), view);
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load), GINT_TO_POINTER(views));
+    g_signal_connect(win, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+    webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), page, "about:blank");
+    gtk_widget_show_all(win);
+  }
+  gtk_main();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--static") return static_views(std::max(1, std::atoi(argv[2])));
   if (argc != 2) return 2;
   g_root = argv[1];
   gtk_init(nullptr, nullptr);

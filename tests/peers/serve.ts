@@ -5,10 +5,12 @@
  * from standard input. The peers stop when the input ends.
  */
 import { rmSync } from 'node:fs';
+import { getAddress, privateKeyToAccount } from '@account/testing/evm';
+import { funderCandidates } from '@account/funders';
 import { createInterface } from 'node:readline';
 import { startPeers } from './peers';
-import type { BookInit } from './market';
-import type { PeerApiKey, PeerMarket } from './routes/account';
+import type { BookInit, Side } from './market';
+import { heldRow, type PeerApiKey, type PeerMarket, type PeerOrderScript } from './routes/account';
 import type { PeerService } from './services';
 
 const say = (message: unknown) => process.stdout.write(`${JSON.stringify(message)}\n`);
@@ -54,6 +56,117 @@ export async function serve(): Promise<void> {
           upgrade: r.upgrade,
           origin: r.headers.origin ?? null,
           at: r.at,
+          ...(c.full ? { headers: r.headers, body: r.body } : {}),
+        }));
+      case 'book':
+        return peers.state.market.restBook(String(c.token));
+      case 'priceChange':
+        peers.state.market.pushPriceChange(String(c.token), c.changes as { price: string; size: string; side: Side }[]);
+        return null;
+      case 'profile':
+        peers.state.account.profiles.set(String(c.signer), String(c.wallet));
+        return null;
+      case 'catalogue':
+        peers.state.catalogue.events = c.events as Record<string, unknown>[];
+        peers.state.catalogue.setFeed([{ eventos: c.events }]);
+        return null;
+      case 'orderScript':
+        peers.state.account.orderScript.push(c.script as PeerOrderScript);
+        return null;
+      case 'orders': {
+        const s = peers.state.account;
+        const orders = [...s.orders].map(([id, held]) => ({
+          ...heldRow(id, held),
+          owner: held.owner,
+        }));
+        return {
+          orders,
+          lastRefusal: s.lastRefusal,
+          apiKeys: [...s.apiKeys.values()].map((k) => k.apiKey),
+        };
+      }
+      case 'fill': {
+        // The exchange's frames for a partial fill, each pushed once to the owner's user channel.
+        const { order, trade } = peers.state.userChannel.fill(
+          String(c.orderId),
+          Number(c.qty),
+          Number(c.price),
+          String(c.tradeId),
+        );
+        const owner = (order as { owner: string }).owner;
+        const ch = peers.state.userChannel;
+        let pushed = ch.push(owner, order);
+        for (const status of (c.statuses as string[] | undefined) ?? ['MATCHED']) pushed += ch.push(owner, trade(status));
+        return pushed;
+      }
+      case 'dataRows':
+        // What the data API reads back for an address: positions and trades.
+        if (c.positions) peers.state.data.positions.set(String(c.user), c.positions as never);
+        if (c.trades) peers.state.data.trades.set(String(c.user), c.trades as never);
+        return null;
+      case 'profileOfKey': {
+        // The public profile of a key's proxy wallet, as discovery finds it.
+        const signer = getAddress(privateKeyToAccount(String(c.key) as `0x${string}`).address);
+        const wallet = funderCandidates(signer).find((f) => f.tipo === 'POLY_PROXY')!.address;
+        peers.state.account.profiles.set(signer, wallet);
+        return { signer, wallet };
+      }
+      case 'apiKeys':
+        return [...peers.state.account.apiKeys.values()];
+      case 'stream': {
+        // A scripted stream of level changes on one token, `rate` a second for
+        // `seconds`: the sizes of the book's first levels walk up and down.
+        const token = String(c.token);
+        const book = peers.state.market.books.get(token);
+        if (!book) throw new Error(`no book ${token}`);
+        const rate = Number(c.rate ?? 200);
+        const every = 10;
+        const perTick = Math.max(1, Math.round((rate * every) / 1000));
+        const bids = [...book.bids.keys()];
+        const asks = [...book.asks.keys()];
+        let n = 0;
+        const end = Date.now() + Number(c.seconds ?? 5) * 1000;
+        const timer = setInterval(() => {
+          if (Date.now() >= end || !peers.state.market.books.has(token)) {
+            clearInterval(timer);
+            return;
+          }
+          const changes = Array.from({ length: perTick }, () => {
+            n += 1;
+            const buy = n % 2 === 0;
+            const levels = buy ? bids : asks;
+            return {
+              price: levels[n % levels.length],
+              size: String(100 + (n % 50)),
+              side: (buy ? 'BUY' : 'SELL') as Side,
+            };
+          });
+          peers.state.market.pushPriceChange(token, changes);
+        }, every);
+        return null;
+      }
+      case 'silence':
+        peers.silence(service, c.on !== false);
+        return null;
+      case 'silenceSockets': {
+        // Mutes the open sockets of a path only (no keep-alive answer, no frames); new ones speak.
+        const open = peers.openSockets(service, String(c.path));
+        for (const s of open) s.silent = c.on !== false;
+        return open.length;
+      }
+      case 'dropSockets': {
+        const open = peers.openSockets(service, String(c.path));
+        for (const s of open) s.drop();
+        return open.length;
+      }
+      case 'sockets':
+        return peers.sockets.map((s) => ({
+          service: s.service,
+          path: s.path,
+          closed: s.closed,
+          tokens: [...s.tokens],
+          origin: s.request.headers.origin ?? null,
+          userAgent: s.request.headers['user-agent'] ?? null,
         }));
       case 'waitSocket': {
         const s = await peers.waitForSocket((x) => x.service === service && x.path === c.path, Number(c.timeoutMs ?? 10_000));

@@ -68,10 +68,11 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 
 class Program {
  public:
-  // `quiet` sends the program's standard error to /dev/null.
+  // `quiet` sends the program's standard error to /dev/null; `log` (when
+  // given, and not quiet) to that file, appended to.
   // `exe` is the program to start (the test build unless given).
   explicit Program(const std::filesystem::path& data_home = {}, bool quiet = false, const Environment& env = {},
-                   const std::filesystem::path& exe_path = VELATRIX_EXE) {
+                   const std::filesystem::path& exe_path = VELATRIX_EXE, const std::filesystem::path& log = {}) {
     owns_home_ = data_home.empty();
     home_ = owns_home_ ? make_temp_dir() : data_home;
     int sv[2];
@@ -101,7 +102,11 @@ class Program {
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, child_fd, 3);
-    if (quiet) posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    if (quiet) {
+      posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    } else if (!log.empty()) {
+      posix_spawn_file_actions_addopen(&fa, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    }
     std::string exe = exe_path.string();
     char* argv[] = {exe.data(), nullptr};
     if (posix_spawn(&pid_, exe.c_str(), &fa, nullptr, argv, envp.data()) != 0) {

@@ -1,0 +1,309 @@
+// Two measurements of the real program against the loopback peers, each
+// beside a reference taken in the same run:
+//
+//  click: from the click event on a back row of a ladder to the signed
+//    order's arrival at the exchange peer, over warm clicks, beside a plain
+//    fetch POST of an equal body from the same page to the same peer;
+//  ladders: 1, 4 and 8 ladder windows, each on its own market with a stream
+//    of price changes, the whole process tree's resident memory and each
+//    window's frame intervals, beside as many bare WebKitGTK views of a
+//    static page (bare_view --static).
+//
+//   trader_probe <bare_view> [clicks]
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "peers.h"
+#include "program.h"
+
+using velatrix::testing::json;
+using velatrix::testing::Peers;
+using velatrix::testing::Program;
+using velatrix::testing::VirtualDisplay;
+
+namespace {
+
+const std::string kKey = "0x8b3a350cf5c34c9194ca85829a2df0ec3153be0318b5e2d3348e872092edffba";
+
+double percentile(std::vector<double> v, double q) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  auto i = static_cast<size_t>(std::lround(q * static_cast<double>(v.size() - 1)));
+  return v[std::min(i, v.size() - 1)];
+}
+
+// Resident memory of a process and all its descendants, in kB.
+long tree_rss_kb(pid_t root) {
+  std::map<pid_t, pid_t> parent;
+  std::map<pid_t, long> rss;
+  DIR* d = opendir("/proc");
+  while (dirent* e = d ? readdir(d) : nullptr) {
+    pid_t pid = std::atoi(e->d_name);
+    if (pid <= 0) continue;
+    std::ifstream status("/proc/" + std::string(e->d_name) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind("PPid:", 0) == 0) parent[pid] = std::stoi(line.substr(5));
+      if (line.rfind("VmRSS:", 0) == 0) rss[pid] = std::stol(line.substr(6));
+    }
+  }
+  if (d) closedir(d);
+  long total = 0;
+  for (const auto& [pid, kb] : rss) {
+    for (pid_t p = pid; p > 1; p = parent.count(p) ? parent[p] : 0) {
+      if (p == root) {
+        total += kb;
+        break;
+      }
+    }
+  }
+  return total;
+}
+
+std::string token_of(int i) { return "5550000000000000" + std::to_string(1000 + i); }
+std::string opp_of(int i) { return "5560000000000000" + std::to_string(1000 + i); }
+std::string cond_of(int i) {
+  std::string hex = std::to_string(1000 + i);
+  return "0x" + std::string(64 - hex.size(), '7') + hex;
+}
+
+void add_market(Peers& peers, int i) {
+  for (const auto& t : {token_of(i), opp_of(i)}) {
+    peers.request({{"op", "setMarket"},
+                   {"token", t},
+                   {"market", {{"neg_risk", false}, {"tick", "0.01"}, {"condition_id", cond_of(i)}, {"v", "v2"}}}});
+    json bids = json::array(), asks = json::array();
+    for (int k = 0; k < 10; ++k) {
+      bids.push_back({{"price", "0." + std::to_string(40 - k)}, {"size", std::to_string(100 + 10 * k)}});
+      asks.push_back({{"price", "0." + std::to_string(45 + k)}, {"size", std::to_string(100 + 10 * k)}});
+    }
+    peers.request({{"op", "setBook"},
+                   {"token", t},
+                   {"book", {{"bids", bids}, {"asks", asks}, {"tick_size", "0.01"}, {"last_trade_price", "0.42"}}}});
+  }
+}
+
+// Key and credentials armed for the session, terms accepted, single-tick rows.
+void arm(Program& p, Peers& peers) {
+  json who = peers.request({{"op", "profileOfKey"}, {"key", kKey}});
+  json creds = {{"apiKey", "bench-key"},
+                {"secret", "c2VjcmV0LWJlbmNoLXNlY3JldC1iZW5jaA=="},
+                {"passphrase", "bench-pass"},
+                {"address", who["signer"]}};
+  peers.request({{"op", "setApiKey"}, {"address", who["signer"]}, {"key", creds}});
+  json l2 = {{"key", creds["apiKey"]},
+             {"secret", creds["secret"]},
+             {"passphrase", creds["passphrase"]},
+             {"funder", who["wallet"]},
+             {"signatureType", 1}};
+  p.eval("main",
+         "localStorage.setItem('velatrix_terms', JSON.stringify({ version: '2026-07-29', acceptedAt: Date.now() }));\n"
+         "localStorage.setItem('velatrix_ladder_layout', JSON.stringify({ groupTicks: false }));\n"
+         "const shell = window.__velatrixShell;\n"
+         "await shell.invoke('arm_signing_key', { key: " +
+             json(kKey).dump() + ", remember: false });\nawait shell.invoke('arm_l2_creds', { creds: " +
+             json(l2.dump()).dump() + ", remember: false });\nreturn null;");
+}
+
+std::string open_ladder(Program& p, int i) {
+  std::string label = "ladder-bench-" + std::to_string(i);
+  std::string url = "/ladder?token=" + token_of(i) + "&opp=" + opp_of(i) + "&cond=" + cond_of(i) +
+                    "&popup=true&title=Bench%20" + std::to_string(i);
+  json r = p.eval("main", "return await window.__velatrixShell.invoke('shell:window.create', { label: '" + label +
+                              "', url: " + json(url).dump() + ", width: 320, height: 700 });");
+  if (!r.is_null()) throw std::runtime_error("window.create: " + r.dump());
+  p.wait_until(label, "return document.querySelectorAll('.gt-row').length > 0;", std::chrono::seconds(60));
+  // Centred on the book: the rows near the best prices are drawn.
+  p.wait_until(label, "return document.querySelector('.gt-colhdr [data-col=odd]') !== null;");
+  p.click(label, ".gt-colhdr [data-col=odd]");
+  p.wait_until(label,
+               "return document.querySelector('.gt-row[data-price=\"0.4\"] [data-col=back]')?.textContent || null;",
+               std::chrono::seconds(30));
+  return label;
+}
+
+std::vector<json> order_posts(Peers& peers) {
+  std::vector<json> out;
+  for (const auto& r : peers.request({{"op", "requests"}, {"full", true}})) {
+    if (r["service"] == "clob" && r["path"] == "/order" && r["method"] == "POST" && r["preflight"] == false)
+      out.push_back(r);
+  }
+  return out;
+}
+
+void click_to_order(int clicks) {
+  Peers peers;
+  add_market(peers, 0);
+  Program p({}, true, peers.program_environment());
+  p.wait_event("first-frame", "main");
+  arm(p, peers);
+  std::string ladder = open_ladder(p, 0);
+  // Warm: the signing context, the clock and the market's meta are in before the first measured click.
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  p.eval(ladder,
+         "window.__downs = [];\n"
+         "addEventListener('mousedown', (e) => window.__downs.push(performance.timeOrigin + e.timeStamp), true);\n"
+         "return null;");
+  std::vector<double> order_ms, plain_ms;
+  int missed = 0;
+  // The two best bid rows in turn (a resting order at a price does not stop another there).
+  const char* prices[] = {"0.4", "0.39"};
+  for (int i = 0; i < clicks + 5; ++i) {
+    size_t before = order_posts(peers).size();
+    std::string sel = std::string(".gt-row[data-price=\"") + prices[i % 2] + "\"] [data-col=\"back\"]";
+    // Clicked where the row is once it stays put for two frames; a click the
+    // page did not take (a row that moved under it) is tried again, and counted.
+    std::vector<json> posts;
+    for (int attempt = 0; attempt < 3 && posts.size() <= before; ++attempt) {
+      if (attempt > 0) ++missed;
+      p.wait_until(ladder, "const el = document.querySelector(" + json(sel).dump() +
+                               "); if (!el) return null;\n"
+                               "const at = () => JSON.stringify(el.getBoundingClientRect()); const before = at();\n"
+                               "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));\n"
+                               "return at() === before;");
+      p.click(ladder, sel);
+      posts.clear();
+      for (int k = 0; k < 300 && (posts = order_posts(peers)).size() == before; ++k)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (posts.size() == before) {
+      p.eval(ladder,
+             "window.__copied = []; if (navigator.clipboard) navigator.clipboard.writeText = async (t) => { "
+             "window.__copied.push(t); }; return null;");
+      p.click(ladder, "[data-btn=copy]");
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      std::fprintf(stderr, "%s\n",
+                   p.eval(ladder, "return (window.__copied[0] ?? '').slice(-6000);").get<std::string>().c_str());
+    }
+    if (posts.size() == before)
+      throw std::runtime_error(
+          "no order arrived after click " + std::to_string(i) + " on " + sel + "; the ladder shows: " +
+          p.eval(ladder, "return [window.__downs.length, document.body.innerText.slice(0, 600)];").dump());
+    double down = p.eval(ladder, "return window.__downs.at(-1);").get<double>();
+    double at = posts.back()["at"].get<double>();
+    std::string body = posts.back()["body"];
+    // The same body from the same page to the same peer, by a plain fetch.
+    double sent = p.eval(ladder,
+                         "const t = performance.timeOrigin + performance.now();\n"
+                         "await fetch(" +
+                             json(peers.endpoint("CLOB_REST_URL") + "/order").dump() +
+                             ", { method: 'POST', body: " + json(body).dump() + " }).catch(() => null);\nreturn t;")
+                      .get<double>();
+    std::vector<json> after = order_posts(peers);
+    double plain_at = after.back()["at"].get<double>();
+    if (i >= 5) {  // the first clicks warm the page
+      order_ms.push_back(at - down);
+      plain_ms.push_back(plain_at - sent);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  double om = percentile(order_ms, 0.5), op = percentile(order_ms, 0.95);
+  double pm = percentile(plain_ms, 0.5), pp = percentile(plain_ms, 0.95);
+  std::printf("click-to-order over %d clicks (%d clicks tried again): median %.1f ms, p95 %.1f ms\n", clicks, missed,
+              om, op);
+  std::printf("plain fetch POST:            median %.1f ms, p95 %.1f ms\n", pm, pp);
+  std::printf("ratio (order / plain): median %.2f, p95 %.2f\n", pm > 0 ? om / pm : 0, pp > 0 ? op / pp : 0);
+}
+
+// Frame intervals of a window over `ms`, from its animation frames.
+std::vector<double> frame_intervals(Program& p, const std::string& label) {
+  json v = p.eval(label, "return window.__frames ?? [];");
+  std::vector<double> out;
+  for (const auto& x : v) out.push_back(x.get<double>());
+  return out;
+}
+
+const char* kFrameRecorder =
+    "window.__frames = []; let last = 0; const end = performance.now() + 5000;\n"
+    "const step = (t) => { if (last) window.__frames.push(t - last); last = t; if (t < end) "
+    "requestAnimationFrame(step); };\n"
+    "requestAnimationFrame(step); return null;";
+
+long bare_views_rss(const std::string& bare_view, int views) {
+  int out[2];
+  if (pipe(out) != 0) return 0;
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  std::string n = std::to_string(views);
+  std::string exe = bare_view, flag = "--static";
+  char* argv[] = {exe.data(), flag.data(), n.data(), nullptr};
+  pid_t pid;
+  if (posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv, environ) != 0) return 0;
+  posix_spawn_file_actions_destroy(&fa);
+  close(out[1]);
+  std::string line;
+  char c;
+  while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
+  close(out[0]);
+  std::this_thread::sleep_for(std::chrono::seconds(5));
+  long kb = tree_rss_kb(pid);
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+  return kb;
+}
+
+void many_ladders(const std::string& bare_view) {
+  std::map<int, long> ladder_kb, bare_kb;
+  std::map<int, double> worst_p95;
+  for (int count : {1, 4, 8}) {
+    Peers peers;
+    for (int i = 0; i < count; ++i) add_market(peers, i);
+    Program p({}, true, peers.program_environment());
+    p.wait_event("first-frame", "main");
+    arm(p, peers);
+    std::vector<std::string> labels;
+    for (int i = 0; i < count; ++i) labels.push_back(open_ladder(p, i));
+    for (int i = 0; i < count; ++i)
+      peers.request({{"op", "stream"}, {"token", token_of(i)}, {"rate", 200}, {"seconds", 12}});
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    for (const auto& l : labels) p.eval(l, kFrameRecorder);
+    std::this_thread::sleep_for(std::chrono::seconds(6));
+    ladder_kb[count] = tree_rss_kb(p.pid());
+    double worst = 0;
+    for (const auto& l : labels) worst = std::max(worst, percentile(frame_intervals(p, l), 0.95));
+    worst_p95[count] = worst;
+    bare_kb[count] = bare_views_rss(bare_view, count);
+    std::printf("%d ladder window(s): tree %ld kB, worst window p95 frame interval %.1f ms; %d bare view(s): %ld kB\n",
+                count, ladder_kb[count], worst, count, bare_kb[count]);
+  }
+  double per_ladder = (ladder_kb[8] - ladder_kb[1]) / 7.0;
+  double per_bare = (bare_kb[8] - bare_kb[1]) / 7.0;
+  std::printf("memory per extra ladder window %.0f kB, per extra bare view %.0f kB, ratio %.2f\n", per_ladder, per_bare,
+              per_bare > 0 ? per_ladder / per_bare : 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: trader_probe <bare_view> [clicks] [click|ladders]\n");
+    return 2;
+  }
+  VirtualDisplay display;
+  int clicks = argc > 2 ? std::max(50, std::atoi(argv[2])) : 60;
+  std::string only = argc > 3 ? argv[3] : "";
+  try {
+    if (only.empty() || only == "click") click_to_order(clicks);
+    if (only.empty() || only == "ladders") many_ladders(argv[1]);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "trader_probe: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
