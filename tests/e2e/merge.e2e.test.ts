@@ -140,7 +140,23 @@ const submits = () => peers.state.relayer.submits;
 const relayGets = (prefix: string) => peers.find('central', 'GET').filter((r) => r.path.startsWith(prefix));
 const posts = () => peers.find('central', 'POST', '/relayer/submit').length;
 const accepted = () => submits().filter((s) => s.refused === null);
-const bodyText = (page: Page) => page.evaluate(() => document.body.innerText);
+
+/**
+ * Every text a page has put on screen since it started: notifications show one at a time and
+ * go after a few seconds, so on a loaded machine a poll of the screen alone can miss one.
+ */
+const RECORD_TEXTS = () => {
+  const seen: string[] = [];
+  (window as unknown as { __seenTexts: string[] }).__seenTexts = seen;
+  new MutationObserver((records) => {
+    for (const r of records) {
+      if (r.type === 'characterData') seen.push(r.target.textContent ?? '');
+      for (const n of r.addedNodes) seen.push(n.textContent ?? '');
+    }
+  }).observe(document, { childList: true, subtree: true, characterData: true });
+};
+const shown = (page: Page, text: string) =>
+  page.evaluate((t) => (window as unknown as { __seenTexts: string[] }).__seenTexts.filter((x) => x.includes(t)).length, text);
 
 describe('a deposit-wallet account', () => {
   let app: App;
@@ -151,6 +167,7 @@ describe('a deposit-wallet account', () => {
       remembered: { 'signing-key': KEY, 'l2-creds': creds(DEPOSIT, 3) },
       viewport: { width: 360, height: 900 },
     });
+    await app.context.addInitScript(RECORD_TEXTS);
   }, 120_000);
   afterAll(async () => {
     await app?.close();
@@ -173,7 +190,9 @@ describe('a deposit-wallet account', () => {
       .toBe(12.34);
     const before = peers.find('data', 'GET', '/v2/positions').length;
     await viewCall(page, 'onJuntarPares');
-    await expect.poll(() => bodyText(page), { timeout: 20_000 }).toContain('12.34 pares juntados — $12.34 de volta ao saldo');
+    await expect
+      .poll(() => shown(page, '12.34 pares juntados — $12.34 de volta ao saldo'), { timeout: 20_000 })
+      .toBeGreaterThan(0);
     expect(accepted()).toHaveLength(1);
     expect(submits()[0].body).toMatchObject({
       metadata: 'Juntar 12.34 pares',
@@ -202,7 +221,7 @@ describe('a deposit-wallet account', () => {
     // The free pairs are not offered as a button while the automatic merge takes them.
     await expect.poll(() => accepted().length, { timeout: 60_000, interval: 500 }).toBe(1);
     expect(submits()[0].body).toMatchObject({ metadata: 'Juntar 4 pares' });
-    await expect.poll(() => bodyText(page), { timeout: 20_000 }).toContain('$4.00 de pares voltou pro saldo');
+    await expect.poll(() => shown(page, '$4.00 de pares voltou pro saldo'), { timeout: 20_000 }).toBeGreaterThan(0);
     await new Promise((r) => setTimeout(r, 8_000));
     expect(submits()).toHaveLength(1);
   }, 120_000);
@@ -228,8 +247,8 @@ describe('a deposit-wallet account', () => {
       const prepsBefore = relayGets('/relayer/merge-prep').length;
       const postsBefore = posts();
       await viewCall(page, 'onJuntarPares');
-      await expect.poll(() => bodyText(page), { timeout: 20_000 }).toContain('Lote recusado:');
-      expect(await bodyText(page)).toContain('Não deu pra juntar os pares');
+      await expect.poll(() => shown(page, 'Lote recusado:'), { timeout: 20_000 }).toBeGreaterThan(0);
+      expect(await shown(page, 'Não deu pra juntar os pares')).toBeGreaterThan(0);
       expect(relayGets('/relayer/merge-prep').length).toBe(prepsBefore + 1);
       expect(posts()).toBe(postsBefore);
       if (name === 'spender') await page.screenshot({ path: `${SHOTS}merge-refused.png` });
@@ -251,7 +270,7 @@ describe('a deposit-wallet account', () => {
     });
     await expect.poll(async () => (await readView(page))?.liberar, { timeout: 20_000 }).toBe(true);
     await viewCall(page, 'onLiberarV2');
-    await expect.poll(() => bodyText(page), { timeout: 20_000 }).toContain('Carteira liberada pros mercados novos');
+    await expect.poll(() => shown(page, 'Carteira liberada pros mercados novos'), { timeout: 20_000 }).toBeGreaterThan(0);
     expect(accepted()).toHaveLength(1);
     const calls = (submits()[0].body.depositWalletParams as { calls: unknown[] }).calls;
     expect(calls).toHaveLength(2);
@@ -282,6 +301,7 @@ describe('a proxy-wallet account', () => {
       remembered: { 'signing-key': KEY, 'l2-creds': creds(PROXY, 1) },
       viewport: { width: 360, height: 900 },
     });
+    await app.context.addInitScript(RECORD_TEXTS);
   }, 120_000);
   afterAll(async () => {
     await app?.close();
@@ -291,10 +311,11 @@ describe('a proxy-wallet account', () => {
     const postsBefore = posts();
     const page = await ladder(app, 'proxy-v2', V2, { juntarAutomatico: false });
     const site = 'Aceite o aviso de aprovação em polymarket.com e reabra esta ladder';
-    await expect.poll(() => bodyText(page), { timeout: 20_000 }).toContain(site);
-    const count = async () => (await bodyText(page)).split(site).length - 1;
-    await new Promise((r) => setTimeout(r, 2_000));
-    expect(await count()).toBe(1);
+    await expect.poll(() => shown(page, site), { timeout: 20_000 }).toBeGreaterThan(0);
+    // Told once: nothing more of it comes, while the same token stays.
+    const first = await shown(page, site);
+    await new Promise((r) => setTimeout(r, 3_000));
+    expect(await shown(page, site)).toBe(first);
     const view = await readView(page);
     expect(view).toMatchObject({ liberar: false, paresLivres: 0 });
     await page.screenshot({ path: `${SHOTS}merge-v2-site.png` });
