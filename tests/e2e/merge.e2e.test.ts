@@ -4,7 +4,7 @@ import { privateKeyToAccount } from '@account/testing/evm';
 import { funderCandidates } from '@account/funders';
 import { startPeers, type Peers } from '@peers/peers';
 import { emptyWallet } from '@peers/routes/relayer';
-import { startApp, type App } from './harness';
+import { recordShownTexts, shown, startApp, type App } from './harness';
 
 // Merges and version-2 approvals of a deposit-wallet account through the
 // loopback relay, which verifies every batch it is sent.
@@ -141,23 +141,6 @@ const relayGets = (prefix: string) => peers.find('central', 'GET').filter((r) =>
 const posts = () => peers.find('central', 'POST', '/relayer/submit').length;
 const accepted = () => submits().filter((s) => s.refused === null);
 
-/**
- * Every text a page has put on screen since it started: notifications show one at a time and
- * go after a few seconds, so on a loaded machine a poll of the screen alone can miss one.
- */
-const RECORD_TEXTS = () => {
-  const seen: string[] = [];
-  (window as unknown as { __seenTexts: string[] }).__seenTexts = seen;
-  new MutationObserver((records) => {
-    for (const r of records) {
-      if (r.type === 'characterData') seen.push(r.target.textContent ?? '');
-      for (const n of r.addedNodes) seen.push(n.textContent ?? '');
-    }
-  }).observe(document, { childList: true, subtree: true, characterData: true });
-};
-const shown = (page: Page, text: string) =>
-  page.evaluate((t) => (window as unknown as { __seenTexts: string[] }).__seenTexts.filter((x) => x.includes(t)).length, text);
-
 describe('a deposit-wallet account', () => {
   let app: App;
   beforeAll(async () => {
@@ -167,7 +150,7 @@ describe('a deposit-wallet account', () => {
       remembered: { 'signing-key': KEY, 'l2-creds': creds(DEPOSIT, 3) },
       viewport: { width: 360, height: 900 },
     });
-    await app.context.addInitScript(RECORD_TEXTS);
+    await app.context.addInitScript(recordShownTexts);
   }, 120_000);
   afterAll(async () => {
     await app?.close();
@@ -301,7 +284,7 @@ describe('a proxy-wallet account', () => {
       remembered: { 'signing-key': KEY, 'l2-creds': creds(PROXY, 1) },
       viewport: { width: 360, height: 900 },
     });
-    await app.context.addInitScript(RECORD_TEXTS);
+    await app.context.addInitScript(recordShownTexts);
   }, 120_000);
   afterAll(async () => {
     await app?.close();

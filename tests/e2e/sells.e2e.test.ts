@@ -3,7 +3,7 @@ import type { Page } from 'playwright-core';
 import { getAddress, privateKeyToAccount } from '@account/testing/evm';
 import { funderCandidates } from '@account/funders';
 import { startPeers, type Peers } from '@peers/peers';
-import { startApp, type App } from './harness';
+import { recordShownTexts, shown, startApp, type App } from './harness';
 
 // Sales in Chromium against the loopback peers: the netting sale of a lay
 // click, the exit from a P/L cell and the market close, each signed and
@@ -100,7 +100,7 @@ async function openLadder(layout: Record<string, unknown> = {}): Promise<Page> {
   await p.locator('.gt-colhdr [data-col="odd"]').click();
   await p.waitForSelector('.gt-row[data-price="0.4"] [data-col="back"]:not(:empty)');
   await expect.poll(() => cell(p, 0.42, 'pnl').getAttribute('data-live'), { timeout: 15_000 }).toBe('1');
-  await recordTexts(p);
+  await p.evaluate(recordShownTexts);
   return p;
 }
 
@@ -120,22 +120,6 @@ function sale(r: { body: string }) {
   return { tokenId: String(o.tokenId), price: Math.round((taker / maker) * 1e6) / 1e6, size: maker / 1e6 };
 }
 
-/** Every text the page has put on screen since it opened: the notification area shows one at a time. */
-async function recordTexts(p: Page) {
-  await p.evaluate(() => {
-    const seen: string[] = [];
-    (window as unknown as { __seenTexts: string[] }).__seenTexts = seen;
-    new MutationObserver((records) => {
-      for (const r of records) {
-        if (r.type === 'characterData') seen.push(r.target.textContent ?? '');
-        for (const n of r.addedNodes) seen.push(n.textContent ?? '');
-      }
-    }).observe(document.body, { childList: true, subtree: true, characterData: true });
-  });
-}
-
-const shown = (p: Page, text: string) =>
-  p.evaluate((t) => (window as unknown as { __seenTexts: string[] }).__seenTexts.filter((x) => x.includes(t)).length, text);
 /** A loaded machine may take a while to render what a click caused. */
 const POLL = { timeout: 10_000 };
 

@@ -16,6 +16,7 @@ import { ShellDouble, type ShellDoubleOptions } from './shellDouble';
 
 export { launchBrowser, CHROMIUM_ARGS, CHROMIUM_PATH } from './browser';
 export { startStaticServer, WEB_DIST } from './server';
+export { recordShownTexts, shown } from './shownTexts';
 export { ShellDouble, Refusal, type Call, type CommandHandler, type Json, type WindowRecord } from './shellDouble';
 
 export interface App {
