@@ -88,7 +88,11 @@ TEST_F(LadderSettingsWindow, CommaOpensTheDialogACapturedKeyReachesTheOtherWindo
       "K");
   shot(kA, "ladder-settings-dialog-keys");
 
-  // The second window follows at once: "," no longer opens its dialog, "k" does.
+  // The second window follows as soon as the change reaches it: "," no longer
+  // opens its dialog, "k" does.
+  program_->wait_until(kB,
+                       "const s = JSON.parse(localStorage.getItem('velatrix_ladder_shortcuts') ?? '{}');"
+                       "return s.keys?.openSettings === 'K';");
   program_->type(kB, "body", ",");
   EXPECT_EQ(dialog_open(kB), false);
   program_->type(kB, "body", "k");

@@ -41,6 +41,19 @@ class Shell : public ::testing::Test {
     program().wait_event("first-frame", label);
   }
 
+  // The window asks for its own closing. It may be gone before the answer to
+  // the script that asked reaches the driver, and WebKit then reports the lost
+  // answer as an unsupported result; the destruction event is the proof.
+  static void close_itself(const std::string& label) {
+    try {
+      program().eval(label,
+                     std::string(kInvoke) + "setTimeout(() => shell.invoke('shell:window.close'));\nreturn true;");
+    } catch (const std::runtime_error& e) {
+      if (std::string(e.what()) != "driver: Unsupported result type") throw;
+    }
+    program().wait_event("window-destroyed", label);
+  }
+
   static inline Program* program_ = nullptr;
 };
 
@@ -197,25 +210,28 @@ TEST_F(Shell, LocalStorageAndBroadcastChannelsAreSharedBetweenWindows) {
   open_window("ladder-share-0-xyz", "/ladder?token=2");
   // The ladder listens first; then the main window writes and posts.
   program().eval("ladder-share-0-xyz", R"JS(
-    window.__heard = Promise.all([
-      new Promise((r) => window.addEventListener('storage', (e) => { if (e.key === 'velatrix_test_shared') r(e.newValue); })),
-      new Promise((r) => { const c = new BroadcastChannel('velatrix_test'); c.onmessage = (e) => r(e.data); }),
-    ]);
+    window.__heard = {};
+    window.addEventListener('storage', (e) => { if (e.key === 'velatrix_test_shared') window.__heard.storage = e.newValue; });
+    window.__channel = new BroadcastChannel('velatrix_test');
+    window.__channel.onmessage = (e) => { window.__heard.channel = e.data; };
     return true;
   )JS");
+  // A channel joins the other web processes in its own time, and a message
+  // posted before that is heard by nobody: the main window posts until heard.
   program().eval("main", R"JS(
     localStorage.setItem('velatrix_test_shared', 'from-main');
-    new BroadcastChannel('velatrix_test').postMessage('hello');
+    window.__channel = new BroadcastChannel('velatrix_test');
+    window.__posting = setInterval(() => window.__channel.postMessage('hello'), 100);
     return true;
   )JS");
-  json heard = program().eval("ladder-share-0-xyz", "return await window.__heard;");
+  json heard = program().wait_until(
+      "ladder-share-0-xyz", "const h = window.__heard; return h.storage && h.channel ? [h.storage, h.channel] : null;");
+  program().eval("main", "clearInterval(window.__posting); window.__channel.close(); return true;");
   EXPECT_EQ(heard, (json{"from-main", "hello"}));
   EXPECT_EQ(program().eval("ladder-share-0-xyz", "return localStorage.getItem('velatrix_test_shared');"), "from-main");
 
   // A window closing itself reaches the window-event hook as a destruction.
-  program().eval("ladder-share-0-xyz",
-                 std::string(kInvoke) + "setTimeout(() => shell.invoke('shell:window.close'));\nreturn true;");
-  program().wait_event("window-destroyed", "ladder-share-0-xyz");
+  close_itself("ladder-share-0-xyz");
 }
 
 // Calls a hostile page could make through the bridge: each is answered, and
@@ -333,8 +349,7 @@ TEST_F(Shell, LadderWindowDrawsItsGridWithAnEmptyBook) {
   std::string head(4, '\0');
   in.read(head.data(), 4);
   EXPECT_EQ(head.substr(1, 3), "PNG");
-  program().eval(label, std::string(kInvoke) + "setTimeout(() => shell.invoke('shell:window.close'));\nreturn true;");
-  program().wait_event("window-destroyed", label);
+  close_itself(label);
 }
 
 }  // namespace

@@ -140,6 +140,19 @@ describe('useLadderHotkeys', () => {
     press('X', { shiftKey: true });
     expect(handlers.cancelAll).toHaveBeenCalledOnce();
   });
+
+  it('obeys a key stored by another window before this one has drawn the change', () => {
+    const { handlers } = mount();
+    // Written, with no storage event handled yet and so no render since.
+    localStorage.setItem(
+      LADDER_SHORTCUTS_KEY,
+      JSON.stringify({ ...LADDER_SHORTCUTS_DEFAULTS, keys: { ...LADDER_SHORTCUTS_DEFAULTS.keys, cancelAll: 'K' } }),
+    );
+    press('Delete');
+    expect(handlers.cancelAll).not.toHaveBeenCalled();
+    press('K');
+    expect(handlers.cancelAll).toHaveBeenCalledOnce();
+  });
 });
 
 it('isTypingTarget knows inputs, text areas, selects and editable elements', () => {

@@ -1,6 +1,6 @@
 import { useEffect, useRef } from 'react';
 import { isCapturingKeys } from './keyCapture';
-import { comboOfEvent, SHORTCUT_ACTIONS, useLadderShortcuts, type ShortcutAction } from './shortcuts';
+import { comboOfEvent, readLadderShortcuts, SHORTCUT_ACTIONS, type ShortcutAction } from './shortcuts';
 
 /** Keys pressed here are typing, not shortcuts. */
 export function isTypingTarget(element: EventTarget | null | undefined): boolean {
@@ -22,15 +22,17 @@ export interface HotkeyOptions {
  * window gives it no handler.
  */
 export function useLadderHotkeys(handlers: Partial<Record<ShortcutAction, () => void>>, options: HotkeyOptions = {}): void {
-  const { shortcuts } = useLadderShortcuts();
-  const latest = useRef({ handlers, options, shortcuts });
+  const latest = useRef({ handlers, options });
   useEffect(() => {
-    latest.current = { handlers, options, shortcuts };
+    latest.current = { handlers, options };
   });
 
   useEffect(() => {
     const onKeyDown = (e: KeyboardEvent) => {
-      const { handlers, options, shortcuts } = latest.current;
+      const { handlers, options } = latest.current;
+      // Read at the press, not from the last render: a key changed in another
+      // window is obeyed from the first press after it was stored.
+      const shortcuts = readLadderShortcuts();
       if (!shortcuts.enabled || options.suspended || isCapturingKeys() || isTypingTarget(e.target)) return;
       const combo = comboOfEvent(e);
       if (combo === null) return;
