@@ -87,6 +87,9 @@ class OrdersWindows : public ::testing::Test {
     ASSERT_EQ(armed, json::parse("[null, null]"));
     int x = 80;
     for (const char* label : kLadders) {
+      // Polls within a second of each other, not at the same instant: two
+      // announcements that cross between the web processes both read.
+      if (x > 80) std::this_thread::sleep_for(600ms);
       json r = program_->eval(
           "main", std::string("return await window.__velatrixShell.invoke('shell:window.create', { label: '") + label +
                       "', url: '" + ladder_url() +
