@@ -1,10 +1,10 @@
 import { defineConfig } from 'vitest/config';
-import { aliases } from '../aliases';
+import { testAliases } from '../aliases';
 
 // The order-entry benchmark runs under vitest only for the peers' module loading; it asserts nothing.
 //   cd web && npm run build && npx vitest run --config bench/vitest.entry.config.ts
 export default defineConfig({
-  resolve: { alias: aliases },
+  resolve: { alias: testAliases },
   test: {
     globals: true,
     globalSetup: ['../tests/peers/globalSetup.ts'],
