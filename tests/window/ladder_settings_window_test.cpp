@@ -79,9 +79,11 @@ TEST_F(LadderSettingsWindow, CommaOpensTheDialogACapturedKeyReachesTheOtherWindo
   program_->click(kA, "[data-action=openSettings] [data-key-button]");
   program_->wait_until(kA, "return document.querySelector('[data-action=openSettings] [data-capturing]') !== null;");
   program_->type(kA, "body", "k");
-  json stored = program_->wait_until(kA,
-                                     "const s = JSON.parse(localStorage.getItem('velatrix_ladder_shortcuts') ?? '{}');"
-                                     "return s.keys?.openSettings === 'K' ? s.keys.openSettings : null;");
+  // The settings key as a window's storage holds it, once it is K.
+  const char* stored_k =
+      "const s = JSON.parse(localStorage.getItem('velatrix_ladder_shortcuts') ?? '{}');"
+      "return s.keys?.openSettings === 'K' ? s.keys.openSettings : null;";
+  json stored = program_->wait_until(kA, stored_k);
   EXPECT_EQ(stored, "K");
   EXPECT_EQ(
       program_->eval(kA, "return document.querySelector('[data-action=openSettings] [data-key-button]').textContent;"),
@@ -90,9 +92,7 @@ TEST_F(LadderSettingsWindow, CommaOpensTheDialogACapturedKeyReachesTheOtherWindo
 
   // The second window follows as soon as the change reaches it: "," no longer
   // opens its dialog, "k" does.
-  program_->wait_until(kB,
-                       "const s = JSON.parse(localStorage.getItem('velatrix_ladder_shortcuts') ?? '{}');"
-                       "return s.keys?.openSettings === 'K';");
+  program_->wait_until(kB, stored_k);
   program_->type(kB, "body", ",");
   EXPECT_EQ(dialog_open(kB), false);
   program_->type(kB, "body", "k");
