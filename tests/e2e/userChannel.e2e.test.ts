@@ -202,4 +202,21 @@ describe('open orders failing to read', () => {
     await expect.poll(told, { timeout: 10_000, interval: 100 }).toBe(1);
     await page.screenshot({ path: `${SHOTS}user-channel-orders-error.png` });
   }, 60_000);
+
+  it('a 2xx answer that is no orders page keeps the shown list and tells the trader', async () => {
+    await placeAt(0.36);
+    await placeAt(0.35);
+    const summary = () => page.locator('[data-panel="orders"] .gt-panel-hdr').first().textContent();
+    await expect.poll(summary, { timeout: 20_000 }).toMatch(/Orders · [1-9]\d* unmatched/);
+    const shown = await summary();
+    const before = await told();
+    const garbage = [{ body: '<html>ok</html>' }, { body: { orders: [] } }, { body: '<html>ok</html>' }];
+    peers.queue('clob', 'DELETE', '/order', { status: 500, body: { error: 'busy' } });
+    peers.queue('clob', 'GET', '/data/orders', ...garbage);
+    await cell(0.35, 'mybets').click();
+    await expect.poll(told, { timeout: 10_000, interval: 100 }).toBeGreaterThan(before);
+    expect(await summary()).toBe(shown);
+    expect(await cell(0.36, 'mybets').textContent()).toContain('10');
+    await page.screenshot({ path: `${SHOTS}user-channel-orders-garbage.png` });
+  }, 60_000);
 });

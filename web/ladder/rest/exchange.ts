@@ -21,6 +21,7 @@ import { parseOpenOrderRows, parseOrderById, type OrderById } from './records';
 
 const DIRECT_NETWORK_FAILURE = 'Falha de rede no modo direto (VPN?)';
 const DATA_NETWORK_FAILURE = 'Falha de rede na data-api (VPN?)';
+const OPEN_ORDERS_SHAPE_FAILURE = 'página de ordens abertas fora do formato';
 
 /** The first non-empty of the answer's own message fields. */
 function messageOf(body: unknown): string | null {
@@ -37,6 +38,8 @@ const anyJson: Parser<unknown> = (v) => v;
 
 function clobFailure(f: RequestFailure): HttpError {
   if (f.kind === 'network') return new HttpError(0, f.message || DIRECT_NETWORK_FAILURE);
+  // A 2xx answer that is not JSON says nothing: its 2xx status and the reader's text, never an empty answer.
+  if (f.kind === 'json') return new HttpError(f.status, f.message);
   return new HttpError(f.status, messageOf(f.body) ?? f.statusText);
 }
 
@@ -48,7 +51,7 @@ function dataFailure(f: RequestFailure): HttpError {
 async function clobSend(method: string, path: string, headers: Record<string, string>, body?: string): Promise<unknown> {
   const sendsBody = method !== 'GET' && method !== 'HEAD' && body !== undefined && body !== '';
   const init: RequestInit = { method, headers, ...(sendsBody ? { body } : {}) };
-  const { data } = await requestJson(`${CLOB_REST_URL}${path}`, init, { parse: anyJson, fail: clobFailure, notJson: () => ({}) });
+  const { data } = await requestJson(`${CLOB_REST_URL}${path}`, init, { parse: anyJson, fail: clobFailure });
   return data;
 }
 
@@ -95,7 +98,17 @@ export async function orderById(id: string): Promise<OrderById | null> {
 const OPEN_ORDER_PAGES = 20;
 const LAST_CURSOR = 'LTE=';
 
-/** The trader's open orders, page by page; one failed page fails the read. */
+/** The rows of one open-orders page: a bare list or {data: list}; any other answer is no page. */
+function openOrdersPage(answer: unknown): unknown[] | null {
+  if (Array.isArray(answer)) return answer;
+  if (isRecord(answer) && Array.isArray(answer.data)) return answer.data;
+  return null;
+}
+
+/**
+ * The trader's open orders, page by page; one failed page fails the read, and
+ * so does a page of another shape: reading it as no orders would empty the list.
+ */
 export async function openOrdersRead(): Promise<OpenOrderRow[]> {
   const creds = await getL2Creds();
   if (!creds) throw new Error(signingTexts().semL2Ordens);
@@ -103,18 +116,20 @@ export async function openOrdersRead(): Promise<OpenOrderRow[]> {
   const rows: OpenOrderRow[] = [];
   let cursor: string | undefined;
   let pages = 0;
-  let strange = 0;
   while (pages < OPEN_ORDER_PAGES) {
     const answer = await l2Get(creds, clobPaths.dataOrders(cursor), clobPaths.dataOrders());
     pages += 1;
-    if (Array.isArray(answer)) rows.push(...parseOpenOrderRows(answer));
-    else if (isRecord(answer) && Array.isArray(answer.data)) rows.push(...parseOpenOrderRows(answer.data));
-    else strange += 1;
+    const page = openOrdersPage(answer);
+    if (!page) {
+      if (rows.length === 0) logDiag('ordens.vazia', { paginas: pages, formaEstranha: 1 });
+      throw new Error(OPEN_ORDERS_SHAPE_FAILURE);
+    }
+    rows.push(...parseOpenOrderRows(page));
     const next = isRecord(answer) ? answer.next_cursor : undefined;
     if (typeof next !== 'string' || next === '' || next === LAST_CURSOR || next === cursor) break;
     cursor = next;
   }
-  if (rows.length === 0) logDiag('ordens.vazia', { paginas: pages, formaEstranha: strange });
+  if (rows.length === 0) logDiag('ordens.vazia', { paginas: pages, formaEstranha: 0 });
   if (pages > 1) logDiag('ordens.paginadas', { paginas: pages, ordens: rows.length, ms: Date.now() - started });
   return rows;
 }

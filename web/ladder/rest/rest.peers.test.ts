@@ -343,11 +343,12 @@ describe('failures', () => {
     expect(m.rest.orderRefusalText(a, 'own')).toBe('order crosses the book');
   });
 
-  it('2xx bodies that are not JSON: {} from the exchange, [] from the data API', async () => {
+  it('2xx bodies that are not JSON: a failure with the 2xx status from the exchange, [] from the data API', async () => {
     const m = await load();
     peers.queue('clob', 'DELETE', '/order', { status: 200, body: 'ok' });
     peers.queue('data', 'GET', '/v2/trades', { status: 200, body: '<html/>' });
-    expect(await m.rest.relayRequest({ method: 'DELETE', path: '/order', headers: {}, body: '{}' })).toEqual({});
+    const cancel = m.rest.relayRequest({ method: 'DELETE', path: '/order', headers: {}, body: '{}' });
+    await expect(cancel).rejects.toMatchObject({ name: 'HttpError', status: 200 });
     expect(await m.rest.dataApiGet('/v2/trades')).toEqual([]);
   });
 
@@ -469,14 +470,34 @@ describe('open orders paging', () => {
     expect(diagData(dump(m), 'ordens.paginadas')).toEqual([expect.objectContaining({ paginas: 20, ordens: 20 })]);
   });
 
-  it('a strange page gives no rows; a failed page fails the read', async () => {
+  it('a failed page fails the read', async () => {
+    const m = await load();
+    await arm(m);
+    peers.queue('clob', 'GET', '/data/orders', { body: { data: [row(1)], next_cursor: 'MQ==' } }, { status: 500, body: 'down' });
+    await expect(m.rest.openOrdersRead()).rejects.toMatchObject({ status: 500 });
+  });
+
+  // A 2xx answer that is not a page says nothing of the orders: read as none, it would empty the shown list.
+  it.each([
+    ['a body that is not JSON', { body: '<html>ok</html>' }, { status: 200 }],
+    ['an empty body', { status: 200, body: '' }, { status: 200 }],
+    ['an object of another shape', { body: { orders: [row(1)] } }, { message: 'página de ordens abertas fora do formato' }],
+    ['a bare text', { body: '"ok"' }, { message: 'página de ordens abertas fora do formato' }],
+  ])('%s answered 2xx fails the read, on the first page or a later one', async (_case, answer, failure) => {
+    const m = await load();
+    await arm(m);
+    peers.queue('clob', 'GET', '/data/orders', answer);
+    await expect(m.rest.openOrdersRead()).rejects.toMatchObject(failure);
+    peers.queue('clob', 'GET', '/data/orders', { body: { data: [row(1)], next_cursor: 'MQ==' } }, answer);
+    await expect(m.rest.openOrdersRead()).rejects.toMatchObject(failure);
+  });
+
+  it('a strange first page is still noted as no rows of a strange shape', async () => {
     const m = await load();
     await arm(m);
     peers.queue('clob', 'GET', '/data/orders', { body: { orders: [row(1)] } });
-    expect(await m.rest.openOrdersRead()).toEqual([]);
+    await expect(m.rest.openOrdersRead()).rejects.toThrow();
     expect(diagData(dump(m), 'ordens.vazia')).toEqual([{ paginas: 1, formaEstranha: 1 }]);
-    peers.queue('clob', 'GET', '/data/orders', { body: { data: [row(1)], next_cursor: 'MQ==' } }, { status: 500, body: 'down' });
-    await expect(m.rest.openOrdersRead()).rejects.toMatchObject({ status: 500 });
   });
 
   it('sharedOpenOrders reads for itself, then answers from memory', async () => {
