@@ -128,6 +128,59 @@ describe('clobGet', () => {
   });
 });
 
+describe('a silent exchange', () => {
+  /** Requests under `prefix` get no answer: they end only when their signal aborts, as a real fetch does. */
+  function silence(prefix: string) {
+    const answer = fetchMock.getMockImplementation()!;
+    fetchMock.mockImplementation((input: string, init?: RequestInit) => {
+      if (!new URL(input).pathname.startsWith(prefix)) return answer(input, init);
+      return new Promise((_resolve, reject) => {
+        const signal = init?.signal;
+        signal?.addEventListener('abort', () => reject(signal.reason as Error));
+      });
+    });
+    return () => fetchMock.mockImplementation(answer);
+  }
+
+  function watch(p: Promise<unknown>) {
+    const seen = { settled: false };
+    p.then(
+      () => (seen.settled = true),
+      () => (seen.settled = true),
+    );
+    return seen;
+  }
+
+  it.each(['/neg-risk', '/tick-size'])(
+    '%s unanswered fails the lookup after 10 s as no answer; it is dropped and the next call asks again',
+    async (path) => {
+      vi.useFakeTimers({ now: NOW });
+      markets[TOKEN] = { neg_risk: true, condition_id: CID, v: 'v1' };
+      const speak = silence(path);
+      const first = sc.marketMetaFor(TOKEN);
+      const told = expect(first).rejects.toMatchObject({ name: 'HttpError', status: 0, message: 'sem resposta em 10s' });
+      const seen = watch(first);
+      await vi.advanceTimersByTimeAsync(9_999);
+      expect(seen.settled).toBe(false);
+      expect(sc.marketMetaFor(TOKEN)).toBe(first); // shared while it waits
+      await vi.advanceTimersByTimeAsync(1);
+      await told;
+      speak();
+      expect(await sc.marketMetaFor(TOKEN)).toMatchObject({ neg_risk: true, versao: 'v1' });
+      expect(lookups()).toBe(2);
+    },
+  );
+
+  it.each(['/markets-by-token/', '/clob-markets/'])('%s unanswered gives no version after 10 s', async (path) => {
+    vi.useFakeTimers({ now: NOW });
+    markets[TOKEN] = { neg_risk: true, condition_id: CID, v: 'v2' };
+    silence(path);
+    const answer = sc.fetchSigningContext(TOKEN);
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(await answer).toMatchObject({ neg_risk: true, versao: null });
+  });
+});
+
 describe('disk cache', () => {
   const entry = (e: object) => localStorage.setItem(META_CACHE_KEY, JSON.stringify({ [TOKEN]: e }));
 

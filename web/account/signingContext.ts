@@ -7,6 +7,7 @@ import { cutId, cutText, logDiag } from '@app/diag';
 import { accountOf, type TradingAccount } from './account';
 import { clockOffset, syncClock } from './clock';
 import { CLOB_REST_URL } from '@app/endpoints';
+import { LOOKUP_TIMEOUT_MS } from '@app/fetchWithTimeout';
 import { HttpError } from '@app/httpError';
 import { errorText, isRecord } from '@app/guards';
 import { requestJson, type RequestFailure } from '@app/requestJson';
@@ -26,8 +27,13 @@ function clobFailure(f: RequestFailure): HttpError {
   return new HttpError(f.status, f.statusText);
 }
 
+/** A lookup the click may wait for: bounded, so a silent exchange fails it as no answer would. */
 export async function clobGet(path: string): Promise<Record<string, unknown>> {
-  const { data } = await requestJson(`${CLOB_REST_URL}${path}`, {}, { parse: asRecord, fail: clobFailure, notJson: () => ({}) });
+  const { data } = await requestJson(
+    `${CLOB_REST_URL}${path}`,
+    {},
+    { parse: asRecord, fail: clobFailure, notJson: () => ({}), timeoutMs: LOOKUP_TIMEOUT_MS },
+  );
   return data;
 }
 

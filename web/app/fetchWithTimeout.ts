@@ -1,3 +1,10 @@
+/**
+ * How long a lookup, a credential derivation or a status check waits for its
+ * answer before it counts as failed. Never applied to an order's send, whose
+ * outcome must stay unknown rather than failed.
+ */
+export const LOOKUP_TIMEOUT_MS = 10_000;
+
 /** The abort reason of a time-out; its message names the seconds waited. */
 export class TimeoutError extends Error {
   constructor(readonly ms: number) {

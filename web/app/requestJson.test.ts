@@ -90,4 +90,21 @@ describe('requestJson', () => {
     expect(f).toMatchObject({ kind: 'network', status: 0, statusText: '' });
     expect(f.message).not.toBe('');
   });
+
+  // A bound of 150 ms against an answer that never comes (or whose body never ends) cannot flake.
+  it.each<[string, PeerAnswer]>([
+    ['no answer at all', { hang: true }],
+    ['a body that never ends', { body: { n: 1 }, bodyDelayMs: 60_000 }],
+  ])('with `timeoutMs`, fails as no answer with the seconds waited on %s', async (_, answer) => {
+    expect(await failureOf(answer, { timeoutMs: 150 })).toMatchObject({
+      kind: 'network',
+      status: 0,
+      message: 'sem resposta em 0s',
+    });
+  });
+
+  it('with `timeoutMs`, an answer in time is read as without one', async () => {
+    peers.queue('clob', 'GET', '/x', { body: { n: 1 } });
+    expect((await requestJson(`${peers.url('clob')}/x`, {}, spec({ timeoutMs: 5_000 }))).data).toEqual({ n: 1 });
+  });
 });

@@ -24,10 +24,13 @@
  * In every case `message` is set (for "status" it is `statusText`), so a
  * caller without rules of its own can fail with it.
  *
- * No time-out or retry of its own: a caller that needs one passes a signal in
- * `init` (see `withTimeout`).
+ * No retry of its own. A caller whose wait must end names `timeoutMs`: the
+ * whole request, body included, is then aborted after that long, and the
+ * time-out is a "network" failure (no answer arrived) whose `message` names
+ * the seconds waited. A caller may also pass its own signal in `init`.
  */
 
+import { TimeoutError, withTimeout } from './fetchWithTimeout';
 import { errorText } from './guards';
 
 /** Reads a JSON value into a typed record; throws when the value does not fit. */
@@ -51,6 +54,8 @@ export interface RequestSpec<T> {
   parse: Parser<T>;
   fail: (failure: RequestFailure) => Error;
   notJson?: () => T;
+  /** Bounds the whole request; absent: no bound (an order's send must never be aborted). */
+  timeoutMs?: number;
 }
 
 export interface JsonAnswer<T> {
@@ -75,6 +80,19 @@ function readJson(text: string): JsonRead {
 }
 
 export async function requestJson<T>(url: string, init: RequestInit, spec: RequestSpec<T>): Promise<JsonAnswer<T>> {
+  const { timeoutMs } = spec;
+  if (timeoutMs === undefined) return requestOnce(url, init, spec);
+  try {
+    return await withTimeout(timeoutMs, (signal) =>
+      requestOnce(url, { ...init, signal: init.signal ? AbortSignal.any([init.signal, signal]) : signal }, spec),
+    );
+  } catch (e) {
+    if (!(e instanceof TimeoutError)) throw e;
+    throw spec.fail({ kind: 'network', status: 0, statusText: '', body: undefined, message: e.message, cause: e });
+  }
+}
+
+async function requestOnce<T>(url: string, init: RequestInit, spec: RequestSpec<T>): Promise<JsonAnswer<T>> {
   const failure = (f: Omit<RequestFailure, 'body' | 'statusText'> & Partial<RequestFailure>): Error =>
     spec.fail({ body: undefined, statusText: '', ...f });
 
