@@ -72,6 +72,35 @@ describe('discoverFunder', () => {
   });
 });
 
+describe('discoverFunder against silent catalogue and data hosts', () => {
+  afterEach(() => {
+    vi.unstubAllGlobals();
+    vi.useRealTimers();
+  });
+
+  it('ends in the fallback after 10 s, each candidate noting the silence', async () => {
+    vi.useFakeTimers();
+    vi.stubGlobal(
+      'fetch',
+      vi.fn(
+        (_url: string, init?: RequestInit) =>
+          new Promise<Response>((_resolve, reject) => {
+            init?.signal?.addEventListener('abort', () => reject(init.signal!.reason as Error));
+          }),
+      ),
+    );
+    const seen = { found: null as Awaited<ReturnType<typeof discoverFunder>> | null };
+    const done = discoverFunder(EOA).then((d) => (seen.found = d));
+    await vi.advanceTimersByTimeAsync(10_000); // the profile
+    await vi.advanceTimersByTimeAsync(9_999); // the probes, in parallel
+    expect(seen.found).toBeNull();
+    await vi.advanceTimersByTimeAsync(1);
+    await done;
+    expect(seen.found).toMatchObject({ funder: EOA, detected: false, source: 'fallback' });
+    expect(seen.found?.candidates?.map((c) => c.erro)).toEqual(Array(5).fill('sem resposta em 10s'));
+  });
+});
+
 describe('setupAccount and accountOf', () => {
   let vault: FakeVault;
   const creds = JSON.stringify({ key: 'k', secret: 's', passphrase: 'p' });

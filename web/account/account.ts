@@ -5,6 +5,7 @@
  * key's wallets; stored in the credential record.
  */
 import * as v from 'valibot';
+import { LOOKUP_TIMEOUT_MS } from '@app/fetchWithTimeout';
 import { requestJson, type RequestFailure } from '@app/requestJson';
 import { SIGNATURE_TYPES, type FunderCandidate, type SignatureType } from './accountTypes';
 import { logDiag } from '@app/diag';
@@ -46,7 +47,11 @@ const ProfileWallet = v.object({ proxyWallet: v.pipe(v.string(), v.startsWith('0
 async function publicProfileWallet(signer: string): Promise<string | null> {
   try {
     const url = `${GAMMA_API_URL}/public-profile?address=${encodeURIComponent(signer)}`;
-    const { data } = await requestJson(url, {}, { parse: v.parser(ProfileWallet), fail: (f) => new Error(f.message) });
+    const { data } = await requestJson(
+      url,
+      {},
+      { parse: v.parser(ProfileWallet), fail: (f) => new Error(f.message), timeoutMs: LOOKUP_TIMEOUT_MS },
+    );
     return data.proxyWallet;
   } catch {
     return null;
@@ -55,7 +60,11 @@ async function publicProfileWallet(signer: string): Promise<string | null> {
 
 async function dataApiGet(pathAndQuery: string): Promise<unknown> {
   const failure = (f: RequestFailure) => new Error(f.kind === 'status' ? `data-api ${f.status}` : f.message);
-  const { data } = await requestJson(`${DATA_API_URL}${pathAndQuery}`, {}, { parse: (page) => page, fail: failure });
+  const { data } = await requestJson(
+    `${DATA_API_URL}${pathAndQuery}`,
+    {},
+    { parse: (page) => page, fail: failure, timeoutMs: LOOKUP_TIMEOUT_MS },
+  );
   return data;
 }
 

@@ -6,6 +6,7 @@
  */
 import { CLOB_REST_URL } from '@app/endpoints';
 import { logDiag } from '@app/diag';
+import { fetchWithTimeout, LOOKUP_TIMEOUT_MS } from '@app/fetchWithTimeout';
 
 // 2020-01-01: no honest exchange clock answers earlier than this.
 const EARLIEST_PLAUSIBLE = 1_577_836_800;
@@ -21,7 +22,8 @@ export async function fetchServerTime(): Promise<number | null> {
   let status = 0;
   let body = '';
   try {
-    const res = await fetch(`${CLOB_REST_URL}/time`);
+    // Bounded: a derivation and the warm-up wait on this answer.
+    const res = await fetchWithTimeout(`${CLOB_REST_URL}/time`, {}, LOOKUP_TIMEOUT_MS);
     status = res.status;
     body = await res.text();
     const value = Number(body.trim().replace(/"/g, ''));

@@ -14,7 +14,18 @@ vi.mock('./authHeaders', async (original) => ({
   }),
 }));
 
-afterEach(() => vi.unstubAllGlobals());
+afterEach(() => {
+  vi.unstubAllGlobals();
+  vi.useRealTimers();
+});
+
+/** A fetch that never answers: it ends only when its signal aborts, as a real one does. */
+const silentFetch = vi.fn(
+  (_url: string, init?: RequestInit) =>
+    new Promise<Response>((_resolve, reject) => {
+      init?.signal?.addEventListener('abort', () => reject(init.signal!.reason as Error));
+    }),
+);
 
 describe('createOrDeriveL2 notes', () => {
   it('notes a signing failure scrubbed of the key and cut to 120 characters, arming nothing', async () => {
@@ -31,3 +42,21 @@ describe('createOrDeriveL2 notes', () => {
     expect(fetchMock.mock.calls.map(([u]) => new URL(String(u)).pathname)).toEqual(['/time']);
   });
 });
+
+describe('createOrDeriveL2 against a silent exchange', () => {
+  it("fails after 10 s with the derivation's failure text, its note naming the clock, arming nothing", async () => {
+    vi.useFakeTimers();
+    const vault = installFakeVault({ signingKey: KEY });
+    vi.stubGlobal('fetch', silentFetch);
+    const { createOrDeriveL2 } = await import('./credentials');
+    const seen = { err: null as Error | null };
+    const done = createOrDeriveL2('direct').catch((e: Error) => (seen.err = e));
+    await vi.advanceTimersByTimeAsync(9_999);
+    expect(seen.err).toBeNull();
+    await vi.advanceTimersByTimeAsync(1);
+    await done;
+    expect(seen.err?.message).toBe('Derivação da L2 não retornou credenciais (direta: GET /time sem resposta válida)');
+    expect(vault.l2Creds).toBeNull();
+  });
+});
+

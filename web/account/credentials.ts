@@ -6,6 +6,7 @@
  */
 import * as v from 'valibot';
 import type { LocalAccount } from 'viem/accounts';
+import { LOOKUP_TIMEOUT_MS } from '@app/fetchWithTimeout';
 import { requestJson } from '@app/requestJson';
 import { l1Headers, type L1Headers } from './authHeaders';
 import { fetchServerTime } from './clock';
@@ -36,8 +37,9 @@ async function requestCreds(method: 'POST' | 'GET', path: string, headers: L1Hea
       { method, headers: { ...headers } },
       {
         parse: parseCredsAnswer,
-        // Every failure means the same here: this way gave no key.
+        // Every failure means the same here: this way gave no key. A silent exchange too, after the bound.
         fail: () => new Error(),
+        timeoutMs: LOOKUP_TIMEOUT_MS,
       },
     );
     return { key: data.apiKey, secret: data.secret, passphrase: data.passphrase };
