@@ -166,6 +166,48 @@ describe('the connect flow', () => {
   });
 });
 
+describe('a silent exchange', () => {
+  const seen = (service: Parameters<Peers['find']>[0], method: string, path: string) => () =>
+    peers.find(service, method, path).length;
+
+  it('a derivation that gets no answer ends after its bounds with the failure text, not busy', async () => {
+    peers.override('clob', 'POST', '/auth/api-key', () => ({ hang: true }));
+    peers.override('clob', 'GET', '/auth/derive-api-key', () => ({ hang: true }));
+    const p = await openSettings(TERMS);
+    await p.clock.install();
+    await typeKeyAndConnect(p, KEY);
+    await expect.poll(seen('clob', 'POST', '/auth/api-key')).toBe(1);
+    expect(await row(p, 'acesso').getAttribute('data-state')).toBe('andando');
+    await p.clock.runFor(10_000);
+    await expect.poll(seen('clob', 'GET', '/auth/derive-api-key')).toBe(1);
+    await p.clock.runFor(10_000);
+    await expect.poll(() => row(p, 'acesso').getAttribute('data-state')).toBe('erro');
+    await expectToast(p, /Falha ao configurar a carteira[\s\S]*Derivação da L2 não retornou credenciais/);
+    // No longer busy: the activation view, whose button tries again.
+    await p.getByRole('button', { name: 'Ativar' }).waitFor();
+    expect(app.shell.vault.l2_creds).toBeNull();
+    await p.screenshot({ path: `${SHOTS}settings-silent-derivation.png`, fullPage: true });
+  });
+
+  it('a discovery that gets no answer ends in the address field, not busy', async () => {
+    peers.override('gamma', 'GET', '/public-profile', () => ({ hang: true }));
+    peers.override('data', 'GET', '/v2/activity', () => ({ hang: true }));
+    const p = await openSettings(TERMS);
+    await p.clock.install();
+    await typeKeyAndConnect(p, KEY);
+    await expect.poll(seen('gamma', 'GET', '/public-profile')).toBe(1);
+    expect(await row(p, 'carteira').getAttribute('data-state')).toBe('andando');
+    await p.clock.runFor(10_000);
+    await expect.poll(seen('data', 'GET', '/v2/activity')).toBe(5);
+    await p.clock.runFor(10_000);
+    await expect.poll(() => row(p, 'carteira').getAttribute('data-state')).toBe('erro');
+    await p.getByText('Carteira não encontrada — informe o endereço abaixo').waitFor();
+    await expectToast(p, 'Não consegui identificar a carteira');
+    await p.getByRole('button', { name: 'Ativar' }).waitFor();
+    await p.screenshot({ path: `${SHOTS}settings-silent-discovery.png`, fullPage: true });
+  });
+});
+
 describe('the ready wallet', () => {
   it('Enter with a hanging nickname moves to /markets after 3 s; a later failure is still told', async () => {
     armReady();
