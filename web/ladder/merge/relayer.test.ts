@@ -1,4 +1,4 @@
-import { describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { decodeFunctionData, encodeFunctionData } from 'viem';
 import { CentralError } from '@app/central';
 import { WALLET_CALLS_ABI, type WalletBatch } from '@account/walletBatch';
@@ -152,21 +152,22 @@ describe('mergePairs', () => {
   });
 });
 
+const submit = (d: RelayerDeps, aoMudarEstado?: (s: string) => void) =>
+  submitWalletBatch(
+    {
+      signer: SIGNER,
+      carteira: FUNDER,
+      factory: FACTORY,
+      chainId: 137,
+      nonce: '1',
+      chamadas: [],
+      metadata: 'm',
+      aoMudarEstado,
+    },
+    d,
+  );
+
 describe('submitWalletBatch', () => {
-  const submit = (d: RelayerDeps, aoMudarEstado?: (s: string) => void) =>
-    submitWalletBatch(
-      {
-        signer: SIGNER,
-        carteira: FUNDER,
-        factory: FACTORY,
-        chainId: 137,
-        nonce: '1',
-        chamadas: [],
-        metadata: 'm',
-        aoMudarEstado,
-      },
-      d,
-    );
 
   it.each<[string, Answer[], object, string[]]>([
     [
@@ -211,6 +212,41 @@ describe('submitWalletBatch', () => {
     expect(await submit(noId.d)).toEqual({ ok: false, detalhe: 'o relayer não devolveu o id da transação' });
     const refused = relay({ '/relayer/submit': new CentralError(400, 'nonce used') });
     await expect(submit(refused.d)).rejects.toThrow('nonce used');
+  });
+});
+
+describe('following a transaction against a silent relay', () => {
+  afterEach(() => vi.useRealTimers());
+
+  it.each<[string, (path: string, init?: RequestInit) => Promise<unknown>]>([
+    [
+      'a check that never answers',
+      (_path, init) =>
+        new Promise((_resolve, reject) => {
+          init?.signal?.addEventListener('abort', () => reject(init.signal!.reason as Error));
+        }),
+    ],
+    [
+      'checks that answer just inside their bound',
+      (_path, init) =>
+        new Promise((resolve, reject) => {
+          const t = setTimeout(() => resolve({ state: 'STATE_NEW' }), 9_999);
+          init?.signal?.addEventListener('abort', () => (clearTimeout(t), reject(init.signal!.reason as Error)));
+        }),
+    ],
+  ])('%s: gives up within the 2-minute limit, its checks bounded', async (_case, check) => {
+    vi.useFakeTimers({ now: NOW_MS });
+    const r = relay({ '/relayer/submit': { transactionID: 't' }, '/relayer/tx/': check });
+    r.d.now = () => Date.now();
+    r.d.sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+    const seen = { result: null as unknown };
+    void submit(r.d).then((x) => (seen.result = x));
+    await vi.advanceTimersByTimeAsync(110_000);
+    expect(seen.result).toBeNull();
+    await vi.advanceTimersByTimeAsync(12_000);
+    expect(seen.result).toEqual({ ok: false, detalhe: 'sem confirmação em 2 min — confira antes de tentar de novo' });
+    const checks = r.requests.filter((q) => q.path.startsWith('/relayer/tx/'));
+    expect(checks.every((q) => q.init?.signal instanceof AbortSignal)).toBe(true);
   });
 });
 

@@ -6,6 +6,7 @@
  */
 import { centralPaths } from '@app/apiPaths';
 import { CentralError, fetchApi } from '@app/central';
+import { LOOKUP_TIMEOUT_MS, withTimeout } from '@app/fetchWithTimeout';
 import { errorText, isRecord } from '@app/guards';
 import { signWalletBatch } from '@account/batchSigner';
 import { signerAddress } from '@account/localSigner';
@@ -26,6 +27,13 @@ import type {
 } from './records';
 
 export const RELAYER_POLL = { vezes: 60, intervaloMs: 2_000, prazoSeg: 600 } as const;
+
+/**
+ * The following of a transaction ends this long after it began, whatever its
+ * checks do: the 60 waits, and one interval for the last check's answer. Each
+ * check is bounded by the lookup bound and by what is left of this.
+ */
+const FOLLOW_MS = (RELAYER_POLL.vezes + 1) * RELAYER_POLL.intervaloMs;
 
 const DEPOSIT_WALLET = 3;
 
@@ -136,11 +144,18 @@ export async function submitWalletBatch(p: SubmitRequest, d: RelayerDeps = defau
   const answer = await d.fetchApi(centralPaths.relayerSubmit(), { method: 'POST', body: JSON.stringify(body) });
   const txId = text(isRecord(answer) ? answer.transactionID : undefined);
   if (!txId) return { ok: false, detalhe: 'o relayer não devolveu o id da transação' };
+  const followUntil = d.now() + FOLLOW_MS;
   for (let i = 0; i < RELAYER_POLL.vezes; i++) {
+    // Slow checks have used the time of the waits that would follow.
+    if (followUntil - d.now() <= RELAYER_POLL.intervaloMs) break;
     await d.sleep(RELAYER_POLL.intervaloMs);
+    const left = followUntil - d.now();
+    if (left <= 0) break;
     let tx: RelayerTxState;
     try {
-      const got = await d.fetchApi(centralPaths.relayerTx(txId));
+      const got = await withTimeout(Math.min(LOOKUP_TIMEOUT_MS, left), (signal) =>
+        d.fetchApi(centralPaths.relayerTx(txId), { signal }),
+      );
       tx = isRecord(got) ? got : {};
     } catch {
       continue;
