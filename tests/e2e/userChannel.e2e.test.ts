@@ -207,14 +207,17 @@ describe('open orders failing to read', () => {
     await placeAt(0.36);
     await placeAt(0.35);
     const summary = () => page.locator('[data-panel="orders"] .gt-panel-hdr').first().textContent();
-    await expect.poll(summary, { timeout: 20_000 }).toMatch(/Orders · [1-9]\d* unmatched/);
+    // The list as the exchange holds it: every order of the window that still rests.
+    const resting = [...peers.state.account.orders.values()].filter((o) => (o.status ?? 'LIVE') === 'LIVE').length;
+    await expect.poll(summary, { timeout: 20_000 }).toMatch(`Orders · ${resting} unmatched`);
     const shown = await summary();
-    const before = await told();
-    const garbage = [{ body: '<html>ok</html>' }, { body: { orders: [] } }, { body: '<html>ok</html>' }];
+    await expect.poll(told, { timeout: 20_000, interval: 200 }).toBe(0);
+    // From now on every read is answered 200 with what is no orders page, by turns.
+    let n = 0;
+    peers.override('clob', 'GET', '/data/orders', () => ({ body: n++ % 2 ? { orders: [] } : '<html>ok</html>' }));
     peers.queue('clob', 'DELETE', '/order', { status: 500, body: { error: 'busy' } });
-    peers.queue('clob', 'GET', '/data/orders', ...garbage);
     await cell(0.35, 'mybets').click();
-    await expect.poll(told, { timeout: 10_000, interval: 100 }).toBeGreaterThan(before);
+    await expect.poll(told, { timeout: 10_000, interval: 100 }).toBeGreaterThan(0);
     expect(await summary()).toBe(shown);
     expect(await cell(0.36, 'mybets').textContent()).toContain('10');
     await page.screenshot({ path: `${SHOTS}user-channel-orders-garbage.png` });
