@@ -68,8 +68,11 @@ export class PeerMarket {
   restBook(token: string): Record<string, unknown> | null {
     const b = this.books.get(token);
     if (!b) return null;
+    // The exchange's own record of the market, when the account peer holds one: its condition id, and its version on version 2.
+    const listed = this.peers.state.account?.markets.get(token);
     return {
-      market: b.market,
+      market: listed?.condition_id ?? b.market,
+      ...(listed?.v === 'v2' ? { version: 'v2' } : {}),
       asset_id: token,
       timestamp: String(b.timestamp),
       hash: `0x${b.timestamp.toString(16)}`,

@@ -46,7 +46,15 @@ const load = () =>
     ...(await import('@account/credentials')),
     ...(await import('@account/account')),
     ...(await import('@account/orderRequests')),
+    ...(await import('@account/marketVersionHints')),
   }));
+
+/** The token's book as a ladder reads it first: the exchange names a version-2 market's version only there. */
+async function readBook(m: Awaited<ReturnType<typeof load>>, token: string) {
+  if (!peers.state.market.books.has(token)) peers.state.market.setBook(token, {});
+  const book = (await (await fetch(`${peers.url('clob')}/book?token_id=${token}`)).json()) as Record<string, unknown>;
+  m.noteMarketVersion(token, 'livro', book.version, book.market);
+}
 
 async function send(req: { method: string; path: string; headers: Record<string, string>; body: string }) {
   const res = await fetch(`${peers.url('clob')}${req.path}`, { method: req.method, headers: req.headers, body: req.body });
@@ -153,6 +161,7 @@ describe('orders the exchange accepts', () => {
   it.each(cases)('%s, signed and cancelled', async (_case, candidate, token) => {
     const m = await load();
     await armAccount(m, candidate);
+    await readBook(m, token);
     const ticket = { tokenId: token, price: 0.35, size: 12.5, tick: 0.01 };
     for (const request of [await m.buyRequest(ticket), await m.sellRequest(ticket)]) {
       const r = await send(request);

@@ -1,6 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeVault, type FakeVault } from './testing/fakeVault';
 import { META_CACHE_KEY, readMarketMeta, writeMarketMeta } from './marketMetaCache';
+import clobMarketSample from '@peers/samples/exchange/rest_clob_markets_v2_client_type.json';
+import bookSample from '@peers/samples/exchange/ws_book_docs.json';
 
 // Fresh module graphs (and the EVM library) load slowly on a busy machine.
 vi.setConfig({ testTimeout: 30_000 });
@@ -128,10 +130,63 @@ describe('clobGet', () => {
   });
 });
 
+describe('the exchange version', () => {
+  type Hints = typeof import('./marketVersionHints');
+  let hints: Hints;
+  const OPP = '9876543210';
+  // The exchange's public market record, as its v2 client reads it: no version field.
+  const listed = { ...clobMarketSample, c: CID };
+
+  beforeEach(async () => {
+    hints = await import('./marketVersionHints');
+    markets[TOKEN] = { neg_risk: true, condition_id: CID };
+    fetchMock.mockImplementation(async (input: string) => {
+      const url = new URL(input);
+      if (url.pathname.startsWith('/clob-markets/'))
+        return json(markets[TOKEN].v === undefined ? listed : { ...listed, v: markets[TOKEN].v });
+      if (url.pathname.startsWith('/markets-by-token/')) return json({ condition_id: CID });
+      if (url.pathname === '/neg-risk') return json({ neg_risk: true });
+      return json({ minimum_tick_size: 0.01 });
+    });
+  });
+
+  // The book sample as a version-2 market's /book answer gives it (for this market).
+  const v2Book = { ...bookSample, market: CID, version: 'v2' };
+  const fromBook = (b: Record<string, unknown>, token = TOKEN) => hints.noteMarketVersion(token, 'livro', b.version, b.market);
+  const fromCatalogue = (version: string, token = TOKEN) => hints.noteMarketVersion(token, 'catalogo', version, CID);
+
+  it.each<[string, (() => void)[], unknown, string | null]>([
+    ['the market record alone: none', [], undefined, null],
+    ["the book answer's version", [() => fromBook(v2Book)], undefined, 'v2'],
+    ["the opposite token's book answer, by the market's condition id", [() => fromBook(v2Book, OPP)], undefined, 'v2'],
+    ['a book answer without a version: none', [() => fromBook(bookSample)], undefined, null],
+    ["the catalogue record's version", [() => fromCatalogue('v2')], undefined, 'v2'],
+    ['the book before the catalogue', [() => fromCatalogue('v1'), () => fromBook(v2Book)], undefined, 'v2'],
+    ['`v` when the market record has one, before the book', [() => fromBook({ version: 'v1' })], 'v2', 'v2'],
+  ])('reads %s', async (_case, learn, v, expected) => {
+    markets[TOKEN].v = v;
+    for (const l of learn) l();
+    expect(await sc.marketVersion(TOKEN)).toBe(expected);
+  });
+
+  it('a version-2 market known from its book signs as version 2: not negative-risk, firm, stored with its version', async () => {
+    fromBook(v2Book);
+    expect(await sc.fetchSigningContext(TOKEN)).toEqual({ neg_risk: false, tick_size: '0.01', firme: true, versao: 'v2' });
+    expect(await sc.versionOf(TOKEN)).toBe('v2');
+    expect(readMarketMeta(TOKEN, Date.now())).toMatchObject({ versao: 'v2' });
+  });
+
+  it('a version learnt after the context was built reaches the re-read that follows a refusal', async () => {
+    expect(await sc.versionOf(TOKEN)).toBeNull();
+    fromBook(v2Book); // a later snapshot of the book
+    expect(await sc.marketVersion(TOKEN)).toBe('v2');
+  });
+});
+
 describe('a silent exchange', () => {
   /** Requests under `prefix` get no answer: they end only when their signal aborts, as a real fetch does. */
   function silence(prefix: string) {
-    const answer = fetchMock.getMockImplementation()!;
+    const answer = fetchMock.getMockImplementation() as (input: string, init?: RequestInit) => Promise<Response>;
     fetchMock.mockImplementation((input: string, init?: RequestInit) => {
       if (!new URL(input).pathname.startsWith(prefix)) return answer(input, init);
       return new Promise((_resolve, reject) => {

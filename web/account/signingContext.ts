@@ -11,6 +11,7 @@ import { LOOKUP_TIMEOUT_MS } from '@app/fetchWithTimeout';
 import { HttpError } from '@app/httpError';
 import { errorText, isRecord } from '@app/guards';
 import { requestJson, type RequestFailure } from '@app/requestJson';
+import { hintedVersion } from './marketVersionHints';
 import { dropMarketMeta, readMarketMeta, writeMarketMeta, type MarketMeta } from './marketMetaCache';
 import { scrubText } from './scrub';
 import { loadSigningModules } from './signingModules';
@@ -39,17 +40,29 @@ export async function clobGet(path: string): Promise<Record<string, unknown>> {
 
 const CONDITION_ID = /^0x[0-9a-fA-F]{64}$/;
 
-/** The market's exchange version, or null; never fails. */
-export async function marketVersion(token: string): Promise<string | null> {
+/** The market's condition id and the version its exchange record names (`v`), each null when unknown; never fails. */
+async function listedVersion(token: string): Promise<{ condition: string | null; v: string | null }> {
+  let condition: string | null = null;
   try {
-    const market = await clobGet(`/markets-by-token/${encodeURIComponent(token)}`);
-    const cid = market.condition_id;
-    if (typeof cid !== 'string' || !CONDITION_ID.test(cid)) return null;
+    const cid = (await clobGet(`/markets-by-token/${encodeURIComponent(token)}`)).condition_id;
+    if (typeof cid !== 'string' || !CONDITION_ID.test(cid)) return { condition, v: null };
+    condition = cid;
     const v = (await clobGet(`/clob-markets/${cid}`)).v;
-    return typeof v === 'string' && v !== '' ? v : null;
+    return { condition, v: typeof v === 'string' && v !== '' ? v : null };
   } catch {
-    return null;
+    return { condition, v: null };
   }
+}
+
+/**
+ * The market's exchange version, or null; never fails. The market record's
+ * `v` when it has one; the exchange's public answers carry none, so else the
+ * version the book answer or the catalogue record of the token (or of its
+ * market) gave this window.
+ */
+export async function marketVersion(token: string): Promise<string | null> {
+  const { condition, v } = await listedVersion(token);
+  return v ?? hintedVersion(token, condition);
 }
 
 export async function fetchSigningContext(token: string): Promise<Required<MarketMeta>> {

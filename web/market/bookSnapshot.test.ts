@@ -62,6 +62,24 @@ describe('bookSnapshot against the peers', () => {
     expect(req.query).toEqual({ token_id: TOKEN });
   });
 
+  it.each<[string, string | undefined, string | null]>([
+    ['a version-2 market', 'v2', 'v2'],
+    ['an older market', undefined, null],
+  ])("tells signing the version of %s that the exchange's book answer names", async (_case, v, told) => {
+    const cond = `0x${'cd'.repeat(32)}`;
+    peers.state.account.markets.set(TOKEN, { neg_risk: false, tick: '0.001', condition_id: cond, v });
+    const m = await loadAgainstPeers(peers, async () => ({
+      book: await import('@market/bookSnapshot'),
+      hints: await import('@account/marketVersionHints'),
+    }));
+    const snap = await m.book.bookSnapshot(TOKEN);
+    expect(snap.version).toBe(v);
+    expect(m.hints.hintedVersion(TOKEN)).toBe(told);
+    // The other token of the market, by its condition id.
+    expect(m.hints.hintedVersion('55', cond)).toBe(told);
+    peers.state.account.markets.delete(TOKEN);
+  });
+
   it.each([
     ['a bad token', '12a', { status: 400, message: 'token inválido' }, 0],
     ['an unknown token', '999', { status: 404, message: '{"error":"No orderbook exists for the requested token id"}' }, 1],

@@ -5,6 +5,7 @@ import { centralPaths } from '@app/apiPaths';
 import { HttpError } from '@app/httpError';
 import { isRecord } from '@app/guards';
 import { requestJson, type RequestFailure } from '@app/requestJson';
+import { noteMarketVersion } from '@account/marketVersionHints';
 
 /** One price level as the exchange gives it: decimal texts. */
 export interface PriceLevel {
@@ -37,6 +38,8 @@ export interface BookSnapshot {
   tick_size: string;
   /** The exchange's time of the book in milliseconds (direct route, when it gives one). */
   timestamp?: number;
+  /** The market's exchange version, when the answer names one ("v2" on the exchange's version-2 markets). */
+  version?: string;
 }
 
 // One error class for every exchange failure, so callers can test for it whatever raised it.
@@ -81,6 +84,13 @@ export function normalizeBookSnapshot(answer: unknown, withTimestamp: boolean): 
     const ts = Number(v.timestamp);
     if (Number.isFinite(ts)) snap.timestamp = ts;
   }
+  if (typeof v.version === 'string' && v.version.trim() !== '') snap.version = v.version.trim();
+  return snap;
+}
+
+/** The snapshot, after telling signing the version the answer names for its market (the exchange's market record names none). */
+function noted(token: string, snap: BookSnapshot, answer: unknown): BookSnapshot {
+  noteMarketVersion(token, 'livro', snap.version, isRecord(answer) ? answer.market : undefined);
   return snap;
 }
 
@@ -104,15 +114,16 @@ export async function bookSnapshot(token: string, fresh = false): Promise<BookSn
       const status = typeof f.status === 'number' && f.status !== 0 ? f.status : 0;
       throw new HttpError(status, f.motivo || String(err));
     }
-    return normalizeBookSnapshot(answer, true);
+    return noted(token, normalizeBookSnapshot(answer, true), answer);
   }
+  let raw: unknown;
   const { data } = await requestJson(
     currentApiBase() + centralPaths.orderBook(token, fresh),
     {},
     {
-      parse: (answer) => normalizeBookSnapshot(answer, false),
+      parse: (answer) => normalizeBookSnapshot((raw = answer), false),
       fail: indirectFailure,
     },
   );
-  return data;
+  return noted(token, data, raw);
 }

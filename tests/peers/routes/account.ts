@@ -19,7 +19,7 @@ export interface PeerMarket {
   neg_risk: boolean;
   tick: string;
   condition_id: string;
-  /** Exchange version of the market; absent for an old market. */
+  /** Exchange version of the market; absent for an old market. Told only by `/book` ("version": "v2"), as the exchange does. */
   v?: string;
   /** Fee descriptor as `/clob-markets/` gives it; absent for a market without fees. */
   fd?: unknown;
@@ -460,7 +460,8 @@ export default definePeerModule({
       handle: ({ params, peers }) => {
         const m = [...peers.state.account.markets.values()].find((x) => x.condition_id === params.condition);
         if (!m) return { status: 404, body: { error: 'market not found' } };
-        return { body: { c: m.condition_id, ...(m.v ? { v: m.v } : {}), ...(m.fd !== undefined ? { fd: m.fd } : {}) } };
+        // As the exchange answers: no version field (a version-2 market says so on its /book answer).
+        return { body: { c: m.condition_id, ...(m.fd !== undefined ? { fd: m.fd } : {}) } };
       },
     },
     {

@@ -54,6 +54,7 @@ const load = () =>
     orders: await import('@account/orderRequests'),
     creds: await import('@account/credentials'),
     ctx: await import('@account/signingContext'),
+    hints: await import('@account/marketVersionHints'),
     diag: await import('@app/diag'),
     signed: await import('./sendSignedOrder'),
   }));
@@ -712,21 +713,27 @@ describe('nicknames', () => {
 
 describe('an order refused after its market moved to another exchange version', () => {
   type Arrange = (m: Loaded) => void | (() => void);
-  const toV2 = () => {
+  // The exchange names the version only on the book: the move is seen once the window's book answer says "v2".
+  const movedUnseen = () => {
     peers.state.account.markets.get(TOKEN)!.v = 'v2';
+  };
+  const toV2 = (m: Loaded) => {
+    movedUnseen();
+    m.hints.noteMarketVersion(TOKEN, 'livro', 'v2', CID);
   };
   const cases: [string, string | undefined, Arrange, { de: string; para: string } | null][] = [
     ['refused with a status', 'v1', toV2, { de: 'v1', para: 'v2' }],
     [
       'refused with success false',
       'v1',
-      () => {
-        toV2();
+      (m) => {
+        toV2(m);
         peers.queue('clob', 'POST', '/order', { body: { success: false, errorMsg: 'invalid signature' } });
       },
       { de: 'v1', para: 'v2' },
     ],
     ['a context without a version counts as "v1"', undefined, toV2, { de: 'v1', para: 'v2' }],
+    ['a move the book has not told', 'v1', movedUnseen, null],
     [
       'the version unchanged',
       'v1',
@@ -737,7 +744,7 @@ describe('an order refused after its market moved to another exchange version', 
       'a lookup that finds nothing',
       'v1',
       () => {
-        toV2();
+        movedUnseen();
         peers.queue('clob', 'GET', '/markets-by-token/:t', { status: 404, body: { error: 'market not found' } });
       },
       null,
@@ -746,7 +753,7 @@ describe('an order refused after its market moved to another exchange version', 
       'no answer',
       'v1',
       () => {
-        toV2();
+        movedUnseen();
         const spy = vi.spyOn(globalThis, 'fetch').mockRejectedValueOnce(new TypeError('fetch failed'));
         return () => spy.mockRestore();
       },
@@ -789,7 +796,7 @@ describe('an order refused after its market moved to another exchange version', 
     const versao = await m.ctx.versionOf(TOKEN);
     vault.l2Creds = null;
     const order = await m.orders.signedOrderForCentral(TICKET); // signed from the context the window holds
-    toV2();
+    toV2(m);
     chooseServer();
     await expect(m.rest.sendSignedOrder(TOKEN, versao, order)).rejects.toMatchObject({ name: 'CentralError', status: 400 });
     expect(peers.state.central.lastRefusal).toBe('signature is not the signer’s');

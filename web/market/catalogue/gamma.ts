@@ -4,8 +4,9 @@ import { GAMMA_API_URL } from '@app/endpoints';
 import { requestJson } from '@app/requestJson';
 import { currentApiBase } from '@app/serverChoice';
 import { currentTexts } from '@app/texts';
+import { noteMarketVersion } from '@account/marketVersionHints';
 import { groupEventsByGame } from './games';
-import { eventToMarkets } from './markets';
+import { eventToMarkets, tokenIdsOf } from './markets';
 import { parseCatalogueEvent, parseCatalogueEvents } from './parse';
 import type { CatalogueEvent, EventMarkets } from './types';
 
@@ -34,6 +35,15 @@ function firstEvent(answer: unknown): CatalogueEvent | null {
   return parseCatalogueEvent(answer);
 }
 
+/** Tells signing the version each market record names for its tokens (the exchange's own record names none). */
+function noteCatalogueVersions(events: readonly CatalogueEvent[]): void {
+  for (const e of events) {
+    for (const m of e.markets ?? []) {
+      for (const token of tokenIdsOf(m)) noteMarketVersion(token, 'catalogo', m.version, m.conditionId);
+    }
+  }
+}
+
 async function loadUncached(eventId: string): Promise<EventMarkets> {
   const event = firstEvent(await gammaGet(gammaPaths.events({ id: eventId })));
   if (!event) throw new Error(currentTexts().ladder.eventoNaoEncontrado);
@@ -47,6 +57,7 @@ async function loadUncached(eventId: string): Promise<EventMarkets> {
       // the siblings are a bonus: the event alone still opens
     }
   }
+  noteCatalogueVersions(events);
   const own = String(event.id);
   const fallbackKey = (event.slug ?? '').trim() || own;
   const group = groupEventsByGame(events).find((g) => g.events.some((e) => String(e.id) === own)) ?? {
