@@ -59,4 +59,3 @@ describe('createOrDeriveL2 against a silent exchange', () => {
     expect(vault.l2Creds).toBeNull();
   });
 });
-

@@ -168,7 +168,6 @@ const submit = (d: RelayerDeps, aoMudarEstado?: (s: string) => void) =>
   );
 
 describe('submitWalletBatch', () => {
-
   it.each<[string, Answer[], object, string[]]>([
     [
       'a middle state then confirmed',
