@@ -47,6 +47,8 @@ describe('account flows in the browser', () => {
 
   beforeAll(async () => {
     peers.state.account.markets.set(TOKEN, { neg_risk: true, tick: '0.01', condition_id: `0x${'44'.repeat(32)}`, v: 'v2' });
+    // The exchange names the market's version 2 only on its book answer.
+    peers.state.market.setBook(TOKEN, {});
     page = await shell.openWindow('main', '/');
     page.on('request', (r) => fetched.push(new URL(r.url()).pathname));
     await page.waitForFunction(() => window.accountFixture !== undefined);

@@ -15,14 +15,20 @@ const TOKEN = '77777777777777777771';
 const OPP = '77777777777777777772';
 const COND = `0x${'77'.repeat(32)}`;
 const TITLE = 'Copa — Vencedor · Brasil';
-const CREDS = { key: 'entry-key', secret: 'c2VjcmV0', passphrase: 'entry-pass', funder: FUNDER, signatureType: 2 };
+const CREDS = {
+  key: 'entry-key',
+  secret: 'c2VjcmV0',
+  passphrase: 'entry-pass',
+  funder: FUNDER,
+  signatureType: 2,
+};
 
 let peers: Peers;
 let app: App;
 let page: Page;
 
-function setBook(tick: string) {
-  for (const t of [TOKEN, OPP]) {
+function setBook(tick: string, tokens = [TOKEN, OPP]) {
+  for (const t of tokens) {
     peers.state.market.setBook(t, {
       bids: [{ price: '0.40', size: '1200' }],
       asks: [{ price: '0.45', size: '800' }],
@@ -35,7 +41,12 @@ function setBook(tick: string) {
 beforeAll(async () => {
   peers = await startPeers();
   for (const t of [TOKEN, OPP]) {
-    peers.state.account.markets.set(t, { neg_risk: false, tick: '0.01', condition_id: COND, v: 'v2' });
+    peers.state.account.markets.set(t, {
+      neg_risk: false,
+      tick: '0.01',
+      condition_id: COND,
+      v: 'v2',
+    });
   }
   setBook('0.01');
   peers.state.account.apiKeys.set(SIGNER, {
@@ -56,7 +67,13 @@ beforeAll(async () => {
     localStorage.setItem('velatrix_ladder_session', JSON.stringify({ ordersVisible: true, ordersHeight: 150 }));
   });
   await main.close();
-  const q = new URLSearchParams({ token: TOKEN, opp: OPP, cond: COND, popup: 'true', title: TITLE });
+  const q = new URLSearchParams({
+    token: TOKEN,
+    opp: OPP,
+    cond: COND,
+    popup: 'true',
+    title: TITLE,
+  });
   page = await app.openWindow('entry', `/ladder?${q}`);
   await page.waitForSelector('.gt-row');
   await peers.waitForSocket((s) => s.path === '/ws/market' && s.tokens.has(TOKEN));
@@ -131,12 +148,20 @@ describe('order entry by click', () => {
     const creds = app.shell.vault.l2_creds;
     app.shell.vault.l2_creds = null;
     await mouseDown(0.37);
-    await expect.poll(() => peers.find('central', 'POST', '/order/buy-signed').length, { timeout: 10_000 }).toBe(1);
+    await expect
+      .poll(() => peers.find('central', 'POST', '/order/buy-signed').length, {
+        timeout: 10_000,
+      })
+      .toBe(1);
     expect(peers.state.central.lastRefusal).toBeNull();
     const key = app.shell.vault.signing_key;
     app.shell.vault.signing_key = null;
     await mouseDown(0.36);
-    await expect.poll(() => peers.find('central', 'POST', '/order/buy').length, { timeout: 10_000 }).toBe(1);
+    await expect
+      .poll(() => peers.find('central', 'POST', '/order/buy').length, {
+        timeout: 10_000,
+      })
+      .toBe(1);
     const bare = JSON.parse(peers.find('central', 'POST', '/order/buy')[0].body);
     expect(bare).toMatchObject({ token_id: TOKEN, price: 0.36, side: 'buy' });
     app.shell.vault.l2_creds = creds;
@@ -145,7 +170,9 @@ describe('order entry by click', () => {
 
   it('a tick refusal with the book on a new tick is retried once on the passive side', async () => {
     const before = posts().length;
-    peers.state.account.orderScript.push({ refuse: 'order price invalid tick size' });
+    peers.state.account.orderScript.push({
+      refuse: 'order price invalid tick size',
+    });
     setBook('0.1');
     await mouseDown(0.43);
     await expect.poll(() => posts().length, { timeout: 10_000 }).toBe(before + 2);
@@ -167,4 +194,44 @@ describe('order entry by click', () => {
     await page.clock.runFor(30_000);
     expect(posts().length).toBe(before + 1);
   });
+});
+
+describe('a signing-context lookup that gets no answer', () => {
+  const T = '77777777777777777781';
+  const O = '77777777777777777782';
+  const C = `0x${'78'.repeat(32)}`;
+
+  it('the click ends after 10 s with the order-entry failure and its reason; the next click asks again and sends', async () => {
+    for (const t of [T, O]) peers.state.account.markets.set(t, { neg_risk: false, tick: '0.01', condition_id: C, v: 'v2' });
+    setBook('0.01', [T, O]);
+    let silent = true;
+    peers.override('clob', 'GET', '/neg-risk', () => (silent ? { hang: true } : { body: { neg_risk: false } }));
+    const asked = () => peers.find('clob', 'GET', '/neg-risk').filter((r) => r.query.token_id === T).length;
+    const p = await app.openWindow('silent-lookup', '/settings');
+    await p.clock.install();
+    const q = new URLSearchParams({
+      token: T,
+      opp: O,
+      cond: C,
+      popup: 'true',
+      title: TITLE,
+    });
+    await p.goto(new URL(`/ladder?${q}`, app.url).href);
+    await p.waitForSelector('.gt-row[data-price="0.4"] [data-col="back"]');
+    await expect.poll(asked, { timeout: 15_000 }).toBe(1); // the warm-up's lookup, left hanging
+    const before = posts().length;
+    await p.locator('.gt-row[data-price="0.4"] [data-col="back"]').dispatchEvent('mousedown', { button: 0 });
+    await p.clock.runFor(10_000);
+    await expect
+      .poll(() => p.evaluate(() => document.body.innerText), {
+        timeout: 10_000,
+      })
+      .toMatch(/Erro na Ordem[\s\S]*sem resposta em 10s/);
+    expect(posts().length).toBe(before);
+    silent = false;
+    await p.locator('.gt-row[data-price="0.39"] [data-col="back"]').dispatchEvent('mousedown', { button: 0 });
+    await expect.poll(() => posts().length, { timeout: 10_000 }).toBe(before + 1);
+    expect(asked()).toBe(2);
+    await p.screenshot({ path: `${SHOTS}order-entry-silent-lookup.png` });
+  }, 60_000);
 });

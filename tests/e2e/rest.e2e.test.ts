@@ -49,6 +49,8 @@ beforeAll(async () => {
   await page.evaluate((k) => window.restFixture.armSigningKey(k), KEY.slice(2));
   await page.evaluate(() => window.restFixture.createOrDeriveL2('direct'));
   shell.vault.l2_creds = JSON.stringify({ ...JSON.parse(shell.vault.l2_creds!), funder: FUNDER, signatureType: 1 });
+  // The exchange names a version-2 market only on its book answer, which a ladder reads before it warms up.
+  await page.evaluate((t) => window.restFixture.noteMarketVersion(t, 'livro', 'v2'), TOKEN);
   await page.evaluate((t) => window.restFixture.warmUpSigning([t]), TOKEN);
 }, 120_000);
 afterAll(async () => {

@@ -22,10 +22,10 @@ export function noteMarketVersion(token: string, source: VersionSource, version:
   if (c) hints[source].set(c, v);
 }
 
-/** The book's version of the token or its market, else the catalogue's, else null. */
-export function hintedVersion(token: string, condition?: unknown): string | null {
+/** The book's version of the token or its market, else the catalogue's (or only those of `only`), else null. */
+export function hintedVersion(token: string, condition?: unknown, only?: VersionSource): string | null {
   const c = conditionKey(condition);
-  for (const source of ['livro', 'catalogo'] as const) {
+  for (const source of only ? [only] : (['livro', 'catalogo'] as const)) {
     const v = hints[source].get(token) ?? (c ? hints[source].get(c) : undefined);
     if (v !== undefined) return v;
   }

@@ -133,12 +133,14 @@ describe('clobGet', () => {
 describe('the exchange version', () => {
   type Hints = typeof import('./marketVersionHints');
   let hints: Hints;
+  let book: Record<string, unknown>;
   const OPP = '9876543210';
   // The exchange's public market record, as its v2 client reads it: no version field.
   const listed = { ...clobMarketSample, c: CID };
 
   beforeEach(async () => {
     hints = await import('./marketVersionHints');
+    book = bookSample;
     markets[TOKEN] = { neg_risk: true, condition_id: CID };
     fetchMock.mockImplementation(async (input: string) => {
       const url = new URL(input);
@@ -146,6 +148,7 @@ describe('the exchange version', () => {
         return json(markets[TOKEN].v === undefined ? listed : { ...listed, v: markets[TOKEN].v });
       if (url.pathname.startsWith('/markets-by-token/')) return json({ condition_id: CID });
       if (url.pathname === '/neg-risk') return json({ neg_risk: true });
+      if (url.pathname === '/book') return json(book);
       return json({ minimum_tick_size: 0.01 });
     });
   });
@@ -156,7 +159,8 @@ describe('the exchange version', () => {
   const fromCatalogue = (version: string, token = TOKEN) => hints.noteMarketVersion(token, 'catalogo', version, CID);
 
   it.each<[string, (() => void)[], unknown, string | null]>([
-    ['the market record alone: none', [], undefined, null],
+    ['the market record alone, the book answer naming none: none', [], undefined, null],
+    ['the book answer asked when none is held', [() => (book = v2Book)], undefined, 'v2'],
     ["the book answer's version", [() => fromBook(v2Book)], undefined, 'v2'],
     ["the opposite token's book answer, by the market's condition id", [() => fromBook(v2Book, OPP)], undefined, 'v2'],
     ['a book answer without a version: none', [() => fromBook(bookSample)], undefined, null],

@@ -11,7 +11,7 @@ import { LOOKUP_TIMEOUT_MS } from '@app/fetchWithTimeout';
 import { HttpError } from '@app/httpError';
 import { errorText, isRecord } from '@app/guards';
 import { requestJson, type RequestFailure } from '@app/requestJson';
-import { hintedVersion } from './marketVersionHints';
+import { hintedVersion, noteMarketVersion } from './marketVersionHints';
 import { dropMarketMeta, readMarketMeta, writeMarketMeta, type MarketMeta } from './marketMetaCache';
 import { scrubText } from './scrub';
 import { loadSigningModules } from './signingModules';
@@ -54,15 +54,29 @@ async function listedVersion(token: string): Promise<{ condition: string | null;
   }
 }
 
+/** Asks the token's book when no book answer of the token or its market is held yet; never fails. */
+async function readBookVersion(token: string, condition: string | null): Promise<void> {
+  if (hintedVersion(token, condition, 'livro') !== null) return;
+  try {
+    const book = await clobGet(`/book?token_id=${encodeURIComponent(token)}`);
+    noteMarketVersion(token, 'livro', book.version, book.market);
+  } catch {
+    // No book, no version from it: the catalogue's, if any, is next.
+  }
+}
+
 /**
  * The market's exchange version, or null; never fails. The market record's
  * `v` when it has one; the exchange's public answers carry none, so else the
- * version the book answer or the catalogue record of the token (or of its
- * market) gave this window.
+ * book answer's `version` (the window's snapshot, or the book asked here when
+ * the lookup runs before it), else the catalogue record's of the token or its
+ * market.
  */
 export async function marketVersion(token: string): Promise<string | null> {
   const { condition, v } = await listedVersion(token);
-  return v ?? hintedVersion(token, condition);
+  if (v !== null) return v;
+  await readBookVersion(token, condition);
+  return hintedVersion(token, condition);
 }
 
 export async function fetchSigningContext(token: string): Promise<Required<MarketMeta>> {
