@@ -240,8 +240,11 @@ TEST_F(Update, ACheckAndAReleaseDoNotWaitBehindADripAndExitEndsIt) {
   EXPECT_EQ(r.value("version", ""), "0.1.27") << r;
   EXPECT_LT(r.value("ms", 1e9), 5000) << r;
 
-  // The close comes after the script's answer: a window closing itself may lose it.
-  program.eval("main", "setTimeout(() => window.__velatrixShell.invoke('shell:window.close')); return null;");
+  // A window closing itself may lose its script's answer: the program's end is what is waited for.
+  try {
+    program.eval("main", "setTimeout(() => window.__velatrixShell.invoke('shell:window.close'), 100); return null;");
+  } catch (const std::runtime_error&) {  // NOLINT(bugprone-empty-catch): the answer lost with the window
+  }
   ASSERT_TRUE(program.ended_within(std::chrono::seconds(15)));
   EXPECT_TRUE(WIFEXITED(program.exit_status()) && WEXITSTATUS(program.exit_status()) == 0) << program.exit_status();
 }

@@ -132,6 +132,9 @@ TEST(VaultWindow, AnOlderKeyThatCouldNotBeForgottenIsNamedAndComesBackAfterARest
     ASSERT_TRUE(wait_until(p, "return !!document.querySelector('[data-testid=login-form]');"));
     // The trader's own road: the key typed, "remember" left off, the terms ticked.
     p.type("main", "#settings-key", other);
+    // Keys arrive after the driver answers: all of them before the focus moves.
+    ASSERT_TRUE(wait_until(
+        p, "return document.getElementById('settings-key').value.length === " + std::to_string(other.size()) + ";"));
     EXPECT_EQ(p.eval("main", "return document.querySelector('[data-testid=login-form] input[type=checkbox]').checked;"),
               false);
     EXPECT_EQ(click(p, "label", "Li e aceito os"), true);
