@@ -58,7 +58,7 @@ std::optional<int> int_arg(const json& args, const char* key) {
 int scale_of(Window& w) { return gtk_widget_get_scale_factor(GTK_WIDGET(w.gtk())); }
 
 // The largest side, in logical pixels, of a window at `w`'s scale factor.
-double max_size(Window& w) { return kMaxSurfaceSide / std::max(1, scale_of(w)); }
+int max_size(Window& w) { return kMaxSurfaceSide / std::max(1, scale_of(w)); }
 
 // --- services of the application
 
