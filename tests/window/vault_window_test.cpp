@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "program.h"
 
@@ -97,16 +96,6 @@ TEST(VaultWindow, ARefusedOrFailedRememberIsWhatARestartShows) {
   EXPECT_EQ(invoke(*p, "has_persisted_signing_key"), kFalse);
 }
 
-// Polls a script in the main window until it returns true.
-bool wait_until(Program& p, const std::string& script, int seconds = 30) {
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (std::chrono::steady_clock::now() < until) {
-    if (p.eval("main", script) == true) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return false;
-}
-
 // Clicks the first element matching `selector` whose text is `text`.
 json click(Program& p, const std::string& selector, const std::string& text) {
   return p.eval("main", "const el = [...document.querySelectorAll('" + selector +
@@ -129,23 +118,25 @@ TEST(VaultWindow, AnOlderKeyThatCouldNotBeForgottenIsNamedAndComesBackAfterARest
   {
     Program p({}, false, {{"DBUS_SESSION_BUS_ADDRESS", bare}});
     p.wait_event("first-frame", "main");
-    ASSERT_TRUE(wait_until(p, "return !!document.querySelector('[data-testid=login-form]');"));
+    p.wait_until("main", "return !!document.querySelector('[data-testid=login-form]');");
     // The trader's own road: the key typed, "remember" left off, the terms ticked.
     p.type("main", "#settings-key", other);
     // Keys arrive after the driver answers: all of them before the focus moves.
-    ASSERT_TRUE(wait_until(
-        p, "return document.getElementById('settings-key').value.length === " + std::to_string(other.size()) + ";"));
+    p.wait_until("main", "return document.getElementById('settings-key').value.length === " +
+                             std::to_string(other.size()) + ";");
     EXPECT_EQ(p.eval("main", "return document.querySelector('[data-testid=login-form] input[type=checkbox]').checked;"),
               false);
     EXPECT_EQ(click(p, "label", "Li e aceito os"), true);
-    ASSERT_TRUE(wait_until(p,
-                           "return [...document.querySelectorAll('button')].some((b) => "
-                           "b.textContent.trim() === 'Conectar' && !b.disabled);"));
+    p.wait_until("main",
+                 "return [...document.querySelectorAll('button')].some((b) => "
+                 "b.textContent.trim() === 'Conectar' && !b.disabled);");
     EXPECT_EQ(click(p, "button", "Conectar"), true);
-    EXPECT_TRUE(wait_until(p,
-                           "const t = document.body.innerText; return t.includes('A chave não ficou guardada neste "
-                           "PC') && t.includes(" +
-                               json("(" + unreachable).dump() + ");"))
+    // The notification of a store that did not do as asked, with the store's own words.
+    EXPECT_NO_THROW(p.wait_until("main",
+                                 "const t = document.body.innerText; return t.includes('A chave não ficou guardada "
+                                 "neste PC') && t.includes(" +
+                                     json("(" + unreachable).dump() + ");",
+                                 std::chrono::seconds(30)))
         << p.eval("main", "return document.body.innerText;");
     EXPECT_EQ(invoke(p, "get_signing_key"), (json{{"ok", other}}));
     EXPECT_EQ(invoke(p, "has_persisted_signing_key"), kFalse);
