@@ -23,8 +23,9 @@ Status delete_credential_entry(CredentialEntry& entry) {
 }
 
 Status persist_credential(const Vault& state, std::string_view name, std::string_view value, bool remember) {
+  // Not opened, the entry cannot be written or deleted either way.
   auto entry = credential_entry(state, name);
-  if (!entry.ok()) return remember ? Status(entry.error()) : std::nullopt;
+  if (!entry.ok()) return entry.error();
   if (remember) {
     Status r = entry.value()->set_password(value);
     // An entry that could not be replaced would bring the older secret back
@@ -33,10 +34,9 @@ Status persist_credential(const Vault& state, std::string_view name, std::string
     if (r) (void)delete_credential_entry(*entry.value());
     return r;
   }
-  // Forgetting is best effort: whatever the store says, the caller's answer
-  // does not change.
-  (void)entry.value()->delete_credential();
-  return std::nullopt;
+  // An entry left in place would be loaded as remembered at the next start:
+  // the trader is told, in the store's words.
+  return delete_credential_entry(*entry.value());
 }
 
 std::optional<std::string> text_of(const Status& r) {

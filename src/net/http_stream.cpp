@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 
 namespace velatrix::net {
@@ -24,15 +25,35 @@ struct Transfer {
   std::size_t received = 0;
   bool started = false;
   bool too_long = false;
+  std::optional<std::string> handler_failed;
 
-  void start() {
-    if (started) return;
+  // False when the announced length is over the bound: nothing is started.
+  bool start() {
+    if (started) return true;
     started = true;
     curl_off_t length = -1;
     curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    if (length >= 0 && static_cast<std::uint64_t>(length) > max_body) {
+      too_long = true;
+      return false;
+    }
     if (handlers->start) handlers->start(length >= 0 ? std::optional<std::uint64_t>(length) : std::nullopt);
+    return true;
   }
 };
+
+// No exception may cross curl's C frames: a throwing handler ends the transfer.
+template <typename F>
+bool guarded(Transfer& t, F&& f) {
+  try {
+    return f();
+  } catch (const std::exception& e) {
+    t.handler_failed = e.what();
+  } catch (...) {
+    t.handler_failed = "unknown failure";
+  }
+  return false;
+}
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
@@ -41,10 +62,19 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     t->too_long = true;
     return 0;
   }
-  t->start();
-  t->received += n;
-  if (t->handlers->chunk) t->handlers->chunk(std::string_view(data, n));
-  return n;
+  const bool taken = guarded(*t, [&] {
+    if (!t->start()) return false;
+    t->received += n;
+    if (t->handlers->chunk) t->handlers->chunk(std::string_view(data, n));
+    return true;
+  });
+  return taken ? n : 0;
+}
+
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* t = static_cast<Transfer*>(user);
+  const bool go_on = guarded(*t, [&] { return !(t->handlers->cancelled && t->handlers->cancelled()); });
+  return go_on ? 0 : 1;
 }
 
 bool is_https(const std::string& url) {
@@ -89,22 +119,32 @@ std::optional<std::string> stream_get(const std::string& url, const StreamOption
   curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L);
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connect_timeout.count()));
-  // A stall: under one byte a second for the whole bound.
-  curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(options.stall_timeout.count() / 1000)));
+  // A stall or a drip: under the minimum rate, on average, over the window.
+  curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, std::max(1L, options.min_bytes_per_second));
+  curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(options.rate_window.count())));
+  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(options.total_timeout.count()));
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, on_progress);
+  curl_easy_setopt(e, CURLOPT_XFERINFODATA, &transfer);
+  curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, error);
   if (options.ca_file) curl_easy_setopt(e, CURLOPT_CAINFO, options.ca_file->c_str());
   if (options.ca_dir) curl_easy_setopt(e, CURLOPT_CAPATH, options.ca_dir->c_str());
 
   CURLcode code = curl_easy_perform(e);
-  if (transfer.too_long) return "the body is longer than " + std::to_string(options.max_body_bytes) + " bytes";
+  const std::string too_long = "the body is longer than " + std::to_string(options.max_body_bytes) + " bytes";
+  if (transfer.too_long) return too_long;
+  if (transfer.handler_failed) return "the transfer was ended: " + *transfer.handler_failed;
+  if (code == CURLE_ABORTED_BY_CALLBACK) return std::string("the transfer was cancelled");
   if (code != CURLE_OK) {
     std::string reason = error[0] != '\0' ? error : curl_easy_strerror(code);
     return reason;
   }
-  transfer.start();  // an empty body still starts and ends
+  // An empty body still starts and ends.
+  if (!guarded(transfer, [&] { return transfer.start(); })) {
+    return transfer.handler_failed ? "the transfer was ended: " + *transfer.handler_failed : too_long;
+  }
   return std::nullopt;
 }
 

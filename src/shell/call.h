@@ -14,6 +14,12 @@
 
 namespace velatrix::shell {
 
+// How deep a message's JSON may nest, for calls the bridge takes from pages
+// and for what the shell answers them: far deeper than any the interface
+// makes, and shallow enough that building, copying, writing and freeing one
+// (each recurses once per level) stays far inside a thread's stack.
+inline constexpr int kMaxMessageDepth = 256;
+
 // A call whose arguments came as raw bytes rather than a JSON object.
 struct RawBytes {
   std::vector<std::uint8_t> data;

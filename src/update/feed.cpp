@@ -57,6 +57,24 @@ int days_in(int year, int month) {
 
 FeedRefusal refusal(std::string text) { return FeedRefusal{std::move(text)}; }
 
+struct TooDeep {};
+
+// The document, a discarded value when it is not JSON, or nothing when it
+// nests deeper than kMaxFeedDepth.
+std::optional<nlohmann::json> parse_bounded(std::string_view body) {
+  try {
+    return nlohmann::json::parse(
+        body,
+        [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+          if (depth > kMaxFeedDepth) throw TooDeep{};
+          return true;
+        },
+        false);
+  } catch (const TooDeep&) {
+    return std::nullopt;
+  }
+}
+
 const nlohmann::json* text_field(const nlohmann::json& object, const char* key) {
   auto it = object.find(key);
   return it != object.end() && it->is_string() ? &*it : nullptr;
@@ -146,7 +164,9 @@ bool is_rfc3339(std::string_view s) {
 
 std::variant<std::optional<Offer>, FeedRefusal> read_feed(std::string_view body, std::string_view running,
                                                           std::string_view platform) {
-  auto doc = nlohmann::json::parse(body, nullptr, false);
+  auto parsed = parse_bounded(body);
+  if (!parsed) return refusal("the update feed nests deeper than " + std::to_string(kMaxFeedDepth) + " levels");
+  const nlohmann::json& doc = *parsed;
   if (doc.is_discarded() || !doc.is_object()) return refusal("the update feed is not a JSON object");
   const auto* version_text = text_field(doc, "version");
   if (version_text == nullptr) return refusal("the update feed has no version");

@@ -46,6 +46,11 @@ struct Offer {
   Package package;
 };
 
+// A feed is a flat document; one nested deeper than this is refused while it
+// is read, before a value that deep exists (building, copying, writing and
+// freeing one recurse once per level).
+inline constexpr int kMaxFeedDepth = 64;
+
 // Reads the feed `body` for `platform` ("linux-x86_64"): an offer when its
 // version is above `running`, nothing when it is not, or the reason the
 // check fails.

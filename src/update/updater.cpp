@@ -13,6 +13,11 @@ using shell::Answer;
 constexpr std::size_t kMaxFeedBytes = std::size_t{1} << 20;
 
 const char* const kUnknownRid = "no such update (unknown or released)";
+const char* const kStopped = "the updater has stopped";
+
+// The check's answer carries the feed two levels down ({"ok": {"rawJson": …}}):
+// no deeper than a page's own call may be.
+static_assert(kMaxFeedDepth + 2 <= shell::kMaxMessageDepth);
 
 }  // namespace
 
@@ -35,7 +40,15 @@ std::optional<std::uint64_t> Updater::rid_of(const json& args) const {
   return it->get<std::uint64_t>();
 }
 
+void Updater::stop() { stopped_ = true; }
+
+net::StreamHandlers Updater::stoppable(net::StreamHandlers handlers) const {
+  handlers.cancelled = [this] { return stopped_.load(); };
+  return handlers;
+}
+
 Answer Updater::check() {
+  if (stopped_) return Answer::refuse(kStopped);
   if (settings_.endpoints.empty()) return Answer::refuse("the updater has no feed address");
   std::string error;
   for (const auto& endpoint : settings_.endpoints) {
@@ -49,7 +62,7 @@ Answer Updater::check() {
       }
       body.append(chunk);
     };
-    if (auto failed = fetch_(endpoint, handlers)) {
+    if (auto failed = fetch_(endpoint, stoppable(std::move(handlers)))) {
       error = "could not fetch the update feed: " + *failed;
       continue;
     }
@@ -78,6 +91,7 @@ Answer Updater::check() {
 }
 
 Answer Updater::download(const json& args, const Progress& progress) {
+  if (stopped_) return Answer::refuse(kStopped);
   auto rid = rid_of(args);
   if (!rid) return Answer::refuse("rid must be a number");
   Package package;
@@ -93,14 +107,19 @@ Answer Updater::download(const json& args, const Progress& progress) {
   std::vector<std::uint8_t> bytes;
   net::StreamHandlers handlers;
   handlers.start = [&](std::optional<std::uint64_t> length) {
-    if (length) bytes.reserve(static_cast<std::size_t>(*length));
+    // The fetch refuses a length over its cap before this; a fetch of
+    // another kind is held to the same cap here.
+    static const std::size_t kCap = net::StreamOptions().max_body_bytes;
+    if (length && *length <= kCap) bytes.reserve(static_cast<std::size_t>(*length));
     progress({{"rid", *rid}, {"event", "started"}, {"contentLength", length.value_or(0)}});
   };
   handlers.chunk = [&](std::string_view chunk) {
     bytes.insert(bytes.end(), chunk.begin(), chunk.end());
     progress({{"rid", *rid}, {"event", "progress"}, {"chunkLength", chunk.size()}});
   };
-  if (auto failed = fetch_(package.url, handlers)) return Answer::refuse("could not download the update: " + *failed);
+  if (auto failed = fetch_(package.url, stoppable(std::move(handlers)))) {
+    return Answer::refuse("could not download the update: " + *failed);
+  }
   progress({{"rid", *rid}, {"event", "finished"}});
 
   if (auto bad = verify(bytes, package.signature, std::get<PublicKey>(key))) return Answer::refuse(*bad);
@@ -140,6 +159,16 @@ Answer Updater::release(const json& args) {
   return Answer::reply(nullptr);
 }
 
+Answer guarded(const std::function<Answer()>& job) {
+  try {
+    return job();
+  } catch (const std::exception& e) {
+    return Answer::refuse(std::string("the update job failed: ") + e.what());
+  } catch (...) {
+    return Answer::refuse("the update job failed");
+  }
+}
+
 Worker::Worker()
     : thread_([this] {
         for (;;) {
@@ -151,7 +180,10 @@ Worker::Worker()
             job = std::move(jobs_.front());
             jobs_.pop_front();
           }
-          job();
+          try {
+            job();
+          } catch (...) {  // NOLINT(bugprone-empty-catch): no exception leaves the thread; jobs answer their own
+          }
         }
       }) {}
 

@@ -3,6 +3,7 @@
 // installs it. Each offered update is held under a number (`rid`) until it
 // is released; only verified bytes are kept, in memory.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -45,6 +46,10 @@ class Updater {
   shell::Answer download_and_install(const nlohmann::json& args, const Progress& progress);
   shell::Answer release(const nlohmann::json& args);
 
+  // Ends a running fetch within a second and refuses every later job; the
+  // program stops the updater before its exit clean-up.
+  void stop();
+
   // The fetch of the real network: a streaming HTTPS GET.
   static Fetch https_fetch(net::StreamOptions options);
 
@@ -54,6 +59,7 @@ class Updater {
     std::shared_ptr<const std::vector<std::uint8_t>> verified;
   };
   std::optional<std::uint64_t> rid_of(const nlohmann::json& args) const;
+  net::StreamHandlers stoppable(net::StreamHandlers handlers) const;
 
   shell::UpdaterSettings settings_;
   std::string running_;
@@ -62,9 +68,15 @@ class Updater {
   std::mutex mutex_;
   std::map<std::uint64_t, Held> held_;
   std::uint64_t next_rid_ = 1;
+  std::atomic<bool> stopped_{false};
 };
 
-// One worker thread running posted jobs in order; joined on destruction.
+// Runs one job of the updater at the worker's edge: whatever it throws
+// becomes the job's refusal.
+shell::Answer guarded(const std::function<shell::Answer()>& job);
+
+// One worker thread running posted jobs in order; joined on destruction. A
+// job that throws ends only itself.
 class Worker {
  public:
   Worker();

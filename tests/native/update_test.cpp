@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <sstream>
+#include <thread>
 #include <variant>
 
 #include "https_server.h"
@@ -204,6 +206,52 @@ TEST(UpdateFeed, KeepsVersionAndDateAsWrittenAndRefusesBadDocuments) {
   EXPECT_TRUE(std::holds_alternative<FeedRefusal>(read_feed("<html>", "0.1.26", "linux-x86_64")));
 }
 
+// A feed with `depth` nested arrays at `key`, written as text (a value that
+// deep must not be built to make it).
+std::string nested_feed(const std::string& key, std::size_t depth) {
+  const json doc = {{"version", "0.1.27"}, {"platforms", {{"linux-x86_64", entry("a")}}}};
+  std::string text = doc.dump();
+  text.pop_back();
+  return text + ",\"" + key + "\":" + std::string(depth, '[') + std::string(depth, ']') + "}";
+}
+
+TEST(UpdateFeed, AFeedNestedDeeperThanTheBoundIsRefusedWhileRead) {
+  const std::string refusal = "the update feed nests deeper than 64 levels";
+  struct Case {
+    const char* key;
+    std::size_t depth;
+  };
+  for (const Case& c : {Case{"unknown", 400'000}, Case{"pub_date", 400'000}, Case{"unknown", 65}}) {
+    SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.depth));
+    auto result = read_feed(nested_feed(c.key, c.depth), "0.1.26", "linux-x86_64");
+    auto* refused = std::get_if<FeedRefusal>(&result);
+    ASSERT_NE(refused, nullptr);
+    EXPECT_EQ(refused->text, refusal);
+  }
+  // At the bound (the document's own level counts as 0): read as usual.
+  auto within = read_feed(nested_feed("unknown", 64), "0.1.26", "linux-x86_64");
+  auto* offer = std::get_if<std::optional<Offer>>(&within);
+  ASSERT_TRUE(offer && *offer);
+  EXPECT_EQ((*offer)->package.url, "a");
+}
+
+// --- the worker's edge
+
+TEST(UpdateWorker, AThrowingJobAnswersItsRefusalAndTheNextJobRuns) {
+  shell::Answer thrown = guarded([]() -> shell::Answer { throw std::bad_alloc(); });
+  EXPECT_TRUE(thrown.refused);
+  EXPECT_EQ(thrown.value, "the update job failed: std::bad_alloc");
+  EXPECT_FALSE(guarded([] { return shell::Answer::reply(1); }).refused);
+
+  std::promise<void> ran;
+  {
+    Worker worker;
+    worker.post([] { throw std::runtime_error("escaped"); });
+    worker.post([&] { ran.set_value(); });
+  }
+  EXPECT_EQ(ran.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+}
+
 // --- signatures
 
 class Signatures : public ::testing::Test {
@@ -342,13 +390,77 @@ class Downloads : public ::testing::Test {
     serve("/package", package);
   }
 
-  Updater updater() {
+  Updater updater(net::StreamOptions options = net::StreamOptions::from_environment()) {
     write_text(program, "old program");
     shell::UpdaterSettings settings{{server.base() + "/updates/latest.json"}, key.manifest_key(), "passive"};
     return Updater(settings, "0.1.26", std::make_unique<ExecutableInstaller>(program),
-                   Updater::https_fetch(net::StreamOptions::from_environment()));
+                   Updater::https_fetch(std::move(options)));
+  }
+
+  // The package as published, sent at 64 bytes a second.
+  void drip(const std::string& contents) {
+    PeerResponse dripping{200, contents};
+    dripping.drip_bytes_per_second = 64;
+    serve("/package", dripping);
   }
 };
+
+// A length announced far over the cap is refused before anything is started
+// or reserved; the bytes of a length within it are taken as usual.
+TEST_F(Downloads, AnAnnouncedLengthOverTheCapIsRefusedBeforeAnythingStarts) {
+  publish("p", server.base() + "/package");
+  PeerResponse lying{200, std::string(1000, 'p')};
+  lying.announced_length = "4611686018427387904";
+  serve("/package", lying);
+  Updater u = updater();
+  const json rid = {{"rid", u.check().value["rid"]}};
+  std::vector<json> events;
+  shell::Answer done = u.download(rid, [&](json e) { events.push_back(std::move(e)); });
+  ASSERT_TRUE(done.refused);
+  EXPECT_EQ(done.value, "could not download the update: the body is longer than 536870912 bytes");
+  EXPECT_TRUE(events.empty()) << events.size();
+  EXPECT_EQ(read_text(program), "old program");
+}
+
+// A drip under the minimum rate ends when the rate's window has passed, not
+// when the server is done.
+TEST_F(Downloads, APackageThatDripsIsEndedByTheMinimumRate) {
+  const std::string contents(4000, 'd');  // a minute at 64 bytes a second
+  publish(contents, server.base() + "/package");
+  drip(contents);
+  net::StreamOptions options = net::StreamOptions::from_environment();
+  options.rate_window = std::chrono::seconds(2);
+  Updater u = updater(options);
+  const json rid = {{"rid", u.check().value["rid"]}};
+  const auto start = std::chrono::steady_clock::now();
+  shell::Answer done = u.download(rid, [](const json&) {});
+  const auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_TRUE(done.refused) << done.value;
+  EXPECT_NE(done.value.get<std::string>().find("too slow"), std::string::npos) << done.value;
+  EXPECT_LT(took, std::chrono::seconds(10));
+}
+
+// Stopping the updater (the program's exit) ends a download in progress
+// within a second or so; nothing starts after it.
+TEST_F(Downloads, StopEndsADownloadInProgress) {
+  const std::string contents(4000, 'd');
+  publish(contents, server.base() + "/package");
+  drip(contents);
+  Updater u = updater();
+  const json rid = {{"rid", u.check().value["rid"]}};
+  std::promise<shell::Answer> answered;
+  std::thread job([&] { answered.set_value(u.download(rid, [](const json&) {})); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  u.stop();
+  auto answer = answered.get_future();
+  const bool ended = answer.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  job.join();
+  ASSERT_TRUE(ended);
+  shell::Answer done = answer.get();
+  EXPECT_TRUE(done.refused);
+  EXPECT_EQ(done.value, "could not download the update: the transfer was cancelled");
+  EXPECT_EQ(u.check().value, "the updater has stopped");
+}
 
 TEST_F(Downloads, CheckRepliesWithTheOfferAndFailsOnA404OrNotJson) {
   publish("new program", server.base() + "/package");

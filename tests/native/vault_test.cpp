@@ -173,13 +173,24 @@ TEST_F(VaultTest, ArmWithoutRememberForgetsTheRememberedKey) {
   EXPECT_EQ(store->entries.count("signing-key"), 0U);
 }
 
-TEST_F(VaultTest, ArmWithoutRememberIgnoresEveryForgetFailure) {
-  for (const auto& faults : {FakeStore::Faults{kNoAccess, {}, {}, {}}, FakeStore::Faults{{}, {}, {}, kPlatform}}) {
+// An older entry that stays because forgetting failed would come back at the
+// next start: the arm answers the store's text, for the key and the credentials.
+TEST_F(VaultTest, ArmWithoutRememberAnswersAFailedForget) {
+  struct Case {
+    FakeStore::Faults faults;
+    StoreError said;
+  };
+  for (const Case& c : {Case{{kNoAccess, {}, {}, {}}, kNoAccess}, Case{{{}, {}, {}, kPlatform}, kPlatform}}) {
+    SCOPED_TRACE(c.said.text);
     store->entries["signing-key"] = kKey;
-    store->faults["signing-key"] = faults;
-    EXPECT_EQ(velatrix::arm_signing_key(*vault, kOtherKey, false), std::nullopt);
+    store->entries["l2-creds"] = kCreds;
+    store->faults["signing-key"] = c.faults;
+    store->faults["l2-creds"] = c.faults;
+    EXPECT_EQ(velatrix::arm_signing_key(*vault, kOtherKey, false), c.said.text);
     EXPECT_EQ(velatrix::get_signing_key(*vault), kOtherKey);
     EXPECT_FALSE(velatrix::has_persisted_signing_key(*vault));
+    EXPECT_EQ(velatrix::arm_l2_creds(*vault, kCreds, false), c.said.text);
+    EXPECT_EQ(velatrix::get_l2_creds(*vault), kCreds);
   }
   // Nothing stored: the missing entry is no failure either.
   store->faults.clear();

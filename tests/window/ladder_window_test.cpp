@@ -154,6 +154,12 @@ TEST(ScaledLadderWindow, GeometryAnswersAreTwiceTheLogicalSize) {
   EXPECT_GE(outer["width"].get<int>(), 600);
   json g = program.geometry("ladder-scaled-1");
   EXPECT_EQ(g["width"], 300) << "the window's own size stays logical";
+  // The bound is on the surface, in device pixels: half as many logical ones.
+  json big = program.eval("ladder-scaled-1", std::string(kInvoke) +
+                                                 "try { await shell.invoke('shell:window.set_size', { width: 2049, "
+                                                 "height: 200 }); return 'accepted'; } catch (e) { return e; }");
+  EXPECT_EQ(big,
+            "invalid args `width` for command `shell:window.set_size`: expected a number from -2048 to 2048, got 2049");
 }
 
 }  // namespace

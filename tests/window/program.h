@@ -133,7 +133,7 @@ class Program {
   bool ended_within(std::chrono::milliseconds bound) {
     auto until = std::chrono::steady_clock::now() + bound;
     while (pid_ > 0) {
-      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+      if (waitpid(pid_, &exit_status_, WNOHANG) == pid_) {
         pid_ = -1;
         return true;
       }
@@ -142,6 +142,9 @@ class Program {
     }
     return true;
   }
+
+  // The status waitpid gave once ended_within saw the program end.
+  int exit_status() const { return exit_status_; }
 
   // The program's resident memory, in kB (0 when it cannot be read).
   long resident_kb() const {
@@ -261,6 +264,7 @@ class Program {
   std::filesystem::path home_;
   bool owns_home_ = false;
   pid_t pid_ = -1;
+  int exit_status_ = -1;
   int fd_ = -1;
   int last_id_ = 0;
   std::string buffer_;

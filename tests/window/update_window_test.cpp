@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <optional>
 
 #include "https_server.h"
 #include "program.h"
@@ -64,12 +65,15 @@ class Update : public ::testing::Test {
   std::string package;
   std::mutex mutex;
   std::string served_package;
+  std::optional<PeerResponse> package_response;  // in place of served_package
   std::string feed;
   const test_support::TestCertificates& certificates = test_support::TestCertificates::for_process();
   HttpsServer server{certificates, [this](const PeerRequest& request, const HttpsServer::Responder& respond) {
                        std::lock_guard lock(mutex);
                        if (request.target == "/updates/latest.json") return respond(PeerResponse{200, feed});
-                       if (request.target == "/package") return respond(PeerResponse{200, served_package});
+                       if (request.target == "/package") {
+                         return respond(package_response ? *package_response : PeerResponse{200, served_package});
+                       }
                        respond(PeerResponse{404, "no"});
                      }};
   std::string pubkey;
@@ -166,6 +170,83 @@ TEST_F(Update, ATamperedPackageLeavesTheProgramAsItWas) {
   EXPECT_NE(done.value("refused", "").find("does not match its contents"), std::string::npos) << done;
   EXPECT_EQ(read_bytes(installed), old_bytes);
   EXPECT_EQ(program.eval("main", "return 1 + 1;"), 2);
+}
+
+// A package announcing 4 EiB: refused before anything is reserved, and the
+// program lives on.
+TEST_F(Update, AHugeAnnouncedLengthIsRefusedAndTheProgramLivesOn) {
+  {
+    std::lock_guard lock(mutex);
+    package_response = PeerResponse{200, std::string(4096, 'p')};
+    package_response->announced_length = "4611686018427387904";
+  }
+  Program program({}, true, environment(), installed);
+  program.wait_event("first-frame", "main");
+  nlohmann::json done = program.eval("main", kDownload);
+  EXPECT_EQ(done.value("refused", ""), "could not download the update: the body is longer than 536870912 bytes")
+      << done;
+  EXPECT_EQ(program.eval("main", "return 1 + 1;"), 2);
+}
+
+// A feed under the size cap but 400,000 levels deep, in a key of its own or
+// as its date: the check is refused, and the program lives on.
+TEST_F(Update, ADeeplyNestedFeedIsRefusedAndTheProgramLivesOn) {
+  Program program({}, true, environment(), installed);
+  program.wait_event("first-frame", "main");
+  for (const char* key : {"unknown", "pub_date"}) {
+    SCOPED_TRACE(key);
+    {
+      std::lock_guard lock(mutex);
+      std::string text = feed;
+      text.pop_back();
+      feed = text + ",\"" + key + "\":" + std::string(400'000, '[') + std::string(400'000, ']') + "}";
+    }
+    nlohmann::json r = program.eval("main", R"JS(
+      try { return { ok: await window.__velatrixShell.invoke('shell:updater.check') }; } catch (e) { return { err: e }; }
+    )JS");
+    EXPECT_EQ(r, (nlohmann::json{{"err", "the update feed nests deeper than 64 levels"}}));
+    {
+      std::lock_guard lock(mutex);
+      feed = feed.substr(0, feed.find(std::string(",\"") + key + "\":")) + "}";
+    }
+  }
+  EXPECT_EQ(program.eval("main", "return 1 + 1;"), 2);
+}
+
+// While a package drips at 64 bytes a second, a check and the release of an
+// offer answer at once; closing the program then ends the download and the
+// program exits cleanly.
+TEST_F(Update, ACheckAndAReleaseDoNotWaitBehindADripAndExitEndsIt) {
+  {
+    std::lock_guard lock(mutex);
+    package_response = PeerResponse{200, package};
+    package_response->drip_bytes_per_second = 64;
+  }
+  Program program({}, true, environment(), installed);
+  program.wait_event("first-frame", "main");
+  nlohmann::json r = program.eval("main", R"JS(
+    const shell = window.__velatrixShell;
+    const offer = await shell.invoke('shell:updater.check');
+    let started = false;
+    shell.listen('shell:updater.download', (e) => { if (e.event === 'started') started = true; });
+    window.__dripping = shell.invoke('shell:updater.download', { rid: offer.rid }).then(() => 'done', (e) => String(e));
+    while (!started) await new Promise((r) => setTimeout(r, 50));
+    const t0 = performance.now();
+    const again = await shell.invoke('shell:updater.check');
+    const other = await shell.invoke('shell:updater.check');
+    await shell.invoke('shell:resources.close', { rid: other.rid });
+    return { version: again.version, ms: performance.now() - t0 };
+  )JS");
+  EXPECT_EQ(r.value("version", ""), "0.1.27") << r;
+  EXPECT_LT(r.value("ms", 1e9), 5000) << r;
+
+  // A window closing itself may lose its script's answer: the program's end is what is waited for.
+  try {
+    program.eval("main", "setTimeout(() => window.__velatrixShell.invoke('shell:window.close'), 100); return null;");
+  } catch (const std::runtime_error&) {  // NOLINT(bugprone-empty-catch): the answer lost with the window
+  }
+  ASSERT_TRUE(program.ended_within(std::chrono::seconds(15)));
+  EXPECT_TRUE(WIFEXITED(program.exit_status()) && WEXITSTATUS(program.exit_status()) == 0) << program.exit_status();
 }
 
 }  // namespace

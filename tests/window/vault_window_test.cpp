@@ -2,6 +2,8 @@
 // virtual display, with a real keyring (run-in-keyring.sh) behind it.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -92,6 +94,64 @@ TEST(VaultWindow, ARefusedOrFailedRememberIsWhatARestartShows) {
   auto p = start();
   EXPECT_EQ(invoke(*p, "has_signing_key"), kFalse);
   EXPECT_EQ(invoke(*p, "has_persisted_signing_key"), kFalse);
+}
+
+// Clicks the first element matching `selector` whose text is `text`.
+json click(Program& p, const std::string& selector, const std::string& text) {
+  return p.eval("main", "const el = [...document.querySelectorAll('" + selector +
+                            "')].find((e) => e.textContent.trim() === " + json(text).dump() +
+                            ");\nif (!el) return false;\nel.click();\nreturn true;");
+}
+
+// Arming without remembering while the keyring cannot be reached leaves the
+// older remembered key in place: the arm answers the store's text, the
+// settings page shows it, and the next start brings back that older key.
+TEST(VaultWindow, AnOlderKeyThatCouldNotBeForgottenIsNamedAndComesBackAfterARestart) {
+  const std::string other = "0x" + std::string(64, 'b');
+  const std::string unreachable = "Couldn't access platform secure storage: ";
+  {
+    auto p = start();
+    ASSERT_EQ(invoke(*p, "arm_signing_key", {{"key", kKey}, {"remember", true}}), kNull);
+  }
+  const char* bare = std::getenv("VELATRIX_BARE_BUS_ADDRESS");  // NOLINT(concurrency-mt-unsafe): no thread writes it
+  ASSERT_NE(bare, nullptr) << "run through run-in-keyring.sh";
+  {
+    Program p({}, false, {{"DBUS_SESSION_BUS_ADDRESS", bare}});
+    p.wait_event("first-frame", "main");
+    p.wait_until("main", "return !!document.querySelector('[data-testid=login-form]');");
+    // The trader's own road: the key typed, "remember" left off, the terms ticked.
+    p.type("main", "#settings-key", other);
+    // Keys arrive after the driver answers: all of them before the focus moves.
+    p.wait_until("main", "return document.getElementById('settings-key').value.length === " +
+                             std::to_string(other.size()) + ";");
+    EXPECT_EQ(p.eval("main", "return document.querySelector('[data-testid=login-form] input[type=checkbox]').checked;"),
+              false);
+    EXPECT_EQ(click(p, "label", "Li e aceito os"), true);
+    p.wait_until("main",
+                 "return [...document.querySelectorAll('button')].some((b) => "
+                 "b.textContent.trim() === 'Conectar' && !b.disabled);");
+    EXPECT_EQ(click(p, "button", "Conectar"), true);
+    // The notification of a store that did not do as asked, with the store's own words.
+    EXPECT_NO_THROW(p.wait_until("main",
+                                 "const t = document.body.innerText; return t.includes('A chave não ficou guardada "
+                                 "neste PC') && t.includes(" +
+                                     json("(" + unreachable).dump() + ");",
+                                 std::chrono::seconds(30)))
+        << p.eval("main", "return document.body.innerText;");
+    EXPECT_EQ(invoke(p, "get_signing_key"), (json{{"ok", other}}));
+    EXPECT_EQ(invoke(p, "has_persisted_signing_key"), kFalse);
+
+    json key = invoke(p, "arm_signing_key", {{"key", other}, {"remember", false}});
+    EXPECT_EQ(key["ok"].get<std::string>().rfind(unreachable, 0), 0U) << key;
+    json creds =
+        invoke(p, "arm_l2_creds", {{"creds", R"({"key":"k","secret":"s","passphrase":"p"})"}, {"remember", false}});
+    EXPECT_EQ(creds["ok"].get<std::string>().rfind(unreachable, 0), 0U) << creds;
+  }
+  // What the trader was told: the older key is still stored, and comes back.
+  auto p = start();
+  EXPECT_EQ(invoke(*p, "get_signing_key"), (json{{"ok", kKey}}));
+  EXPECT_EQ(invoke(*p, "has_persisted_signing_key"), kTrue);
+  EXPECT_EQ(invoke(*p, "clear_signing_key"), kNull);
 }
 
 }  // namespace

@@ -259,23 +259,33 @@ TEST_F(Shell, WindowSizesAndPositionsOutsideTheirBoundsAreRefused) {
     const char* refusal;
   };
   const Case cases[] = {
+      // 16384 × 16384 would be a surface of 1 GiB.
+      {"shell:window.set_size", "{ width: 16384, height: 16384 }",
+       "invalid args `width` for command `shell:window.set_size`: expected a number from -4096 to 4096, got 16384"},
+      {"shell:window.set_size", "{ width: 800, height: 4097 }",
+       "invalid args `height` for command `shell:window.set_size`: expected a number from -4096 to 4096, got 4097"},
+      {"shell:window.set_min_size", "{ width: 0, height: 16384 }",
+       "invalid args `height` for command `shell:window.set_min_size`: expected a number from -4096 to 4096, got "
+       "16384"},
+      {"shell:window.create", "{ label: 'ladder-big', url: '/ladder', width: 16384, height: 16384 }",
+       "invalid args `width` for command `shell:window.create`: expected a number from 1 to 4096, got 16384"},
       {"shell:window.set_size", "{ width: 32767, height: 500 }",
-       "invalid args `width` for command `shell:window.set_size`: expected a number from -16384 to 16384, got 32767"},
+       "invalid args `width` for command `shell:window.set_size`: expected a number from -4096 to 4096, got 32767"},
       {"shell:window.set_size", "{ width: 800, height: 1e10 }",
-       "invalid args `height` for command `shell:window.set_size`: expected a number from -16384 to 16384, got "
+       "invalid args `height` for command `shell:window.set_size`: expected a number from -4096 to 4096, got "
        "10000000000"},
       {"shell:window.set_size", "{ width: 4294967297, height: 500 }",
-       "invalid args `width` for command `shell:window.set_size`: expected a number from -16384 to 16384, got "
+       "invalid args `width` for command `shell:window.set_size`: expected a number from -4096 to 4096, got "
        "4294967297"},
       {"shell:window.set_min_size", "{ width: 16385, height: 0 }",
-       "invalid args `width` for command `shell:window.set_min_size`: expected a number from -16384 to 16384, got "
+       "invalid args `width` for command `shell:window.set_min_size`: expected a number from -4096 to 4096, got "
        "16385"},
       {"shell:window.create", "{ label: 'ladder-big', url: '/ladder', width: 32767 }",
-       "invalid args `width` for command `shell:window.create`: expected a number from 1 to 16384, got 32767"},
+       "invalid args `width` for command `shell:window.create`: expected a number from 1 to 4096, got 32767"},
       {"shell:window.create", "{ label: 'ladder-big', url: '/ladder', height: 0 }",
-       "invalid args `height` for command `shell:window.create`: expected a number from 1 to 16384, got 0"},
+       "invalid args `height` for command `shell:window.create`: expected a number from 1 to 4096, got 0"},
       {"shell:window.create", "{ label: 'ladder-big', url: '/ladder', minHeight: 1e10 }",
-       "invalid args `minHeight` for command `shell:window.create`: expected a number from 0 to 16384, got "
+       "invalid args `minHeight` for command `shell:window.create`: expected a number from 0 to 4096, got "
        "10000000000"},
       {"shell:window.create", "{ label: 'ladder-big', url: '/ladder', x: 4294967297, y: 0 }",
        "invalid args `x` for command `shell:window.create`: expected a number from -32767 to 32767, got 4294967297"},

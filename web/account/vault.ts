@@ -29,7 +29,10 @@ const L2CredsRecord = v.looseObject({
   signatureType: v.optional(v.number()),
 });
 
-/** Arms the key; resolves with the credential store's text when remembering failed. */
+/**
+ * Arms the key; resolves with the credential store's text when remembering it
+ * failed, or forgetting the remembered one did.
+ */
 export async function armSigningKey(key: string, remember = false): Promise<string | null> {
   const normalized = normalizeSigningKey(key);
   const reply = await vaultInvoke<string | null | undefined>('arm_signing_key', { key: normalized, remember });

@@ -54,7 +54,9 @@ class Shell final : public App, public DriverHost, public WindowHost, public Ser
               std::make_unique<update::Updater>(context_.manifest.updater, context_.manifest.version,
                                                 std::make_unique<update::ExecutableInstaller>(start_.executable),
                                                 update::Updater::https_fetch(net::StreamOptions::from_environment()));
-          worker_ = std::make_unique<update::Worker>();
+          // Checks have a worker of their own, so none waits behind a download.
+          downloads_ = std::make_unique<update::Worker>();
+          checks_ = std::make_unique<update::Worker>();
         }
         break;
       case Component::process: process_ = true; break;
@@ -79,21 +81,9 @@ class Shell final : public App, public DriverHost, public WindowHost, public Ser
   }
 
   std::optional<std::string> run() {
-    if (!gtk_init_check(nullptr, nullptr)) return std::string("cannot open the display");
-    setup_web_context();
-    driver_ = Driver::from_environment(*this);
-    for (const auto& config : context_.manifest.windows) {
-      std::string error;
-      if (!open_window(config, &error)) return "creating window " + config.label + ": " + error;
-    }
-    if (assembly_.setup) {
-      if (auto err = assembly_.setup(*this)) return "setup failed: " + *err;
-    }
-    ready_ = true;
-    if (driver_) driver_->send_event({{"event", "ready"}});
-    if (windows_.empty()) return std::nullopt;
-    gtk_main();
-    return std::nullopt;
+    auto failed = run_windows();
+    stop_updater();
+    return failed;
   }
 
   // ServiceHost
@@ -208,6 +198,23 @@ class Shell final : public App, public DriverHost, public WindowHost, public Ser
   }
 
  private:
+  std::optional<std::string> run_windows() {
+    if (!gtk_init_check(nullptr, nullptr)) return std::string("cannot open the display");
+    setup_web_context();
+    driver_ = Driver::from_environment(*this);
+    for (const auto& config : context_.manifest.windows) {
+      std::string error;
+      if (!open_window(config, &error)) return "creating window " + config.label + ": " + error;
+    }
+    if (assembly_.setup) {
+      if (auto err = assembly_.setup(*this)) return "setup failed: " + *err;
+    }
+    ready_ = true;
+    if (driver_) driver_->send_event({{"event", "ready"}});
+    if (!windows_.empty()) gtk_main();
+    return std::nullopt;
+  }
+
   void restart_now() {
     std::vector<GtkWidget*> all;
     for (const auto& [label, w] : windows_) all.push_back(GTK_WIDGET(w->gtk()));
@@ -223,8 +230,19 @@ class Shell final : public App, public DriverHost, public WindowHost, public Ser
     gtk_main_quit();
   }
 
-  // The updater's services run on its worker; each answers when its work
-  // is done, after its progress events.
+  // Nothing of the updater may still run (a transfer in curl and OpenSSL)
+  // when the process's exit handlers do: a running fetch ends within a
+  // second, and both workers are joined.
+  void stop_updater() {
+    if (!updater_) return;
+    updater_->stop();
+    downloads_.reset();
+    checks_.reset();
+  }
+
+  // The updater's services run on its workers; each answers when its work
+  // is done, after its progress events. Whatever a job throws becomes its
+  // refusal. A release only drops a held offer: it answers at once.
   bool run_updater(Window& w, Service s, const json& args, const Responder& responder) {
     switch (s) {
       case Service::updater_check:
@@ -238,16 +256,22 @@ class Shell final : public App, public DriverHost, public WindowHost, public Ser
       responder.refuse("the updater is not available");
       return true;
     }
-    worker_->post([this, s, args, label = w.label(), responder] {
+    update::Updater& u = *updater_;
+    if (s == Service::resources_close) {
+      responder.answer(update::guarded([&] { return u.release(args); }));
+      return true;
+    }
+    update::Worker& worker = s == Service::updater_check ? *checks_ : *downloads_;
+    worker.post([this, &u, s, args, label = w.label(), responder] {
       auto progress = [this, &label](json e) { emit(label, event::updater_download, std::move(e)); };
-      update::Updater& u = *updater_;
-      switch (s) {
-        case Service::updater_check: responder.answer(u.check()); break;
-        case Service::updater_download: responder.answer(u.download(args, progress)); break;
-        case Service::updater_install: responder.answer(u.install(args)); break;
-        case Service::updater_download_and_install: responder.answer(u.download_and_install(args, progress)); break;
-        default: responder.answer(u.release(args)); break;
-      }
+      responder.answer(update::guarded([&] {
+        switch (s) {
+          case Service::updater_check: return u.check();
+          case Service::updater_download: return u.download(args, progress);
+          case Service::updater_install: return u.install(args);
+          default: return u.download_and_install(args, progress);
+        }
+      }));
     });
     return true;
   }
@@ -279,7 +303,7 @@ class Shell final : public App, public DriverHost, public WindowHost, public Ser
   std::map<std::string, std::unique_ptr<Window>> windows_;
   StartUp start_;
   std::unique_ptr<update::Updater> updater_;
-  std::unique_ptr<update::Worker> worker_;
+  std::unique_ptr<update::Worker> downloads_, checks_;
   bool opener_ = false, process_ = false, ready_ = false;
   std::unique_ptr<Driver> driver_;
 };

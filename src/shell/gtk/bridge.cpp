@@ -17,10 +17,8 @@ namespace {
 
 using nlohmann::json;
 
-// Far deeper than any call the interface makes; a deeper one is refused
-// while it is read, before a value that deep exists (building, copying and
-// freeing one recurses once per level).
-constexpr int kMaxCallDepth = 256;
+// A deeper call is refused while it is read, before a value that deep exists.
+constexpr int kMaxCallDepth = kMaxMessageDepth;
 
 struct TooDeep {};
 

@@ -20,10 +20,11 @@ namespace {
 
 using nlohmann::json;
 
-// Bounds of what a page may ask of a window, in logical pixels: far beyond
-// any screen, and small enough that the toolkit never allocates for a size
-// no screen can show.
-constexpr double kMaxSize = 16384;
+// Bounds of what a page may ask of a window. A side is at most 4096 device
+// pixels (a 4K screen's width and more), so one window surface stays at
+// 64 MiB or under; in logical pixels that is 4096 over the scale factor.
+// Positions are in logical pixels, the window system's own range.
+constexpr int kMaxSurfaceSide = 4096;
 constexpr double kMaxPosition = 32767;
 
 // The refusal for a number in `args[key]` that is not finite or lies outside
@@ -56,12 +57,17 @@ std::optional<int> int_arg(const json& args, const char* key) {
 
 int scale_of(Window& w) { return gtk_widget_get_scale_factor(GTK_WIDGET(w.gtk())); }
 
+// The largest side, in logical pixels, of a window at `w`'s scale factor.
+int max_size(Window& w) { return kMaxSurfaceSide / std::max(1, scale_of(w)); }
+
 // --- services of the application
 
 Answer create_window(ServiceHost& host, Window& caller, const json& args) {
   constexpr std::string_view kName = "shell:window.create";
-  auto refusal = first_out_of_range(args, {"width", "height"}, kName, 1, kMaxSize);
-  if (!refusal) refusal = first_out_of_range(args, {"minWidth", "minHeight"}, kName, 0, kMaxSize);
+  // The new window opens at its caller's scale factor.
+  const double most = max_size(caller);
+  auto refusal = first_out_of_range(args, {"width", "height"}, kName, 1, most);
+  if (!refusal) refusal = first_out_of_range(args, {"minWidth", "minHeight"}, kName, 0, most);
   if (!refusal) refusal = first_out_of_range(args, {"x", "y"}, kName, -kMaxPosition, kMaxPosition);
   WindowConfig c;
   auto text = [&](const char* key) -> std::optional<std::string> {
@@ -147,7 +153,8 @@ Answer set_title(ServiceHost&, Window& w, const json& args) {
 }
 
 Answer set_size(ServiceHost&, Window& w, const json& args) {
-  if (auto refusal = first_out_of_range(args, {"width", "height"}, "shell:window.set_size", -kMaxSize, kMaxSize)) {
+  const double most = max_size(w);
+  if (auto refusal = first_out_of_range(args, {"width", "height"}, "shell:window.set_size", -most, most)) {
     return Answer::refuse(*refusal);
   }
   auto width = int_arg(args, "width"), height = int_arg(args, "height");
@@ -159,7 +166,8 @@ Answer set_size(ServiceHost&, Window& w, const json& args) {
 }
 
 Answer set_min_size(ServiceHost&, Window& w, const json& args) {
-  if (auto refusal = first_out_of_range(args, {"width", "height"}, "shell:window.set_min_size", -kMaxSize, kMaxSize)) {
+  const double most = max_size(w);
+  if (auto refusal = first_out_of_range(args, {"width", "height"}, "shell:window.set_min_size", -most, most)) {
     return Answer::refuse(*refusal);
   }
   auto width = int_arg(args, "width"), height = int_arg(args, "height");

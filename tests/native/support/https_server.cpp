@@ -1,10 +1,12 @@
 #include "https_server.h"
 
+#include <algorithm>
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
+#include <chrono>
 #include <thread>
 #include <utility>
 
@@ -57,6 +59,10 @@ struct HttpsServer::Impl : std::enable_shared_from_this<HttpsServer::Impl> {
       });
       co_await pronto->async_wait(asio::redirect_error(asio::use_awaitable, ec));
 
+      if (resposta->announced_length || resposta->drip_bytes_per_second > 0) {
+        if (!co_await write_in_pieces(stream, *resposta, pedido.version()) || !pedido.keep_alive()) co_return;
+        continue;
+      }
       http::response<http::string_body> saida{static_cast<http::status>(resposta->status), pedido.version()};
       saida.set(http::field::content_type, "application/json");
       saida.keep_alive(pedido.keep_alive());
@@ -70,6 +76,34 @@ struct HttpsServer::Impl : std::enable_shared_from_this<HttpsServer::Impl> {
       co_await http::async_write(stream, saida, asio::redirect_error(asio::use_awaitable, ec));
       if (ec || !pedido.keep_alive()) co_return;
     }
+  }
+
+  // The head with the announced length, then the body in pieces (at the drip
+  // rate when one is set). False when the connection is to close.
+  template <typename Stream>
+  asio::awaitable<bool> write_in_pieces(Stream& stream, const PeerResponse& r, unsigned version) {
+    boost::system::error_code ec;
+    http::response<http::empty_body> head{static_cast<http::status>(r.status), version};
+    head.set(http::field::content_type, "application/octet-stream");
+    for (const auto& [nome, valor] : r.headers) head.set(nome, valor);
+    head.set(http::field::content_length, r.announced_length.value_or(std::to_string(r.body.size())));
+    http::response_serializer<http::empty_body> serializer{head};
+    co_await http::async_write_header(stream, serializer, asio::redirect_error(asio::use_awaitable, ec));
+    if (ec) co_return false;
+    const std::size_t piece = r.drip_bytes_per_second > 0 ? std::max<std::size_t>(1, r.drip_bytes_per_second / 10)
+                                                          : std::max<std::size_t>(1, r.body.size());
+    asio::steady_timer pause(io);
+    for (std::size_t at = 0; at < r.body.size(); at += piece) {
+      const std::size_t n = std::min(piece, r.body.size() - at);
+      co_await asio::async_write(stream, asio::buffer(r.body.data() + at, n),
+                                 asio::redirect_error(asio::use_awaitable, ec));
+      if (ec) co_return false;
+      if (r.drip_bytes_per_second > 0) {
+        pause.expires_after(std::chrono::milliseconds(100));
+        co_await pause.async_wait(asio::redirect_error(asio::use_awaitable, ec));
+      }
+    }
+    co_return !r.announced_length || *r.announced_length == std::to_string(r.body.size());
   }
 
   asio::awaitable<void> aceitar() {

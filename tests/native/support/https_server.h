@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>  // before Boost.Asio, whose awaitable uses std::exchange without it
 #include <vector>
@@ -24,6 +25,12 @@ struct PeerResponse {
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers;  // extra fields ("Location", …)
   bool no_length = false;                                    // chunked: the body goes without a Content-Length
+  // The Content-Length sent in place of the body's own; the connection
+  // closes after the body when they differ.
+  std::optional<std::string> announced_length;
+  // When set, the body goes out at this many bytes a second, a tenth of it
+  // every 100 ms, until it is all sent or the client goes.
+  std::size_t drip_bytes_per_second = 0;
 };
 
 // An HTTPS/1.1 server on 127.0.0.1 (keep-alive, one coroutine per connection,
