@@ -76,8 +76,7 @@ export async function openLadderWindow(url: string, token: string, options: Open
   let labels: string[];
   try {
     m = await import('../shellBridge');
-    const listed: unknown = await m.shellWindow.list();
-    labels = Array.isArray(listed) ? listed.filter((l): l is string => typeof l === 'string') : [];
+    labels = await m.shellWindow.list();
   } catch {
     return;
   }
