@@ -29,7 +29,7 @@ beforeEach(() => {
 });
 afterEach(() => vi.unstubAllEnvs());
 
-const nodeSocket = (url: string) => new NodeWebSocket(url) as unknown as BookSocket;
+const nodeSocket = (url: string): BookSocket => new NodeWebSocket(url);
 
 const load = () =>
   loadAgainstPeers(peers, async () => ({
