@@ -80,6 +80,19 @@ describe('trade history', () => {
   });
 });
 
+describe('a data-API answer the history cannot read', () => {
+  it.each([
+    ['a page that is not JSON', { body: '<html>busy</html>' }, /JSON/],
+    ['an answer that never comes', { drop: true }, /./],
+  ])('%s fails the load with its reason', async (_case, answer, motivo) => {
+    const m = await load();
+    peers.queue('data', 'GET', '/v2/trades', answer);
+    expect(await m.loadTradeHistory(COND)).toBeNull();
+    const [logged] = diagData(m.buildDiagnosticsDump(), 'volume.historico.falhou') as { motivo: string }[];
+    expect(logged.motivo).toMatch(motivo);
+  });
+});
+
 describe("the store's volume on a live stream", () => {
   it("ends with the peer's trades counted once across a history load", async () => {
     const m = await load();
