@@ -18,8 +18,9 @@ const OPEN_FAILED = 'Falha ao abrir janela da ladder';
 
 const isNumber = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v);
 
-// Labels this page asked the shell for; a failure is written once, whether the
-// shell refuses the call, sends its failure event, or both.
+// Labels this page has asked the shell for and not yet heard back about; a
+// failure is written once, whether the shell refuses the call, sends its
+// failure event, or both. A label leaves once its window is open or failed.
 const pendingCreates = new Set<string>();
 let failureListener: Promise<void> | undefined;
 
@@ -94,6 +95,7 @@ export async function openLadderWindow(url: string, token: string, options: Open
   pendingCreates.add(label);
   try {
     await m.shellWindow.create(ladderWindowOptions(label, url, options, isMac()));
+    pendingCreates.delete(label);
   } catch (e) {
     reportOpenFailure(label, e);
   }
