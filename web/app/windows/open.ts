@@ -3,7 +3,7 @@ import { isDesktopShell } from '../shell';
 import type { WindowOptions } from '../shellBridge';
 import { ladderUrl, newLadderLabel } from './address';
 import { isMac, rememberLadderTokenSync } from './current';
-import { LADDER_MIN_HEIGHT, LADDER_MIN_WIDTH, type Point } from './operations';
+import { LADDER_MIN_HEIGHT, LADDER_MIN_WIDTH, nextWindowPosition, type Point } from './operations';
 import { findLadderWindow, pruneLadderRegistry, registerLadderWindow } from './registry';
 import { readLadderSession } from './session';
 
@@ -115,6 +115,12 @@ function openInBrowser(url: string, token: string, options: OpenLadderOptions) {
 export function openLadderTarget(target: LadderTarget, position?: Point): Promise<void> {
   if (!target.tokenId) return Promise.resolve();
   return openLadderWindow(ladderUrl(target), target.tokenId, { title: target.title, x: position?.x, y: position?.y });
+}
+
+/** Opens the target's ladder in a window of its own beside this one (where the shell cannot tell, where it places it). */
+export async function openLadderBeside(target: LadderTarget): Promise<void> {
+  if (!target.tokenId) return;
+  await openLadderTarget(target, await nextWindowPosition());
 }
 
 /** Shows the target's ladder in this window, which keeps its label. */
