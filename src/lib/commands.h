@@ -36,7 +36,4 @@ Answer book_reiniciar_janela(std::string_view window, CentralDoBook* central);
 // the call's responder from a worker thread.
 void book_foto(shell::Call call, CentralDoBook* central);
 
-// The answer of a command whose body has not been built yet.
-Answer not_built(std::string_view command);
-
 }  // namespace velatrix::commands

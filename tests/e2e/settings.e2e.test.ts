@@ -235,6 +235,25 @@ describe('the ready wallet', () => {
     await expectToast(p, /Não deu pra salvar o nickname[\s\S]*apelido recusado/);
   });
 
+  it('Enter, then leaving the page: its 3 s wait no longer moves the trader, back on the page or not', async () => {
+    armReady();
+    peers.override('central', 'POST', '/nickname', () => ({ hang: true }));
+    const p = await openSettings(TERMS);
+    await p.getByRole('tab', { name: 'Carteira' }).click();
+    await p.getByTestId('ready-view').waitFor();
+    await p.clock.install();
+    await p.clock.pauseAt((await p.evaluate(() => Date.now())) + 1_000);
+    await p.getByRole('button', { name: 'Entrar no Velatrix' }).click();
+    await p.getByRole('button', { name: 'Entrando…' }).waitFor();
+    await p.getByRole('button', { name: 'Voltar aos mercados' }).click();
+    await expect.poll(() => new URL(p.url()).pathname).toBe('/markets');
+    await p.evaluate(() => history.back());
+    await expect.poll(() => new URL(p.url()).pathname).toBe('/settings');
+    await p.clock.runFor(3_100);
+    await p.waitForTimeout(300);
+    expect(new URL(p.url()).pathname).toBe('/settings');
+  });
+
   it('Forget returns to the login form and clears the terms; a failing forget tells nothing', async () => {
     armReady();
     app.shell.credentialStore.set('signing-key', KEY);

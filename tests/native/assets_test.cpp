@@ -6,6 +6,7 @@
 
 #include <brotli/encode.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,22 @@ TEST(EmbeddedInterface, StartPageHashCoversItsOneInlineScript) {
   size_t script_src = csp.find("script-src 'self' ");
   ASSERT_NE(script_src, std::string::npos);
   EXPECT_EQ(csp.substr(script_src, csp.find(';', script_src) - script_src).find("unsafe"), std::string::npos);
+}
+
+TEST(EmbeddedInterface, EveryAddressTheStartPageLinksIsInTheTable) {
+  EmbeddedAssetSet set = manifest::embedded_assets();
+  std::string page = *decompress(*find_asset(set, "/index.html"));
+  std::vector<std::string> linked;
+  for (const char* attribute : {"href=\"/", "src=\"/"}) {
+    const std::string open(attribute);
+    for (size_t at = page.find(open); at != std::string::npos; at = page.find(open, at + 1)) {
+      size_t start = at + open.size() - 1, end = page.find('"', start);
+      linked.push_back(page.substr(start, end - start));
+    }
+  }
+  EXPECT_NE(std::find(linked.begin(), linked.end(), "/favicon.svg"), linked.end());
+  // An address missing from the table would be answered with the start page itself.
+  for (const auto& path : linked) EXPECT_NE(find_asset(set, path), nullptr) << path;
 }
 
 }  // namespace

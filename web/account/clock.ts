@@ -4,9 +4,11 @@
  * answer would break signing for the window's life: only a successful answer
  * with a plausible time is taken.
  */
+import { clobPaths } from '@app/apiPaths';
 import { CLOB_REST_URL } from '@app/endpoints';
 import { logDiag } from '@app/diag';
-import { fetchWithTimeout, LOOKUP_TIMEOUT_MS } from '@app/fetchWithTimeout';
+import { LOOKUP_TIMEOUT_MS } from '@app/fetchWithTimeout';
+import { requestJson, type RequestFailure } from '@app/requestJson';
 
 // 2020-01-01: no honest exchange clock answers earlier than this.
 const EARLIEST_PLAUSIBLE = 1_577_836_800;
@@ -17,22 +19,33 @@ function localSeconds(): number {
   return Math.floor(Date.now() / 1000);
 }
 
+/** The exchange's time from its answer, a number or a text of one (quotes dropped); throws when it is not plausible. */
+function readServerTime(answer: unknown): number {
+  const value =
+    typeof answer === 'number' ? answer : typeof answer === 'string' ? Number(answer.trim().replace(/"/g, '')) : Number.NaN;
+  if (Number.isFinite(value) && value > EARLIEST_PLAUSIBLE) return value;
+  throw new Error(`not an exchange time: ${String(JSON.stringify(answer)).slice(0, 40)}`);
+}
+
+function refused(failure: RequestFailure): Error {
+  // No answer at all is not the exchange refusing: only an answer is logged.
+  if (failure.kind !== 'network') logDiag('relogio.recusado', { status: failure.status, motivo: failure.message.slice(0, 60) });
+  return new Error(failure.message);
+}
+
 /** The exchange's unix seconds, or null when it gave no usable answer. */
 export async function fetchServerTime(): Promise<number | null> {
-  let status = 0;
-  let body = '';
   try {
     // Bounded: a derivation and the warm-up wait on this answer.
-    const res = await fetchWithTimeout(`${CLOB_REST_URL}/time`, {}, LOOKUP_TIMEOUT_MS);
-    status = res.status;
-    body = await res.text();
-    const value = Number(body.trim().replace(/"/g, ''));
-    if (res.ok && Number.isFinite(value) && value > EARLIEST_PLAUSIBLE) return value;
+    const { data } = await requestJson(
+      CLOB_REST_URL + clobPaths.time(),
+      {},
+      { parse: readServerTime, fail: refused, timeoutMs: LOOKUP_TIMEOUT_MS },
+    );
+    return data;
   } catch {
     return null;
   }
-  logDiag('relogio.recusado', { status, corpo: body.slice(0, 60) });
-  return null;
 }
 
 /** Sets the offset once; a failed answer leaves it unset for a later try. */

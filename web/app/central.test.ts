@@ -223,6 +223,8 @@ describe('adaptCentralPosition', () => {
       { size: 12.5, cur_price: 0.4, initial_value: 5, cash_pnl: 1, asset: 'x' },
     ],
     [{ current_size: 'abc' }, { size: 0 }],
+    [{ current_size: '12abc' }, { size: 0 }],
+    [{ current_size: '' }, { size: 0 }],
     [{ current_size: 3 }, { size: 3 }],
   ])('%j gains the version-1 names', (row, added) => {
     expect(adaptCentralPosition(row)).toMatchObject(added);

@@ -1,4 +1,4 @@
-import { isRecord } from './guards';
+import { isRecord, toNumber } from './guards';
 
 /** One page of a data-API list. */
 export interface DataApiPage {
@@ -47,8 +47,8 @@ export async function fetchPaged(
 /** Adds the version-1 field names to a version-2 position row. */
 export function adaptCentralPosition<T>(row: T): T {
   if (!isRecord(row)) return row;
-  const raw = row.current_size;
-  const n = typeof raw === 'string' ? Number.parseFloat(raw) : Number(raw);
+  // A text is read whole: "12abc" is no size.
+  const n = toNumber(row.current_size);
   return {
     ...row,
     size: Number.isFinite(n) ? n : 0,

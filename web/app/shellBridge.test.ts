@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { isDesktopShell, shellInvoke, vaultInvoke } from './shell';
-import { SHELL_EVENTS, shellWindow, type ShellBridge } from './shellBridge';
+import { SHELL_EVENTS, appVersion, shellWindow, updater, type ShellBridge } from './shellBridge';
 
 function installBridge(answer: (name: string, args: unknown) => Promise<unknown>) {
   const calls: Array<[string, unknown]> = [];
@@ -57,5 +57,28 @@ describe('calling the native side', () => {
     const spy = vi.fn();
     await expect(shellInvoke('has_signing_key').then(spy)).rejects.toThrow('desktop shell not present');
     expect(spy).not.toHaveBeenCalled();
+  });
+
+  const offer = { version: '0.1.27', currentVersion: '0.1.26', date: null, body: 'notas', rawJson: {}, rid: 3 };
+  // Each service's reply is read by its record; one that does not fit rejects with a text, as a refusal does.
+  it.each<[string, () => Promise<unknown>, unknown, unknown]>([
+    ['shell:window.inner_size', () => shellWindow.innerSize(), { width: 560, height: 1000 }, { width: 560 }],
+    ['shell:window.outer_size', () => shellWindow.outerSize(), { width: 560, height: 1000 }, { width: '560', height: 1000 }],
+    ['shell:window.outer_position', () => shellWindow.outerPosition(), { x: -8, y: 0 }, null],
+    ['shell:window.scale_factor', () => shellWindow.scaleFactor(), 2, 0],
+    ['shell:window.list', () => shellWindow.list(), ['main', 'ladder-1'], ['main', 1]],
+    ['shell:app.version', () => appVersion(), '0.1.26', 26],
+    ['shell:updater.check', () => updater.check(), offer, { version: '0.1.27', currentVersion: '0.1.26' }],
+    ['shell:updater.check', () => updater.check(), null, []],
+    ['shell:window.set_focus', () => shellWindow.setFocus(), null, true],
+    ['shell:updater.install', () => updater.install(3), null, {}],
+  ])('%s: a fitting reply resolves as its record, a malformed one rejects with a text', async (name, call, good, bad) => {
+    let reply = good;
+    installBridge(async () => reply);
+    await expect(call()).resolves.toEqual(good);
+    reply = bad;
+    const refusal = await call().catch((e: unknown) => e);
+    expect(typeof refusal).toBe('string');
+    expect(refusal).toMatch(new RegExp(`^unexpected reply of \`${name}\`: `));
   });
 });

@@ -1,8 +1,12 @@
 /**
  * The page side of the native shell's bridge. The shell injects
  * `window.__velatrixShell` at document start; this module is the only code
- * that touches it.
+ * that touches it. Every answer of the shell's own services is read through
+ * its record's schema below; an answer that does not fit rejects the call the
+ * way a refusal does, with a plain text.
  */
+import * as v from 'valibot';
+
 export type Unlisten = () => void;
 
 export interface ShellBridge {
@@ -39,6 +43,17 @@ export function currentLabel(): string {
   return bridge().label;
 }
 
+/** Calls a shell service and reads its reply by `schema`; a reply that does not fit rejects with a text. */
+async function call<T>(name: string, args: Record<string, unknown>, schema: v.GenericSchema<unknown, T>): Promise<T> {
+  const read = v.safeParse(schema, await invoke(name, args));
+  if (read.success) return read.output;
+  throw `unexpected reply of \`${name}\`: ${v.summarize(read.issues)}`;
+}
+
+/** The reply of a service that answers nothing but its success. */
+const Done = v.null();
+const Finite = v.pipe(v.number(), v.finite());
+
 // ---- the shell's own services (granted by the manifest to "main" and "ladder-*")
 
 /** Events the shell sends to a window about itself. */
@@ -67,12 +82,23 @@ export interface PendingUpdate {
   rid: number;
 }
 
+const PendingUpdateReply: v.GenericSchema<unknown, PendingUpdate | null> = v.nullable(
+  v.object({
+    version: v.string(),
+    currentVersion: v.string(),
+    date: v.nullable(v.string()),
+    body: v.nullable(v.string()),
+    rawJson: v.unknown(),
+    rid: Finite,
+  }),
+);
+
 /** The updater's services; each rejects with the shell's text. */
 export const updater = {
-  check: () => invoke('shell:updater.check') as Promise<PendingUpdate | null>,
-  download: (rid: number) => invoke('shell:updater.download', { rid }) as Promise<null>,
-  install: (rid: number) => invoke('shell:updater.install', { rid }) as Promise<null>,
-  release: (rid: number) => invoke('shell:resources.close', { rid }) as Promise<null>,
+  check: () => call('shell:updater.check', {}, PendingUpdateReply),
+  download: (rid: number) => call('shell:updater.download', { rid }, Done),
+  install: (rid: number) => call('shell:updater.install', { rid }, Done),
+  release: (rid: number) => call('shell:resources.close', { rid }, Done),
 };
 
 export interface PhysicalSize {
@@ -84,6 +110,11 @@ export interface PhysicalPosition {
   x: number;
   y: number;
 }
+
+const PhysicalSizeReply: v.GenericSchema<unknown, PhysicalSize> = v.object({ width: Finite, height: Finite });
+const PhysicalPositionReply: v.GenericSchema<unknown, PhysicalPosition> = v.object({ x: Finite, y: Finite });
+const LabelsReply = v.array(v.string());
+const ScaleFactorReply = v.pipe(Finite, v.gtValue(0));
 
 export interface WindowCreateFailed {
   label: string;
@@ -117,30 +148,29 @@ const on = (label?: string) => (label === undefined ? {} : { label });
 
 /** Window operations; each acts on the calling window unless a label is given. */
 export const shellWindow = {
-  create: (options: WindowOptions) => invoke('shell:window.create', { ...options }) as Promise<null>,
-  list: () => invoke('shell:window.list') as Promise<string[]>,
-  setFocus: (label?: string) => invoke('shell:window.set_focus', on(label)) as Promise<null>,
-  close: (label?: string) => invoke('shell:window.close', on(label)) as Promise<null>,
-  minimize: (label?: string) => invoke('shell:window.minimize', on(label)) as Promise<null>,
-  setTitle: (title: string, label?: string) => invoke('shell:window.set_title', { title, ...on(label) }) as Promise<null>,
+  create: (options: WindowOptions) => call('shell:window.create', { ...options }, Done),
+  list: () => call('shell:window.list', {}, LabelsReply),
+  setFocus: (label?: string) => call('shell:window.set_focus', on(label), Done),
+  close: (label?: string) => call('shell:window.close', on(label), Done),
+  minimize: (label?: string) => call('shell:window.minimize', on(label), Done),
+  setTitle: (title: string, label?: string) => call('shell:window.set_title', { title, ...on(label) }, Done),
   setSize: (width: number, height: number, label?: string) =>
-    invoke('shell:window.set_size', { width, height, ...on(label) }) as Promise<null>,
+    call('shell:window.set_size', { width, height, ...on(label) }, Done),
   setMinSize: (width: number, height: number, label?: string) =>
-    invoke('shell:window.set_min_size', { width, height, ...on(label) }) as Promise<null>,
-  setAlwaysOnTop: (onTop: boolean, label?: string) =>
-    invoke('shell:window.set_always_on_top', { onTop, ...on(label) }) as Promise<null>,
-  innerSize: (label?: string) => invoke('shell:window.inner_size', on(label)) as Promise<PhysicalSize>,
-  outerPosition: (label?: string) => invoke('shell:window.outer_position', on(label)) as Promise<PhysicalPosition>,
-  outerSize: (label?: string) => invoke('shell:window.outer_size', on(label)) as Promise<PhysicalSize>,
-  scaleFactor: (label?: string) => invoke('shell:window.scale_factor', on(label)) as Promise<number>,
-  startDragging: () => invoke('shell:window.start_dragging') as Promise<null>,
+    call('shell:window.set_min_size', { width, height, ...on(label) }, Done),
+  setAlwaysOnTop: (onTop: boolean, label?: string) => call('shell:window.set_always_on_top', { onTop, ...on(label) }, Done),
+  innerSize: (label?: string) => call('shell:window.inner_size', on(label), PhysicalSizeReply),
+  outerPosition: (label?: string) => call('shell:window.outer_position', on(label), PhysicalPositionReply),
+  outerSize: (label?: string) => call('shell:window.outer_size', on(label), PhysicalSizeReply),
+  scaleFactor: (label?: string) => call('shell:window.scale_factor', on(label), ScaleFactorReply),
+  startDragging: () => call('shell:window.start_dragging', {}, Done),
 };
 
 /** Hands an address to the system browser; refused outside the opener's scope. */
-export const openUrl = (url: string) => invoke('shell:opener.open_url', { url }) as Promise<null>;
+export const openUrl = (url: string) => call('shell:opener.open_url', { url }, Done);
 
 /** Restarts the application. */
-export const restartApp = () => invoke('shell:process.restart') as Promise<null>;
+export const restartApp = () => call('shell:process.restart', {}, Done);
 
 /** The application's version ("0.1.26"). */
-export const appVersion = () => invoke('shell:app.version') as Promise<string>;
+export const appVersion = () => call('shell:app.version', {}, v.string());

@@ -88,6 +88,16 @@ export function SettingsPage() {
   const funderRef = useRef<string | null>(null);
   const entered = useRef(false);
   const keyInput = useRef<HTMLInputElement>(null);
+  // Enter's wait belongs to the page: once the trader has left it, nothing moves them on.
+  const shown = useRef(true);
+  const enterWait = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  useEffect(() => {
+    shown.current = true;
+    return () => {
+      shown.current = false;
+      clearTimeout(enterWait.current);
+    };
+  }, []);
   const setFunder = (f: string | null) => {
     funderRef.current = f;
     setFunderState(f);
@@ -221,8 +231,10 @@ export function SettingsPage() {
       () => undefined,
       (e: unknown) => void fail(t.avisos.semNickname, e),
     );
-    const waited = new Promise<void>((resolve) => setTimeout(resolve, ENTER_WAIT_MS));
-    void Promise.race([bound, waited]).then(() => navigate('/markets'));
+    const waited = new Promise<void>((resolve) => (enterWait.current = setTimeout(resolve, ENTER_WAIT_MS)));
+    void Promise.race([bound, waited]).then(() => {
+      if (shown.current) void navigate('/markets');
+    });
   }
 
   async function forget() {

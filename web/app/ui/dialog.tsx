@@ -1,5 +1,6 @@
 import * as DialogPrimitive from '@radix-ui/react-dialog';
 import type { ComponentProps, HTMLAttributes } from 'react';
+import { useTexts } from '../texts';
 import { cn } from './cn';
 import { CrossIcon } from './icons';
 
@@ -7,6 +8,7 @@ import { CrossIcon } from './icons';
 export const Dialog = DialogPrimitive.Root;
 
 export function DialogContent({ className, children, ...props }: ComponentProps<typeof DialogPrimitive.Content>) {
+  const close = useTexts().janela.fechar;
   return (
     <DialogPrimitive.Portal>
       <DialogPrimitive.Overlay
@@ -32,7 +34,7 @@ export function DialogContent({ className, children, ...props }: ComponentProps<
           )}
         >
           <CrossIcon className="h-4 w-4" />
-          <span className="sr-only">Fechar</span>
+          <span className="sr-only">{close}</span>
         </DialogPrimitive.Close>
       </DialogPrimitive.Content>
     </DialogPrimitive.Portal>

@@ -40,12 +40,6 @@ const infoOf = (p: PendingUpdate): UpdateInfo => ({
   date: p.date ?? null,
 });
 
-function isPendingUpdate(v: unknown): v is PendingUpdate {
-  if (typeof v !== 'object' || v === null) return false;
-  const p = v as Record<string, unknown>;
-  return typeof p.version === 'string' && typeof p.rid === 'number';
-}
-
 const bridge = () => import('../shellBridge');
 
 /** The offered update, from memory within six hours of a successful check (or once a download started). */
@@ -61,7 +55,7 @@ export async function checkForUpdate(force = false): Promise<UpdateInfo | null> 
     const previous = pending;
     pending = null;
     if (previous) void updater.release(previous.rid).catch(() => {});
-    pending = isPendingUpdate(answer) ? answer : null;
+    pending = answer;
     return pending ? infoOf(pending) : null;
   } catch (error) {
     console.warn('[updater] checagem falhou (ignorado):', error);
@@ -118,7 +112,7 @@ export async function countLadderWindows(): Promise<number> {
   try {
     const { shellWindow } = await bridge();
     const labels = await shellWindow.list();
-    return Array.isArray(labels) ? labels.filter((l) => typeof l === 'string' && l.startsWith('ladder-')).length : 0;
+    return labels.filter((l) => l.startsWith('ladder-')).length;
   } catch {
     return 0;
   }

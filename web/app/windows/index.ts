@@ -46,6 +46,7 @@ export {
 export {
   DEFAULT_LADDER_TITLE,
   ladderWindowOptions,
+  openLadderBeside,
   openLadderTarget,
   openLadderWindow,
   switchLadderHere,

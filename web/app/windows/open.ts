@@ -3,7 +3,7 @@ import { isDesktopShell } from '../shell';
 import type { WindowOptions } from '../shellBridge';
 import { ladderUrl, newLadderLabel } from './address';
 import { isMac, rememberLadderTokenSync } from './current';
-import { LADDER_MIN_HEIGHT, LADDER_MIN_WIDTH, type Point } from './operations';
+import { LADDER_MIN_HEIGHT, LADDER_MIN_WIDTH, nextWindowPosition, type Point } from './operations';
 import { findLadderWindow, pruneLadderRegistry, registerLadderWindow } from './registry';
 import { readLadderSession } from './session';
 
@@ -18,8 +18,9 @@ const OPEN_FAILED = 'Falha ao abrir janela da ladder';
 
 const isNumber = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v);
 
-// Labels this page asked the shell for; a failure is written once, whether the
-// shell refuses the call, sends its failure event, or both.
+// Labels this page has asked the shell for and not yet heard back about; a
+// failure is written once, whether the shell refuses the call, sends its
+// failure event, or both. A label leaves once its window is open or failed.
 const pendingCreates = new Set<string>();
 let failureListener: Promise<void> | undefined;
 
@@ -76,8 +77,7 @@ export async function openLadderWindow(url: string, token: string, options: Open
   let labels: string[];
   try {
     m = await import('../shellBridge');
-    const listed: unknown = await m.shellWindow.list();
-    labels = Array.isArray(listed) ? listed.filter((l): l is string => typeof l === 'string') : [];
+    labels = await m.shellWindow.list();
   } catch {
     return;
   }
@@ -95,6 +95,7 @@ export async function openLadderWindow(url: string, token: string, options: Open
   pendingCreates.add(label);
   try {
     await m.shellWindow.create(ladderWindowOptions(label, url, options, isMac()));
+    pendingCreates.delete(label);
   } catch (e) {
     reportOpenFailure(label, e);
   }
@@ -114,6 +115,12 @@ function openInBrowser(url: string, token: string, options: OpenLadderOptions) {
 export function openLadderTarget(target: LadderTarget, position?: Point): Promise<void> {
   if (!target.tokenId) return Promise.resolve();
   return openLadderWindow(ladderUrl(target), target.tokenId, { title: target.title, x: position?.x, y: position?.y });
+}
+
+/** Opens the target's ladder in a window of its own beside this one (where the shell cannot tell, where it places it). */
+export async function openLadderBeside(target: LadderTarget): Promise<void> {
+  if (!target.tokenId) return;
+  await openLadderTarget(target, await nextWindowPosition());
 }
 
 /** Shows the target's ladder in this window, which keeps its label. */

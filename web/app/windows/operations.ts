@@ -20,23 +20,10 @@ async function inShell(run: (w: ShellWindow) => Promise<unknown>): Promise<void>
   }
 }
 
-function finite(value: unknown): number {
-  const n = typeof value === 'number' ? value : NaN;
-  if (!Number.isFinite(n)) throw new Error(`not a number: ${String(value)}`);
-  return n;
-}
-
-function scaleOf(value: unknown): number {
-  const s = finite(value);
-  if (s <= 0) throw new Error(`not a scale factor: ${s}`);
-  return s;
-}
-
 /** Inner size in logical pixels, rounded. */
 async function logicalInnerSize(w: ShellWindow): Promise<{ width: number; height: number }> {
   const [size, scale] = await Promise.all([w.innerSize(), w.scaleFactor()]);
-  const s = scaleOf(scale);
-  return { width: Math.round(finite(size?.width) / s), height: Math.round(finite(size?.height) / s) };
+  return { width: Math.round(size.width / scale), height: Math.round(size.height / scale) };
 }
 
 export interface Point {
@@ -50,8 +37,7 @@ export async function nextWindowPosition(): Promise<Point | undefined> {
     if (!isDesktopShell()) return { x: window.screenX + window.outerWidth + 8, y: window.screenY };
     const w = (await shell()).shellWindow;
     const [pos, size, scale] = await Promise.all([w.outerPosition(), w.outerSize(), w.scaleFactor()]);
-    const s = scaleOf(scale);
-    return { x: (finite(pos?.x) + finite(size?.width)) / s + 8, y: finite(pos?.y) / s };
+    return { x: (pos.x + size.width) / scale + 8, y: pos.y / scale };
   } catch {
     return undefined;
   }

@@ -427,16 +427,34 @@ describe('opening ladder windows in the shell', () => {
     expect(readLadderRegistry()[label]?.token).toBe('tok');
   });
 
-  it('writes a failure the shell reports only by its event', async () => {
+  it('writes a failure the shell reports only by its event, while the creation is unanswered', async () => {
     const page = await freshPage();
     const shell = fakeShell();
+    const answer = window.__velatrixShell!.invoke;
+    window.__velatrixShell!.invoke = (name, args) => {
+      if (name !== 'shell:window.create') return answer(name, args);
+      shell.calls.push([name, args ?? {}]);
+      return new Promise(() => {});
+    };
     const error = vi.spyOn(console, 'error').mockImplementation(() => {});
-    await page.openLadderWindow('/ladder?token=tok', 'tok');
+    void page.openLadderWindow('/ladder?token=tok', 'tok');
+    await vi.waitFor(() => expect(shell.named('shell:window.create')).toHaveLength(1));
     const label = shell.named('shell:window.create')[0].label as string;
     shell.emit('shell:window.create_failed', { label: 'ladder-not-mine', error: 'x' });
     shell.emit('shell:window.create_failed', { label, error: 'gone' });
     shell.emit('shell:window.create_failed', { label, error: 'gone' });
     expect(error.mock.calls).toEqual([['Falha ao abrir janela da ladder', 'gone']]);
+  });
+
+  it('forgets the label of a window once it opened', async () => {
+    const page = await freshPage();
+    const shell = fakeShell();
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+    await page.openLadderWindow('/ladder?token=tok', 'tok');
+    const label = shell.named('shell:window.create')[0].label as string;
+    // The window is open: a failure event for its label is no longer this page's to report.
+    shell.emit('shell:window.create_failed', { label, error: 'late' });
+    expect(error).not.toHaveBeenCalled();
   });
 
   it('ends quietly when the window list fails', async () => {

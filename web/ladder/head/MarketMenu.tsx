@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 import { useTexts } from '@app/texts';
-import { openLadderTarget, switchLadderHere } from '@app/windows';
+import { openLadderBeside, switchLadderHere } from '@app/windows';
 import { ladderTargetFor, loadEventMarkets, MARKET_GROUPS, type EventMarkets, type OwnedItem } from '@market/catalogue';
 import { favoriteMarketKey, useMarketFavorites } from '@market/favorites';
 import { useLadderLayout } from '../layout';
@@ -79,7 +79,7 @@ export function MarketMenu({ eventId, currentTokenId, onClose }: Props) {
                       onContextMenu={(e) => {
                         swallowContextMenu(e);
                         onClose();
-                        void openLadderTarget(target());
+                        void openLadderBeside(target());
                       }}
                     >
                       <span className="gt-menu-item-label">{sel.label}</span>

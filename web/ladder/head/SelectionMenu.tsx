@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState, type MouseEvent as ReactMouseEvent } from 'react';
 import { useTexts } from '@app/texts';
-import { openLadderTarget, switchLadderHere } from '@app/windows';
+import { openLadderBeside, switchLadderHere } from '@app/windows';
 import { findItemByToken, ladderTargetFor, loadEventMarkets, type EventMarkets } from '@market/catalogue';
 import { menuOdd, swallowContextMenu } from './catalogue';
 import { useDismiss } from './dismiss';
@@ -67,7 +67,7 @@ export function SelectionMenu({ name, eventId, currentTokenId, onNameContextMenu
             onContextMenu={(e) => {
               swallowContextMenu(e);
               close();
-              if (!here) void openLadderTarget(target());
+              if (!here) void openLadderBeside(target());
             }}
           >
             <span className="gt-vmenu-label">{sel.label}</span>

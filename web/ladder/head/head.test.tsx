@@ -25,6 +25,15 @@ const load = vi.mocked(loadEventMarkets);
 const switchHere = vi.mocked(switchLadderHere);
 const t = () => currentTexts().ladder;
 
+// This window at (100, 40), 560 × 1640 physical pixels at scale 2: a window opened beside it goes to (338, 20).
+const SHELL_ANSWERS: Record<string, unknown> = {
+  'shell:window.list': ['main', 'ladder-test'],
+  'shell:window.outer_position': { x: 100, y: 40 },
+  'shell:window.outer_size': { width: 560, height: 1640 },
+  'shell:window.scale_factor': 2,
+};
+const BESIDE = { x: 338, y: 20 };
+
 /** A shell double that records the commands the page sends it. */
 function fakeShell() {
   const calls: Array<[string, Record<string, unknown>]> = [];
@@ -32,7 +41,7 @@ function fakeShell() {
     label: 'ladder-test',
     invoke(name, args = {}) {
       calls.push([name, args]);
-      return Promise.resolve(name === 'shell:window.list' ? ['main', 'ladder-test'] : null);
+      return Promise.resolve(SHELL_ANSWERS[name] ?? null);
     },
     listen: () => () => {},
   };
@@ -388,7 +397,7 @@ describe('the selection menu', () => {
     fireEvent.click(name());
     fireEvent.contextMenu(all('.gt-vmenu-item')[1]);
     await waitFor(() => expect(shell.named('shell:window.create')).toHaveLength(1));
-    expect(shell.named('shell:window.create')[0]).toMatchObject({ title: 'Alfa x Beta — Vencedor · Beta' });
+    expect(shell.named('shell:window.create')[0]).toMatchObject({ title: 'Alfa x Beta — Vencedor · Beta', ...BESIDE });
     expect(q('.gt-vmenu')).toBeNull();
     expect(switchHere).not.toHaveBeenCalled();
 
@@ -464,7 +473,7 @@ describe('the market menu', () => {
     // A right click on the current selection opens it in a window of its own.
     expect(fireEvent.contextMenu(items[0])).toBe(false);
     await waitFor(() => expect(shell.named('shell:window.create')).toHaveLength(1));
-    expect(shell.named('shell:window.create')[0]).toMatchObject({ title: 'Alfa x Beta — Vencedor · Alfa' });
+    expect(shell.named('shell:window.create')[0]).toMatchObject({ title: 'Alfa x Beta — Vencedor · Alfa', ...BESIDE });
     expect(onClose).toHaveBeenCalledTimes(1);
 
     fireEvent.click(items[0]);

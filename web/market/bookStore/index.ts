@@ -11,7 +11,7 @@ import { currentTexts } from '@app/texts';
 import { bookSnapshot } from '@market/bookSnapshot';
 import { marketSocketUrl, openSocket } from '@market/marketSocket';
 import { windowVolumeKeeper } from '@market/volume';
-import { createBookStore, type BookSocket, type BookState, type BookStore, type BookStoreDeps, type BookTrade } from './store';
+import { createBookStore, type BookState, type BookStore, type BookStoreDeps, type BookTrade } from './store';
 
 export { topOfBook } from './bookMath';
 export type { BookState, BookStatus, BookToast, BookTrade } from './store';
@@ -33,7 +33,7 @@ export function setInitialSelectedSize(read: () => number): void {
 function store(): BookStore {
   instance ??= createBookStore({
     bookSnapshot,
-    openSocket: (url, tokens) => openSocket(url, tokens) as unknown as BookSocket,
+    openSocket: (url, tokens) => openSocket(url, tokens),
     socketUrl: marketSocketUrl,
     dataRoute,
     logDiag,

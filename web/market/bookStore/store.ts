@@ -39,15 +39,23 @@ export type BookStatus = 'offline' | 'connecting' | 'live' | 'resync';
 /** The notification function of the window, as `connect` is given it. */
 export type BookToast = (t: { title?: string; description?: string; variant?: 'default' | 'destructive' }) => unknown;
 
+/**
+ * A handler the store sets and the socket calls with its own event. Declared
+ * in method form, whose parameter is compared both ways, so a real WebSocket,
+ * whose handlers take the fuller DOM events, is a `BookSocket` as it stands:
+ * the store reads only the fields named here.
+ */
+type SocketHandler<E> = { handle(ev: E): void }['handle'];
+
 /** What the store needs of a websocket. */
 export interface BookSocket {
   readonly readyState: number;
   send(data: string): void;
   close(code?: number, reason?: string): void;
-  onopen: ((ev: unknown) => void) | null;
-  onmessage: ((ev: { data: unknown }) => void) | null;
-  onclose: ((ev: { code: number; reason: string; wasClean: boolean }) => void) | null;
-  onerror: ((ev: unknown) => void) | null;
+  onopen: SocketHandler<unknown> | null;
+  onmessage: SocketHandler<{ data: unknown }> | null;
+  onclose: SocketHandler<{ code: number; reason: string; wasClean: boolean }> | null;
+  onerror: SocketHandler<unknown> | null;
 }
 
 export interface BookTexts {

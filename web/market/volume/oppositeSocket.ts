@@ -33,7 +33,7 @@ export interface OppositeSocketDeps {
 
 const defaultDeps: OppositeSocketDeps = {
   route: dataRoute,
-  open: (url, tokens) => openSocket(url, tokens) as unknown as BookSocket,
+  open: (url, tokens) => openSocket(url, tokens),
   log: logDiag,
   keepAliveMs: KEEPALIVE_MS,
   retryMs: [1_000, 2_000, 5_000, 10_000],

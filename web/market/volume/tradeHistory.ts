@@ -10,6 +10,7 @@ import { logDiag, type DiagTag } from '@app/diag';
 import { fetchApi } from '@app/central';
 import { DATA_API_URL, PAGE_LIMIT } from '@app/endpoints';
 import { isRecord } from '@app/guards';
+import { requestJson, type RequestFailure } from '@app/requestJson';
 import './diagTags';
 
 export interface TradeRow {
@@ -52,10 +53,12 @@ export interface TradeHistoryDeps {
   now(): number;
 }
 
+const dataApiFailure = (f: RequestFailure) => new Error(f.kind === 'status' ? `data-api ${f.status}` : f.message);
+
+// The pages are read row by row by `fetchPaged` and `parseTradeRow`.
 async function dataApiGet(pathAndQuery: string): Promise<unknown> {
-  const res = await fetch(DATA_API_URL + pathAndQuery);
-  if (!res.ok) throw new Error(`data-api ${res.status}`);
-  return res.json();
+  const { data } = await requestJson(DATA_API_URL + pathAndQuery, {}, { parse: (page) => page, fail: dataApiFailure });
+  return data;
 }
 
 const defaultDeps: TradeHistoryDeps = {

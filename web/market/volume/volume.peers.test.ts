@@ -29,7 +29,7 @@ beforeEach(() => {
 });
 afterEach(() => vi.unstubAllEnvs());
 
-const nodeSocket = (url: string) => new NodeWebSocket(url) as unknown as BookSocket;
+const nodeSocket = (url: string): BookSocket => new NodeWebSocket(url);
 
 const load = () =>
   loadAgainstPeers(peers, async () => ({
@@ -77,6 +77,19 @@ describe('trade history', () => {
     const dump = m.buildDiagnosticsDump();
     expect(diagData(dump, 'volume.historico.falhou')).toEqual([{ modo: 'direct', motivo: 'data-api 503' }]);
     expect(diagData(dump, 'volume.historico.cortado')).toEqual([{ linhas: 20 }]);
+  });
+});
+
+describe('a data-API answer the history cannot read', () => {
+  it.each([
+    ['a page that is not JSON', { body: '<html>busy</html>' }, /JSON/],
+    ['an answer that never comes', { drop: true }, /./],
+  ])('%s fails the load with its reason', async (_case, answer, motivo) => {
+    const m = await load();
+    peers.queue('data', 'GET', '/v2/trades', answer);
+    expect(await m.loadTradeHistory(COND)).toBeNull();
+    const [logged] = diagData(m.buildDiagnosticsDump(), 'volume.historico.falhou') as { motivo: string }[];
+    expect(logged.motivo).toMatch(motivo);
   });
 });
 

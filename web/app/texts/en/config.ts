@@ -44,7 +44,7 @@ export const config: Texts['config'] = {
     },
   },
   carteira: {
-    credencial: (keyStart) => `Credential ${keyStart}…`,
+    credencial: (keyStart) => `Credencial ${keyStart}…`,
     chavePlaceholder: '0x…',
     enderecoPlaceholder: '0x...',
     lembrarDestePC: 'Remember the key on this PC',
