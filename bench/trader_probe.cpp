@@ -7,7 +7,7 @@
 //  ladders: 1, 4 and 8 ladder windows, each on its own market with a stream
 //    of price changes, the whole process tree's resident memory and each
 //    window's frame intervals, beside as many bare WebKitGTK views of a
-//    static page (bare_view --static).
+//    static page (bare_view --static); memory as RSS and as Pss.
 //
 //   trader_probe <bare_view> [clicks]
 
@@ -72,6 +72,42 @@ long tree_rss_kb(pid_t root) {
     }
   }
   return total;
+}
+
+// Proportional set size of a process and all its descendants, in kB: each
+// shared page counted once over the processes that map it, unlike RSS.
+long tree_pss_kb(pid_t root) {
+  std::map<pid_t, pid_t> parent;
+  DIR* d = opendir("/proc");
+  std::vector<pid_t> pids;
+  while (dirent* e = d ? readdir(d) : nullptr) {
+    pid_t pid = std::atoi(e->d_name);
+    if (pid <= 0) continue;
+    std::ifstream status("/proc/" + std::string(e->d_name) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+      if (line.rfind("PPid:", 0) == 0) parent[pid] = std::stoi(line.substr(5));
+    pids.push_back(pid);
+  }
+  if (d) closedir(d);
+  long total = 0;
+  for (pid_t pid : pids) {
+    bool ours = false;
+    for (pid_t p = pid; p > 1 && !ours; p = parent.count(p) ? parent[p] : 0) ours = p == root;
+    if (!ours) continue;
+    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    std::string line;
+    while (std::getline(rollup, line))
+      if (line.rfind("Pss:", 0) == 0) total += std::stol(line.substr(4));
+  }
+  return total;
+}
+
+std::string load_average() {
+  std::ifstream f("/proc/loadavg");
+  std::string a, b, c;
+  f >> a >> b >> c;
+  return a + " " + b + " " + c;
 }
 
 std::string token_of(int i) { return "5550000000000000" + std::to_string(1000 + i); }
@@ -145,8 +181,9 @@ std::vector<json> order_posts(Peers& peers) {
   return out;
 }
 
-void click_to_order(int clicks) {
+void click_to_order(int clicks, int preflight_max_age) {
   Peers peers;
+  peers.request({{"op", "preflightMaxAge"}, {"seconds", preflight_max_age}});
   add_market(peers, 0);
   Program p({}, true, peers.program_environment());
   p.wait_event("first-frame", "main");
@@ -157,8 +194,18 @@ void click_to_order(int clicks) {
   p.eval(ladder,
          "window.__downs = [];\n"
          "addEventListener('mousedown', (e) => window.__downs.push(performance.timeOrigin + e.timeStamp), true);\n"
+         // The moment the page hands the order to fetch: the end of its own work.
+         "window.__handed = []; const fetch0 = window.fetch;\n"
+         "window.fetch = function (input, init) {\n"
+         "  const url = typeof input === 'string' ? input : input.url;\n"
+         "  if (/\\/order$/.test(url) && (init?.method ?? input.method) === 'POST' && !window.__plain)\n"
+         "    window.__handed.push(performance.timeOrigin + performance.now());\n"
+         "  return fetch0.apply(this, arguments);\n"
+         "};\n"
          "return null;");
-  std::vector<double> order_ms, plain_ms;
+  std::vector<double> order_ms, plain_ms, own_ms;
+  int others = 0;
+  std::map<std::string, int> other_paths;
   int missed = 0;
   // The two best bid rows in turn (a resting order at a price does not stop another there).
   const char* prices[] = {"0.4", "0.39"};
@@ -194,27 +241,46 @@ void click_to_order(int clicks) {
           "no order arrived after click " + std::to_string(i) + " on " + sel + "; the ladder shows: " +
           p.eval(ladder, "return [window.__downs.length, document.body.innerText.slice(0, 600)];").dump());
     double down = p.eval(ladder, "return window.__downs.at(-1);").get<double>();
+    json handed = p.eval(ladder, "return window.__handed.at(-1) ?? null;");
     double at = posts.back()["at"].get<double>();
+    // Any request between the press and the order's arrival but the order and its preflight.
+    int extra = 0;
+    for (const auto& r : peers.request({{"op", "requests"}})) {
+      double t = r["at"].get<double>();
+      if (t < down || t > at) continue;
+      if (r["service"] == "clob" && r["path"] == "/order") continue;
+      if (i >= 5)
+        ++other_paths[r["service"].get<std::string>() + " " + r["method"].get<std::string>() + " " +
+                      r["path"].get<std::string>() + (r["preflight"].get<bool>() ? " (preflight)" : "")];
+      ++extra;
+    }
     std::string body = posts.back()["body"];
     // The same body from the same page to the same peer, by a plain fetch.
     double sent = p.eval(ladder,
-                         "const t = performance.timeOrigin + performance.now();\n"
+                         "window.__plain = true; const t = performance.timeOrigin + performance.now();\n"
                          "await fetch(" +
-                             json(peers.endpoint("CLOB_REST_URL") + "/order").dump() +
-                             ", { method: 'POST', body: " + json(body).dump() + " }).catch(() => null);\nreturn t;")
+                             json(peers.endpoint("CLOB_REST_URL") + "/order").dump() + ", { method: 'POST', body: " +
+                             json(body).dump() + " }).catch(() => null);\nwindow.__plain = false;\nreturn t;")
                       .get<double>();
     std::vector<json> after = order_posts(peers);
     double plain_at = after.back()["at"].get<double>();
     if (i >= 5) {  // the first clicks warm the page
       order_ms.push_back(at - down);
       plain_ms.push_back(plain_at - sent);
+      if (handed.is_number()) own_ms.push_back(handed.get<double>() - down);
+      others += extra;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   double om = percentile(order_ms, 0.5), op = percentile(order_ms, 0.95);
   double pm = percentile(plain_ms, 0.5), pp = percentile(plain_ms, 0.95);
+  std::printf("preflight Access-Control-Max-Age %d s; load average %s\n", preflight_max_age, load_average().c_str());
   std::printf("click-to-order over %d clicks (%d clicks tried again): median %.1f ms, p95 %.1f ms\n", clicks, missed,
               om, op);
+  std::printf("page's own work (mouse-down to the order handed to fetch): median %.1f ms, p95 %.1f ms (%zu clicks)\n",
+              percentile(own_ms, 0.5), percentile(own_ms, 0.95), own_ms.size());
+  std::printf("other requests during the measured clicks: %d\n", others);
+  for (const auto& [what, n] : other_paths) std::printf("  %d × %s\n", n, what.c_str());
   std::printf("plain fetch POST:            median %.1f ms, p95 %.1f ms\n", pm, pp);
   std::printf("ratio (order / plain): median %.2f, p95 %.2f\n", pm > 0 ? om / pm : 0, pp > 0 ? op / pp : 0);
 }
@@ -233,9 +299,14 @@ const char* kFrameRecorder =
     "requestAnimationFrame(step); };\n"
     "requestAnimationFrame(step); return null;";
 
-long bare_views_rss(const std::string& bare_view, int views) {
+struct Memory {
+  long rss_kb = 0;
+  long pss_kb = 0;
+};
+
+Memory bare_views_memory(const std::string& bare_view, int views) {
   int out[2];
-  if (pipe(out) != 0) return 0;
+  if (pipe(out) != 0) return {};
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_adddup2(&fa, out[1], 1);
@@ -244,7 +315,7 @@ long bare_views_rss(const std::string& bare_view, int views) {
   std::string exe = bare_view, flag = "--static";
   char* argv[] = {exe.data(), flag.data(), n.data(), nullptr};
   pid_t pid;
-  if (posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv, environ) != 0) return 0;
+  if (posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv, environ) != 0) return {};
   posix_spawn_file_actions_destroy(&fa);
   close(out[1]);
   std::string line;
@@ -252,16 +323,16 @@ long bare_views_rss(const std::string& bare_view, int views) {
   while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
   close(out[0]);
   std::this_thread::sleep_for(std::chrono::seconds(5));
-  long kb = tree_rss_kb(pid);
+  Memory m{tree_rss_kb(pid), tree_pss_kb(pid)};
   kill(pid, SIGTERM);
   waitpid(pid, nullptr, 0);
-  return kb;
+  return m;
 }
 
-void many_ladders(const std::string& bare_view) {
-  std::map<int, long> ladder_kb, bare_kb;
+void many_ladders(const std::string& bare_view, const std::vector<int>& counts) {
+  std::map<int, Memory> ladder_mem, bare_mem;
   std::map<int, double> worst_p95;
-  for (int count : {1, 4, 8}) {
+  for (int count : counts) {
     Peers peers;
     for (int i = 0; i < count; ++i) add_market(peers, i);
     Program p({}, true, peers.program_environment());
@@ -274,18 +345,27 @@ void many_ladders(const std::string& bare_view) {
     std::this_thread::sleep_for(std::chrono::seconds(2));
     for (const auto& l : labels) p.eval(l, kFrameRecorder);
     std::this_thread::sleep_for(std::chrono::seconds(6));
-    ladder_kb[count] = tree_rss_kb(p.pid());
+    ladder_mem[count] = {tree_rss_kb(p.pid()), tree_pss_kb(p.pid())};
     double worst = 0;
     for (const auto& l : labels) worst = std::max(worst, percentile(frame_intervals(p, l), 0.95));
     worst_p95[count] = worst;
-    bare_kb[count] = bare_views_rss(bare_view, count);
-    std::printf("%d ladder window(s): tree %ld kB, worst window p95 frame interval %.1f ms; %d bare view(s): %ld kB\n",
-                count, ladder_kb[count], worst, count, bare_kb[count]);
+    bare_mem[count] = bare_views_memory(bare_view, count);
+    std::printf(
+        "%d ladder window(s): tree RSS %ld kB, Pss %ld kB, worst window p95 frame interval %.1f ms; "
+        "%d bare view(s): RSS %ld kB, Pss %ld kB; load average %s\n",
+        count, ladder_mem[count].rss_kb, ladder_mem[count].pss_kb, worst, count, bare_mem[count].rss_kb,
+        bare_mem[count].pss_kb, load_average().c_str());
   }
-  double per_ladder = (ladder_kb[8] - ladder_kb[1]) / 7.0;
-  double per_bare = (bare_kb[8] - bare_kb[1]) / 7.0;
-  std::printf("memory per extra ladder window %.0f kB, per extra bare view %.0f kB, ratio %.2f\n", per_ladder, per_bare,
-              per_bare > 0 ? per_ladder / per_bare : 0);
+  int lo = counts.front(), hi = counts.back();
+  if (hi == lo) return;
+  auto per = [&](std::map<int, Memory>& m, long Memory::*field) {
+    return static_cast<double>(m[hi].*field - m[lo].*field) / (hi - lo);
+  };
+  for (auto [name, field] : {std::pair{"RSS", &Memory::rss_kb}, std::pair{"Pss", &Memory::pss_kb}}) {
+    double ladder = per(ladder_mem, field), bare = per(bare_mem, field);
+    std::printf("%s per extra ladder window %.0f kB, per extra bare view %.0f kB, ratio %.2f\n", name, ladder, bare,
+                bare > 0 ? ladder / bare : 0);
+  }
 }
 
 }  // namespace
@@ -299,8 +379,13 @@ int main(int argc, char** argv) {
   int clicks = argc > 2 ? std::max(50, std::atoi(argv[2])) : 60;
   std::string only = argc > 3 ? argv[3] : "";
   try {
-    if (only.empty() || only == "click") click_to_order(clicks);
-    if (only.empty() || only == "ladders") many_ladders(argv[1]);
+    // The exchange's preflight lifetime is not known: every click with a fresh preflight, then with a cached one.
+    if (only.empty() || only == "click") {
+      click_to_order(clicks, 0);
+      click_to_order(clicks, 600);
+    }
+    if (only.empty() || only == "ladders") many_ladders(argv[1], {1, 4, 8});
+    if (only == "ladders16") many_ladders(argv[1], {1, 16});
   } catch (const std::exception& e) {
     std::fprintf(stderr, "trader_probe: %s\n", e.what());
     return 1;

@@ -80,6 +80,11 @@ export class Peers {
   private scripted: Scripted[] = [];
   private overrides: Compiled<PeerRoute>[] = [];
   private silentServices = new Set<PeerService>();
+  /**
+   * Seconds a browser may keep a preflight's answer. The exchange's own value
+   * is not published; 0 makes every cross-origin POST wait for a preflight.
+   */
+  preflightMaxAge = 0;
   private connections = new Set<Socket>();
   private socketWaiters: (() => void)[] = [];
 
@@ -185,6 +190,7 @@ export class Peers {
   }
 
   reset(): void {
+    this.preflightMaxAge = 0;
     this.scripted = [];
     this.overrides = [];
     this.silentServices.clear();
@@ -274,7 +280,7 @@ export class Peers {
         ...cors,
         'Access-Control-Allow-Methods': 'GET, POST, PUT, DELETE, OPTIONS',
         'Access-Control-Allow-Headers': req.headers['access-control-request-headers'] ?? '',
-        'Access-Control-Max-Age': '0',
+        'Access-Control-Max-Age': String(this.preflightMaxAge),
       });
       res.end();
       return;

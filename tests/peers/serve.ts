@@ -148,6 +148,9 @@ export async function serve(): Promise<void> {
       case 'silence':
         peers.silence(service, c.on !== false);
         return null;
+      case 'preflightMaxAge':
+        peers.preflightMaxAge = Math.max(0, Math.floor(Number(c.seconds) || 0));
+        return null;
       case 'silenceSockets': {
         // Mutes the open sockets of a path only (no keep-alive answer, no frames); new ones speak.
         const open = peers.openSockets(service, String(c.path));

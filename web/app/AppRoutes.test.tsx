@@ -97,6 +97,8 @@ describe('the route table', () => {
   ])('on %s the corner toasts are drawn: %s, the ladder status bar: %s', async (path, corner, strip) => {
     const { view, seen } = renderAt([path + '?token=1']);
     expect(seen.path).toBe(path);
+    // The ladder page comes in a chunk of its own: the toast is raised once it is drawn.
+    if (strip) await waitFor(() => expect(view.container.querySelector('[data-ladder]')).not.toBeNull(), { timeout: 15_000 });
     act(() => void toast({ title: 'aviso' }));
     const shown = view.queryAllByText('aviso');
     expect(shown.some((el) => el.closest('ol') !== null)).toBe(corner);

@@ -16,18 +16,30 @@ export interface TimeStatus {
   live: boolean;
 }
 
+// Catalogue dates repeat (games start on the hour), so each text is read once;
+// the memo starts again past its bound.
+const dateTexts = new Map<string, number>();
+
 /** Reads a date text as the catalogue writes it ("2025-05-01 18:00:00.123456+00"), or a date value. */
 function readDate(v: unknown): Date | null {
   if (v instanceof Date) return Number.isNaN(v.getTime()) ? null : v;
   if (typeof v !== 'string') return null;
+  let t = dateTexts.get(v);
+  if (t === undefined) {
+    if (dateTexts.size >= 4096) dateTexts.clear();
+    t = readDateText(v);
+    dateTexts.set(v, t);
+  }
+  return Number.isNaN(t) ? null : new Date(t);
+}
+
+function readDateText(v: string): number {
   const text = v
     .trim()
     .replace(' ', 'T')
     .replace(/([+-]\d{2})$/, '$1:00')
     .replace(/(\.\d{3})\d+/, '$1');
-  if (!text) return null;
-  const d = new Date(text);
-  return Number.isNaN(d.getTime()) ? null : d;
+  return text ? new Date(text).getTime() : NaN;
 }
 
 // Events are never changed in place, so an event's start is read once: sorting
@@ -72,20 +84,26 @@ function expectedHours(event: CatalogueEvent): number {
   return 3.5;
 }
 
-export function isLiveNow(event: CatalogueEvent, now: Date | number): boolean {
+function liveAt(event: CatalogueEvent, start: Date | null, nowMs: number): boolean {
   if (event.live !== true || event.ended === true || event.closed === true) return false;
-  const start = eventStartOf(event);
   if (!start) return true;
-  const since = ms(now) - start.getTime();
+  const since = nowMs - start.getTime();
   return since >= -30 * MINUTE && since <= 480 * MINUTE;
 }
 
-export function isInProgress(event: CatalogueEvent, now: Date | number): boolean {
-  const start = eventStartOf(event);
-  if (!isSportEvent(event, start) || event.ended === true || event.closed === true || isLiveNow(event, now)) return false;
-  const since = ms(now) - start.getTime();
+function inProgressAt(event: CatalogueEvent, start: Date | null, nowMs: number): boolean {
+  if (!isSportEvent(event, start) || event.ended === true || event.closed === true || liveAt(event, start, nowMs)) return false;
+  const since = nowMs - start.getTime();
   // Started means strictly before now, as everywhere else here.
   return since > 0 && since <= expectedHours(event) * HOUR;
+}
+
+export function isLiveNow(event: CatalogueEvent, now: Date | number): boolean {
+  return liveAt(event, eventStartOf(event), ms(now));
+}
+
+export function isInProgress(event: CatalogueEvent, now: Date | number): boolean {
+  return inProgressAt(event, eventStartOf(event), ms(now));
 }
 
 /** Whole days between the local dates of two times; not milliseconds divided, which a daylight-saving day breaks. */
@@ -171,8 +189,7 @@ export function matchesTimeFilter(event: CatalogueEvent, filter: TimeFilter | st
 }
 
 /** Hours until the start; events already started, or without a start, are infinitely far. */
-function hoursAhead(event: CatalogueEvent, nowMs: number): number {
-  const start = eventStartOf(event);
+function hoursAhead(start: Date | null, nowMs: number): number {
   if (!start || start.getTime() < nowMs) return Infinity;
   return (start.getTime() - nowMs) / HOUR;
 }
@@ -182,18 +199,43 @@ const volumeOf = (e: CatalogueEvent) => {
   return Number.isFinite(v) ? v : 0;
 };
 
+interface SportsOrderKey {
+  happening: boolean;
+  hours: number;
+  volume: number;
+}
+
+// The start is handed in: a sort of a fresh catalogue reads each event's start
+// once and need not fill the start memo for events that are never shown.
+function sportsOrderKey(e: CatalogueEvent, start: Date | null, nowMs: number): SportsOrderKey {
+  return {
+    happening: liveAt(e, start, nowMs) || inProgressAt(e, start, nowMs),
+    hours: hoursAhead(start, nowMs),
+    volume: volumeOf(e),
+  };
+}
+
+function compareSportsKeys(a: SportsOrderKey, b: SportsOrderKey): number {
+  if (a.happening !== b.happening) return a.happening ? -1 : 1;
+  // Two infinities are equal here: subtracting them would give NaN.
+  if (a.hours !== b.hours) return a.hours < b.hours ? -1 : 1;
+  return b.volume - a.volume;
+}
+
 /** Live or in progress first, then the nearest start, then the larger volume. */
 export function compareSportsEvents(a: CatalogueEvent, b: CatalogueEvent, now: Date | number): number {
   const nowMs = ms(now);
-  const happening = (e: CatalogueEvent) => isLiveNow(e, nowMs) || isInProgress(e, nowMs);
-  const ha = happening(a);
-  const hb = happening(b);
-  if (ha !== hb) return ha ? -1 : 1;
-  const ta = hoursAhead(a, nowMs);
-  const tb = hoursAhead(b, nowMs);
-  // Two infinities are equal here: subtracting them would give NaN.
-  if (ta !== tb) return ta < tb ? -1 : 1;
-  return volumeOf(b) - volumeOf(a);
+  return compareSportsKeys(sportsOrderKey(a, eventStartOf(a), nowMs), sportsOrderKey(b, eventStartOf(b), nowMs));
+}
+
+/** A new list in the order of `compareSportsEvents`, each event's key read once rather than on every comparison. */
+export function sortSportsEvents(events: readonly CatalogueEvent[], now: Date | number): CatalogueEvent[] {
+  const nowMs = ms(now);
+  const keys = events.map((e) => sportsOrderKey(e, starts.get(e) ?? readStart(e), nowMs));
+  const order = keys.map((_, i) => i);
+  // Equal keys keep the list's order, as the stable sort of the events themselves does.
+  order.sort((a, b) => compareSportsKeys(keys[a], keys[b]) || a - b);
+  return order.map((i) => events[i]);
 }
 
 export interface TimeFilterChoice {

@@ -4,35 +4,41 @@ import type { CatalogueEvent, GameGroup, OwnedItem, Selection } from './types';
 const slugOf = (e: CatalogueEvent) => (e.slug ?? '').trim();
 
 /** The key of an event's game: a shorter slug that prefixes its own and whose event's title its title starts with. */
-function gameKeyOf(e: CatalogueEvent, bySlug: Map<string, CatalogueEvent>): string {
-  const slug = slugOf(e);
-  const parts = slug.split('-');
+function gameKeyOf(e: CatalogueEvent, slug: string, bySlug: Map<string, CatalogueEvent>): string {
   const title = (e.title ?? '').trim();
-  for (let n = parts.length - 1; n >= 2; n--) {
-    const candidate = bySlug.get(parts.slice(0, n).join('-'));
-    if (candidate && title.startsWith((candidate.title ?? '').trim())) return parts.slice(0, n).join('-');
+  // The slug's prefixes of two parts or more, longest first, cut at its dashes.
+  const first = slug.indexOf('-');
+  for (let end = slug.lastIndexOf('-'); end > first; end = slug.lastIndexOf('-', end - 1)) {
+    const prefix = slug.slice(0, end);
+    const candidate = bySlug.get(prefix);
+    if (candidate && title.startsWith((candidate.title ?? '').trim())) return prefix;
   }
   return slug || `id:${String(e.id)}`;
 }
 
 export function groupEventsByGame(events: readonly CatalogueEvent[]): GameGroup[] {
+  const slugs = events.map(slugOf);
   const bySlug = new Map<string, CatalogueEvent>();
-  for (const e of events) {
-    const s = slugOf(e);
-    if (s && !bySlug.has(s)) bySlug.set(s, e);
-  }
-  const groups = new Map<string, CatalogueEvent[]>();
-  for (const e of events) {
-    const key = gameKeyOf(e, bySlug);
-    const list = groups.get(key);
-    if (list) list.push(e);
-    else groups.set(key, [e]);
-  }
-  return [...groups].map(([key, list]) => {
-    const at = list.findIndex((e) => slugOf(e) === key);
-    if (at > 0) list.unshift(...list.splice(at, 1));
-    return { key, main: list[0], events: list };
+  events.forEach((e, i) => {
+    if (slugs[i] && !bySlug.has(slugs[i])) bySlug.set(slugs[i], e);
   });
+  const groups = new Map<string, { main: number; events: CatalogueEvent[] }>();
+  events.forEach((e, i) => {
+    const key = gameKeyOf(e, slugs[i], bySlug);
+    const group = groups.get(key);
+    // The event whose own slug is the key leads its game.
+    if (!group) groups.set(key, { main: slugs[i] === key ? 0 : -1, events: [e] });
+    else {
+      if (group.main < 0 && slugs[i] === key) group.main = group.events.length;
+      group.events.push(e);
+    }
+  });
+  const out: GameGroup[] = [];
+  for (const [key, { main, events: list }] of groups) {
+    if (main > 0) list.unshift(...list.splice(main, 1));
+    out.push({ key, main: list[0], events: list });
+  }
+  return out;
 }
 
 export function findItemByToken(items: readonly OwnedItem[], tokenId: string): OwnedItem | null {

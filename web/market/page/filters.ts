@@ -4,7 +4,7 @@
  */
 import type { CategoryId } from '@app/texts/shape';
 import { attachMarkets, isSummaryOnly, summaryMatches, type CatalogueEvent, type CatalogueMarket } from '../catalogue';
-import { compareSportsEvents, matchesTimeFilter, type TimeFilter } from '../timeStatus';
+import { matchesTimeFilter, sortSportsEvents, type TimeFilter } from '../timeStatus';
 
 export type Category = CategoryId;
 
@@ -147,13 +147,19 @@ export const CATEGORY_KEYWORDS: Readonly<Record<Exclude<Category, 'all'>, readon
 
 const lower = (s: string | undefined) => (s ?? '').toLowerCase();
 
+/** Each keyword beside its form without the first space, made once rather than per event. */
+const KEYWORD_FORMS = new Map(
+  Object.entries(CATEGORY_KEYWORDS).map(([category, words]) => [category, words.map((w) => [w, w.replace(' ', '')] as const)]),
+);
+
 export function matchesCategory(event: CatalogueEvent, category: Category): boolean {
   if (category === 'all') return true;
   if (category === 'sports' && event.sport?.sport) return true;
-  const words = CATEGORY_KEYWORDS[category] ?? [category];
-  const tags = (event.tags ?? []).flatMap((t) => [lower(t.slug), lower(t.label)]);
+  const words = KEYWORD_FORMS.get(category) ?? [[category, category.replace(' ', '')] as const];
+  // One text of every tag's slug and label, apart by a line break that no keyword holds.
+  const tags = (event.tags ?? []).map((t) => `${lower(t.slug)}\n${lower(t.label)}`).join('\n');
   const title = lower(event.title);
-  return words.some((w) => tags.some((t) => t.includes(w)) || title.includes(w) || title.includes(w.replace(' ', '')));
+  return words.some(([w, joined]) => tags.includes(w) || title.includes(w) || title.includes(joined));
 }
 
 export function matchesSearch(event: CatalogueEvent, search: string): boolean {
@@ -184,7 +190,7 @@ export function filterEvents(list: readonly CatalogueEvent[], f: FilterState, no
   let out = list.filter((e) => matchesCategory(e, f.category));
   if (f.timeFilter !== 'all') out = out.filter((e) => matchesTimeFilter(e, f.timeFilter, now));
   if (f.search.trim() !== '') out = out.filter((e) => matchesSearch(e, f.search));
-  if (f.category === 'sports') out = [...out].sort((a, b) => compareSportsEvents(a, b, now));
+  if (f.category === 'sports') out = sortSportsEvents(out, now);
   return out;
 }
 

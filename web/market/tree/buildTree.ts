@@ -76,30 +76,34 @@ function collatorFor(locale: string): Intl.Collator {
   return c;
 }
 
+const compareWith = (collator: Intl.Collator, a: string, b: string) =>
+  !a || !b ? Number(!a) - Number(!b) : collator.compare(a, b);
+
 /** Names in the locale's order, empty ones last. */
 export function compareNames(a: string, b: string, locale: string): number {
-  if (!a || !b) return Number(!a) - Number(!b);
-  return collatorFor(locale).compare(a, b);
+  return compareWith(collatorFor(locale), a, b);
 }
 
-// Read once per game: sorting asks on every comparison.
-const startTimes = new WeakMap<GameNode, number>();
 const startOf = (g: GameNode) => {
-  let t = startTimes.get(g);
-  if (t === undefined) {
-    t = Date.parse(g.group.main.startDate ?? '');
-    if (!Number.isFinite(t)) t = -Infinity;
-    startTimes.set(g, t);
-  }
-  return t;
+  const t = Date.parse(g.group.main.startDate ?? '');
+  return Number.isFinite(t) ? t : -Infinity;
 };
 
 const favouritesFirst = <T extends { favorite: boolean }>(list: T[], cmp: (a: T, b: T) => number) =>
   list.sort((a, b) => Number(b.favorite) - Number(a.favorite) || cmp(a, b));
 
+/** Favourites first, then the earlier start; each game's start read once rather than on every comparison. */
+function byStart(games: GameNode[]): GameNode[] {
+  const keyed = games.map((game) => ({ game, favorite: game.favorite, start: startOf(game) }));
+  favouritesFirst(keyed, (a, b) => a.start - b.start);
+  for (let i = 0; i < keyed.length; i++) games[i] = keyed[i].game;
+  return games;
+}
+
 export function buildTree(input: TreeInput): TreeModel {
   const fav = input.favorites ?? NO_FAVORITES;
-  const { locale } = input;
+  // Looked up once: a sort compares thousands of times.
+  const collator = collatorFor(input.locale);
   const leagues = new Map<string, LeagueNode>();
   for (const group of groupEventsByGame(input.events)) {
     const league = input.getLeague(group.main);
@@ -121,22 +125,20 @@ export function buildTree(input: TreeInput): TreeModel {
     node.games.push({ key: group.key, group, favorite });
   }
 
-  const gameCmp =
-    input.sort === 'alfabetica'
-      ? (a: GameNode, b: GameNode) =>
-          compareNames(a.group.main.title ?? '', b.group.main.title ?? '', locale) || compareNames(a.key, b.key, locale)
-      : (a: GameNode, b: GameNode) => startOf(a) - startOf(b);
+  const byName = (a: GameNode, b: GameNode) =>
+    compareWith(collator, a.group.main.title ?? '', b.group.main.title ?? '') || compareWith(collator, a.key, b.key);
   let list = [...leagues.values()];
   for (const l of list) {
     const starred = l.code !== OTHER_LEAGUE && fav.leagueStarred(l.code);
     if (input.onlyFavorites && !starred) l.games = l.games.filter((g) => g.favorite);
     l.favorite = starred || l.games.some((g) => g.favorite);
-    favouritesFirst(l.games, gameCmp);
+    if (input.sort === 'alfabetica') favouritesFirst(l.games, byName);
+    else byStart(l.games);
   }
   list = list.filter((l) => l.games.length > 0);
   const leagueCmp =
     input.sort === 'alfabetica'
-      ? (a: LeagueNode, b: LeagueNode) => compareNames(a.name, b.name, locale)
+      ? (a: LeagueNode, b: LeagueNode) => compareWith(collator, a.name, b.name)
       : (a: LeagueNode, b: LeagueNode) => b.games.length - a.games.length;
   favouritesFirst(list, leagueCmp);
   const total = list.reduce((n, l) => n + l.games.length, 0);
@@ -156,7 +158,7 @@ export function buildTree(input: TreeInput): TreeModel {
     }
     const sportCmp =
       input.sort === 'alfabetica'
-        ? (a: SportNode, b: SportNode) => compareNames(a.label, b.label, locale)
+        ? (a: SportNode, b: SportNode) => compareWith(collator, a.label, b.label)
         : (a: SportNode, b: SportNode) => b.games - a.games;
     return { sports: favouritesFirst([...sports.values()], sportCmp), leagues: list, looseGames: [], total };
   }

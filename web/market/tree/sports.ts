@@ -12,11 +12,25 @@ export interface League {
 
 const TRAILING_SEASON = /[\s-]*(?:19|20)\d{2}(?:[/-]\d{2,4})?\s*$/;
 
+// Many games share a series: its name without the season is worked out once
+// per title. The catalogue has a few hundred series, so the memo stays small;
+// it starts again should an odd feed grow it past its bound.
+const seriesNames = new Map<string, string>();
+function seriesName(title: string): string {
+  let name = seriesNames.get(title);
+  if (name === undefined) {
+    if (seriesNames.size >= 4096) seriesNames.clear();
+    name = title.replace(TRAILING_SEASON, '').trim();
+    seriesNames.set(title, name);
+  }
+  return name;
+}
+
 export function getLeague(event: CatalogueEvent): League | null {
   const code = event.sport?.sport;
   if (!code) return null;
   const series = event.series?.[0]?.title;
-  const name = series ? series.replace(TRAILING_SEASON, '').trim() : '';
+  const name = series ? seriesName(series) : '';
   return { code, name: name || code.toUpperCase(), image: event.sport?.image ?? '' };
 }
 
