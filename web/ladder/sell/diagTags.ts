@@ -17,6 +17,7 @@ declare module '@app/diag' {
     'saida.livre': true;
     'saida.liquidez': true;
     'saida.sem.caminho': true;
+    'saida.emCurso': true;
   }
 }
 export {};

@@ -28,7 +28,7 @@ import { markLocalRealizedChange } from '@ladder/math/realizedFilter';
 import type { LadderPosition, OpenOrderRow } from '@ladder/math/records';
 import type { CancelVerdict } from '@ladder/rest/cancelVerdict';
 import { orderAnswerId, orderRefusalText, type OrderAnswer } from '@ladder/rest/records';
-import { freeShares, openSellsAndReservations } from '@ladder/window/derived';
+import { freeShares, openSellsAndReservations, SELL_RESERVATION_MS } from '@ladder/window/derived';
 import { orderRemaining } from '@ladder/window/registries';
 import type { SellReservation } from '@ladder/window/records';
 import type { LadderWindowStore } from '@ladder/window/store';
@@ -133,6 +133,8 @@ interface SentSale {
   tick: number;
   reservation: string;
   clickAt: number;
+  /** An exit at odds. */
+  exit: boolean;
 }
 
 const MOTIVO_MAX = 160;
@@ -169,8 +171,8 @@ export function createSells(d: SellsDeps): Sells {
     store.setState({ sellReservations: change(state().sellReservations) });
   }
 
-  function rekeyReservation(from: string, to: string) {
-    setReservations((list) => list.map((r) => (r.id === from ? { ...r, id: to } : r)));
+  function answerReservation(from: string, to: string | undefined) {
+    setReservations((list) => list.map((r) => (r.id === from ? { ...r, id: to ?? r.id, answered: true } : r)));
   }
 
   function dropReservation(id: string) {
@@ -232,10 +234,10 @@ export function createSells(d: SellsDeps): Sells {
     const id = orderAnswerId(answer);
     const status = fillStatus(answer);
     const counting = id ? (state().counted.get(id) ?? 0) : 0;
+    answerReservation(sale.reservation, id);
     if (id) {
       const s = state();
       if (!s.myOrderIds.has(id)) store.setState({ myOrderIds: new Set(s.myOrderIds).add(id) });
-      rekeyReservation(sale.reservation, id);
       if (reservationFilled(state().sellReservations, id, counting)) d.releaseReservation(id);
     }
     const fill = status ? inferFill(answer, sale.price, sale.size, 'SELL') : null;
@@ -375,7 +377,10 @@ export function createSells(d: SellsDeps): Sells {
     reservationCounter += 1;
     const reservation = `tmp_${reservationCounter}`;
     const sale: SentSale = { ...saleIn, reservation };
-    setReservations((list) => [...list, { id: reservation, token: sale.token, size: sale.size, at: now() }]);
+    setReservations((list) => [
+      ...list,
+      { id: reservation, token: sale.token, size: sale.size, at: now(), ...(sale.exit ? { exit: true } : {}) },
+    ]);
 
     const prepStart = now();
     let run: () => Promise<OrderAnswer>;
@@ -415,13 +420,27 @@ export function createSells(d: SellsDeps): Sells {
     tickRetry = false,
     tickIn?: number,
   ): Promise<SellResult> {
+    return sell(token, price, size, label, estFill, attempt, tickRetry, tickIn, false);
+  }
+
+  function sell(
+    token: string,
+    price: number,
+    size: number,
+    label: string,
+    estFill: number,
+    attempt: number,
+    tickRetry: boolean,
+    tickIn: number | undefined,
+    exit: boolean,
+  ): Promise<SellResult> {
     const bookTick = d.book().tickSize;
     const tick = tickIn !== undefined && tickIn > 0 ? tickIn : bookTick > 0 ? bookTick : 0.01;
     const snapped = round6(Math.round(price / tick) * tick);
     const sent = round6(Math.min(1 - tick, Math.max(tick, snapped)));
     const sizeSent = cents(size);
-    if (!(sizeSent > 0) || !token) return 'recusada';
-    return send({ token, price: sent, size: sizeSent, label, estFill, attempt, tickRetry, tick, clickAt: now() });
+    if (!(sizeSent > 0) || !token) return Promise.resolve('recusada');
+    return send({ token, price: sent, size: sizeSent, label, estFill, attempt, tickRetry, tick, clickAt: now(), exit });
   }
 
   // ---- cancelling before an exit or a close -------------------------------------------
@@ -585,6 +604,30 @@ export function createSells(d: SellsDeps): Sells {
     return d.visibleOrders().filter((o) => isSell(o) && tokenOf(o) === token && orderRemaining(o) > 0).length;
   }
 
+  /**
+   * This window's exit sales of a token that the exchange's list does not
+   * show yet: the shares they still sell, and whether one has no answer yet.
+   */
+  function ownExitSales(
+    token: string,
+    except: ReadonlySet<string> = new Set(),
+  ): { shares: number; ids: Set<string>; unanswered: boolean } {
+    const s = state();
+    const t = now();
+    const listed = new Set(s.serverOrders.map((o) => String(o.id)));
+    const ids = new Set<string>();
+    let shares = 0;
+    let unanswered = false;
+    if (!token) return { shares, ids, unanswered };
+    for (const r of s.sellReservations) {
+      if (!r.exit || r.token !== token || listed.has(r.id) || except.has(r.id) || t - r.at >= SELL_RESERVATION_MS) continue;
+      ids.add(r.id);
+      shares += Math.max(0, r.size - (s.counted.get(r.id) ?? 0));
+      if (!r.answered) unanswered = true;
+    }
+    return { shares, ids, unanswered };
+  }
+
   async function closeAtPrice(p: number): Promise<void> {
     const t = d.texts();
     const s0 = state();
@@ -597,6 +640,12 @@ export function createSells(d: SellsDeps): Sells {
       return;
     }
     const { token, opp } = s0.params;
+    if (ownExitSales(token).unanswered || ownExitSales(opp).unanswered) {
+      // A second click while the first exit's sale is unanswered would sell or lock the same shares twice.
+      log('saida.emCurso', { preco: p });
+      destructive(t.saidaEmCurso, t.saidaEmCursoAjuda);
+      return;
+    }
     const odd = 1 / p;
     const r = position.size * (p - position.avgPrice) + position.oppSize * (1 - p - position.oppAvg);
     d.toast({ title: t.saidaNaOdd(odd), description: t.saidaNaOddDetalhe(r < 0 ? '-' : '+', Math.abs(r)) });
@@ -621,13 +670,25 @@ export function createSells(d: SellsDeps): Sells {
     }
 
     const s = state();
-    const pos = s.position ?? position;
+    const shownPos = s.position ?? position;
     const t0 = now();
+    // Shares this window's own unlisted exit sales already sell are neither free nor stuck: they are on their way out.
+    const cancelledIds = new Set(toCancel);
+    const exitThis = ownExitSales(token, cancelledIds);
+    const exitOpp = ownExitSales(opp, cancelledIds);
+    const exitIds = new Set([...exitThis.ids, ...exitOpp.ids]);
+    const pos: LadderPosition = {
+      ...shownPos,
+      size: cents(Math.max(0, shownPos.size - exitThis.shares)),
+      oppSize: cents(Math.max(0, shownPos.oppSize - exitOpp.shares)),
+    };
+    const reservations = s.sellReservations.filter((r) => !exitIds.has(r.id));
     const freeOf = (tok: string, held: number) => {
       if (!tok) return 0;
       // The cancelled sells no longer hold shares; sells in flight still do.
-      if (cancelledSome) return Math.max(0, held - openSellsAndReservations([], s.sellReservations, tok, t0).emVoo);
-      return freeShares(d.visibleOrders(), s.sellReservations, tok, held, t0);
+      if (cancelledSome) return Math.max(0, held - openSellsAndReservations([], reservations, tok, t0).emVoo);
+      const visible = d.visibleOrders().filter((o) => !exitIds.has(String(o.id)));
+      return freeShares(visible, reservations, tok, held, t0);
     };
     const freeThis = freeOf(token, pos.size);
     const freeOpp = opp ? freeOf(opp, pos.oppSize) : 0;
@@ -661,8 +722,8 @@ export function createSells(d: SellsDeps): Sells {
       desproporcional: isDisproportionate(pedido, liq.paraCasar, 3),
     });
 
-    if (sellThis >= SIZE_EPSILON) await submitSell(token, p, sellThis, label, p);
-    if (sellOpp >= SIZE_EPSILON && opp) await submitSell(opp, 1 - p, sellOpp, label, 1 - p);
+    if (sellThis >= SIZE_EPSILON) await sell(token, p, sellThis, label, p, 0, false, undefined, true);
+    if (sellOpp >= SIZE_EPSILON && opp) await sell(opp, 1 - p, sellOpp, label, 1 - p, 0, false, undefined, true);
 
     const tick = b.tickSize > 0 ? b.tickSize : 0.01;
     if (opp && buyOpp >= SIZE_EPSILON) {
@@ -693,7 +754,10 @@ export function createSells(d: SellsDeps): Sells {
     }
 
     if (sellThis < SIZE_EPSILON && sellOpp < SIZE_EPSILON && buyOpp < SIZE_EPSILON && buyThis < SIZE_EPSILON) {
-      if (sobraBack < SIZE_EPSILON && sobraLay < SIZE_EPSILON && par >= SIZE_EPSILON) {
+      if (exitIds.size > 0 && pos.size < SIZE_EPSILON && pos.oppSize < SIZE_EPSILON) {
+        log('saida.emCurso', { preco: p });
+        destructive(t.saidaEmCurso, t.saidaEmCursoAjuda);
+      } else if (sobraBack < SIZE_EPSILON && sobraLay < SIZE_EPSILON && par >= SIZE_EPSILON) {
         log('saida.sem.caminho', { odd, presas: stuck, temOposto: !!opp, par, motivo: 'ja casado' });
         d.toast({ title: t.posicaoCasada, description: t.posicaoCasadaAjuda(par, fixed2(par * (pos.avgPrice + pos.oppAvg))) });
       } else {
