@@ -13,7 +13,7 @@ import { layPrice } from '@ladder/math/sides';
 import { SIZE_EPSILON } from '@ladder/math/constants';
 import { findSelfCross, ladderOrderRow } from '@ladder/math/orderRows';
 import type { LadderOrderRow } from '@ladder/math/records';
-import { orderAnswerId, orderRefusalText, type OrderAnswer } from '@ladder/rest/records';
+import { orderAnswerId, orderRefusalText, UnreadableOrderAnswer, type OrderAnswer } from '@ladder/rest/records';
 import type { LadderDeps } from '@ladder/window/deps';
 import type { GhostClick } from '@ladder/window/records';
 import { effectiveValueMode, freeShares, inFlightBuySize } from '@ladder/window/derived';
@@ -100,10 +100,16 @@ export interface OrderEntry {
 export const ORDER_ANSWER_TIMEOUT_MS = 10_000;
 const MOTIVO_MAX = 160;
 
-/** The answer never came, or came in a form that says nothing of the order. */
+/**
+ * The answer never came, or came in a form that says nothing of the order: no
+ * answer, a gateway's 5xx (the order may be resting behind it), a 2xx that is
+ * not an order answer. Only a 4xx, with the exchange's text, is a refusal.
+ */
 export function isUnknownOutcome(e: unknown): boolean {
-  if (e instanceof HttpError) return e.status === 0;
-  if (e instanceof CentralError) return e.status === 0 || (e.status >= 200 && e.status < 300);
+  if (e instanceof UnreadableOrderAnswer) return true;
+  if (e instanceof HttpError || e instanceof CentralError) {
+    return e.status === 0 || (e.status >= 200 && e.status < 300) || e.status >= 500;
+  }
   return false;
 }
 

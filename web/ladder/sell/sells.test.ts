@@ -7,6 +7,7 @@ import type { CancelBeforeExit } from '@ladder/layout';
 import type { LadderPosition, OpenOrderRow } from '@ladder/math/records';
 import type { CancelVerdict } from '@ladder/rest/cancelVerdict';
 import type { OrderAnswer } from '@ladder/rest/records';
+import { EXCHANGE_REFUSALS, refusalOf, UNKNOWN_OUTCOME_SENDS } from '@ladder/rest/orderAnswerCases';
 import type { OrderTicket } from '@account/signingTypes';
 import { createLadderSelectors } from '@ladder/window/selectors';
 import { createLadderWindowStore } from '@ladder/window/store';
@@ -326,6 +327,29 @@ describe('submitSell', () => {
       s.d.centralSell.mockRejectedValue(error);
       expect(await s.sells.submitSell('TOK', 0.5, 10, 'L')).toBe('incerta');
       expect(s.titles()).toEqual([PT.resultadoIncerto]);
+    });
+
+    it.each(UNKNOWN_OUTCOME_SENDS)(
+      '%s is "incerta": the reservation stays, no "Erro ao fechar", nothing re-sent',
+      async (_name, answer) => {
+        const s = setup({ position: { size: 10, avgPrice: 0.4, oppSize: 0, oppAvg: 0 } });
+        s.d.sendSignedOrder.mockImplementation(answer);
+        expect(await s.sells.submitSell('TOK', 0.5, 10, 'L')).toBe('incerta');
+        expect(s.titles()).toEqual([PT.resultadoIncerto]);
+        expect(s.store.getState().sellReservations).toMatchObject([{ id: 'tmp_1', size: 10 }]);
+        await vi.advanceTimersByTimeAsync(30_000);
+        expect(s.d.sendSignedOrder).toHaveBeenCalledTimes(1);
+      },
+    );
+
+    it.each(EXCHANGE_REFUSALS)("the exchange's %s stays a refusal", async (_name, raw) => {
+      const s = setup({ position: { size: 10, avgPrice: 0.4, oppSize: 0, oppAvg: 0 } });
+      s.d.sendSignedOrder.mockImplementation(async () => refusalOf(raw));
+      const result = s.sells.submitSell('TOK', 0.5, 10, 'L');
+      await vi.advanceTimersByTimeAsync(5_000);
+      expect(await result).toBe('recusada');
+      expect(s.titles()).not.toContain(PT.resultadoIncerto);
+      expect(s.store.getState().sellReservations).toEqual([]);
     });
 
     it('a late ack re-keys the reservation and shows the row, but books no fill', async () => {
