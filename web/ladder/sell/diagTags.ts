@@ -18,6 +18,7 @@ declare module '@app/diag' {
     'saida.liquidez': true;
     'saida.sem.caminho': true;
     'saida.emCurso': true;
+    'fechar.emCurso': true;
   }
 }
 export {};

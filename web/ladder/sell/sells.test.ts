@@ -468,6 +468,24 @@ describe('closeMarket', () => {
     expect(s.d.fetchOpenOrders).toHaveBeenCalledWith(false);
   });
 
+  it('while a confirmed close runs, another close is refused and sends nothing', async () => {
+    const s = setup({ position: { size: 20, avgPrice: 0.4, oppSize: 0, oppAvg: 0 } });
+    const answer = deferred<OrderAnswer>();
+    s.d.sendSignedOrder.mockReturnValue(answer.promise);
+    await s.sells.closeMarket();
+    const running = s.sells.closeMarket();
+    await flushPromises();
+    expect(s.d.sendSignedOrder).toHaveBeenCalledTimes(1);
+    await s.sells.closeMarket();
+    await s.sells.closeMarket();
+    expect(s.titles().filter((x) => x === PT.fechamentoEmCurso)).toHaveLength(2);
+    answer.resolve(LIVE);
+    await running;
+    expect(s.d.sendSignedOrder).toHaveBeenCalledTimes(1);
+    await s.sells.closeMarket();
+    expect(s.titles().at(-1)).toBe(PT.confirmarSaida);
+  });
+
   it('without a position says there is nothing to close', async () => {
     const s = setup();
     await s.sells.closeMarket();

@@ -521,8 +521,17 @@ export function createSells(d: SellsDeps): Sells {
     return legs;
   }
 
+  /** Set while a confirmed market close cancels and sells. */
+  let closing = false;
+
   async function closeMarket(): Promise<void> {
     const t = d.texts();
+    if (closing) {
+      // A second close would cancel and sell what the running one is already selling.
+      log('fechar.emCurso');
+      destructive(t.fechamentoEmCurso, t.fechamentoEmCursoAjuda);
+      return;
+    }
     const s = state();
     const position = s.position;
     if (!position || (position.size < SIZE_EPSILON && position.oppSize < SIZE_EPSILON)) {
@@ -583,18 +592,23 @@ export function createSells(d: SellsDeps): Sells {
       return;
     }
     store.setState({ closeArmedAt: null });
-    const cancelled = await cancelAllForClose();
-    if (!cancelled.ok) {
-      log('erro.cancelar', { motivo: cancelled.motivo });
-      notCancelled();
-      return;
+    closing = true;
+    try {
+      const cancelled = await cancelAllForClose();
+      if (!cancelled.ok) {
+        log('erro.cancelar', { motivo: cancelled.motivo });
+        notCancelled();
+        return;
+      }
+      if (cancelled.count > 0) log('fechar.cancelou', { ordens: cancelled.count });
+      for (const leg of sellable) {
+        // The limit sits below the best price so the sale crosses the book; the book's vwap is its expected fill.
+        await submitSell(leg.token, leg.limite, leg.qty, leg.label, leg.vwap || leg.fallback);
+      }
+      if (sellable.length < legs.length) destructive(t.pontaAberta, t.pontaAbertaAjuda);
+    } finally {
+      closing = false;
     }
-    if (cancelled.count > 0) log('fechar.cancelou', { ordens: cancelled.count });
-    for (const leg of sellable) {
-      // The limit sits below the best price so the sale crosses the book; the book's vwap is its expected fill.
-      await submitSell(leg.token, leg.limite, leg.qty, leg.label, leg.vwap || leg.fallback);
-    }
-    if (sellable.length < legs.length) destructive(t.pontaAberta, t.pontaAbertaAjuda);
   }
 
   // ---- exit at odds ------------------------------------------------------------------------
