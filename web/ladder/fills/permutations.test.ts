@@ -241,6 +241,8 @@ interface Step {
   after?: string[];
   msg?: unknown;
   ack?: { status: string; price: number; size: number; side: 'BUY' | 'SELL'; making?: string; taking?: string };
+  /** The order's answer is a gateway's 5xx: nothing is booked from it, and the window reads at once. */
+  gateway?: true;
   /** The first open-orders list answers. */
   list?: true;
   /** A positions reading; "caught" from now on answers the truth. */
@@ -369,6 +371,10 @@ async function replayWithReadings(sc: Scenario, order: readonly Step[]) {
       const answer = { success: true, orderID: ORDER, status, makingAmount: making, takingAmount: taking };
       addPendingRow(ctx, answer, T, price, size, side);
       if (side === 'BUY') applyOptimisticBuy(ctx, answer, T, price, size);
+    }
+    if (f.gateway) {
+      void engine.fetchOpenOrders(false);
+      void engine.refreshPositions();
     }
     if (f.list) {
       listOut = true;
@@ -546,6 +552,56 @@ describe('every ordering, with open-order lists and positions readings stale or 
           },
           { name: 'M1', after: ['PL'], msg: makerTrade('t1', 'MATCHED', 'BUY', 5, '0.45') },
           { name: "M1'", after: ['M1'], msg: makerTrade('t1', 'MATCHED', 'BUY', 5, '0.45') },
+          { name: 'N1', after: ['M1'], msg: makerTrade('t1', 'MINED', 'BUY', 5, '0.45', { transaction_hash: '0xh1' }) },
+          { name: 'M2', after: ['PL'], msg: makerTrade('t2', 'MATCHED', 'BUY', 15, '0.45') },
+          { name: 'C2', after: ['M2'], msg: makerTrade('t2', 'CONFIRMED', 'BUY', 15, '0.45', { transaction_hash: '0xh2' }) },
+          { name: 'P', read: 'stale' },
+          { name: 'PF', after: ['U2', 'M1', 'N1', 'M2', 'C2'], read: 'caught' },
+        ],
+      });
+      const [k1, k2] = [`t1:${ORDER}`, `t2:${ORDER}`];
+      await eachOrdering(make, (out, caughtUp, label) =>
+        expectTruth(
+          out,
+          {
+            size: 20,
+            avg: 0.45,
+            realized: 0,
+            counted: 20,
+            keys: { [k1]: '0xh1', [k2]: '0xh2' },
+            local: [k1, k2],
+            sounds: ['fill', 'fill'],
+            gross: 20,
+          },
+          caughtUp,
+          label,
+        ),
+      );
+    },
+    SAMPLE_TIMEOUT_MS,
+  );
+
+  it(
+    'a resting BUY of 20 answered by a gateway 503, filled 5, then 15, as maker',
+    async () => {
+      const make = (t0: number): Scenario => ({
+        stale: NOTHING,
+        truth: {
+          positions: [row(20, 0.45)],
+          realized: 0,
+          fills: [fillAt(t0, 'BUY', 5, 0.45, '0xh1'), fillAt(t0, 'BUY', 15, 0.45, '0xh2')],
+        },
+        list: [],
+        steps: [
+          { name: 'G', gateway: true },
+          { name: 'PL', msg: order({ price: '0.45', original_size: '20', size_matched: '0', type: 'PLACEMENT' }) },
+          { name: 'U1', after: ['PL'], msg: order({ price: '0.45', original_size: '20', size_matched: '5' }) },
+          {
+            name: 'U2',
+            after: ['U1'],
+            msg: order({ price: '0.45', original_size: '20', size_matched: '20', status: 'MATCHED' }),
+          },
+          { name: 'M1', after: ['PL'], msg: makerTrade('t1', 'MATCHED', 'BUY', 5, '0.45') },
           { name: 'N1', after: ['M1'], msg: makerTrade('t1', 'MINED', 'BUY', 5, '0.45', { transaction_hash: '0xh1' }) },
           { name: 'M2', after: ['PL'], msg: makerTrade('t2', 'MATCHED', 'BUY', 15, '0.45') },
           { name: 'C2', after: ['M2'], msg: makerTrade('t2', 'CONFIRMED', 'BUY', 15, '0.45', { transaction_hash: '0xh2' }) },
