@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { flushFillsSeen, readFillsSeen, saveFillsSeenSoon } from '@ladder/caches';
-import { addPendingRow, applyOptimisticBuy } from '@ladder/entry/booking';
+import { addPendingRow, applyOptimisticBuy } from '@ladder/send/booking';
 import type { Fill, OpenOrderRow } from '@ladder/math/records';
 import { createPositionsEngine } from '@ladder/positions/engine';
 import { readLadderParams } from '@ladder/window/params';

@@ -4,7 +4,7 @@ import { matchedNetOfFailed, newOwnTradeRegistry } from '@ladder/fills/ledger';
 import { createReceiver } from '@ladder/fills/receiver';
 import { normaliseUserMessage } from '@ladder/fills/userChannel';
 import { HttpError } from '@app/httpError';
-import type { BuyTicket } from '@ladder/entry/orderEntry';
+import type { BuyTicket } from '@ladder/send/tickets';
 import type { OrderAnswer } from '@ladder/rest/records';
 import { createLadderSelectors } from '@ladder/window/selectors';
 import { createLadderWindowStore } from '@ladder/window/store';

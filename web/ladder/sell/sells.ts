@@ -12,13 +12,12 @@ import type { LadderAvisosTexts } from '@app/texts/shape';
 import type { ToastInput } from '@app/toast';
 import type { OrderRequest, OrderTicket } from '@account/signingTypes';
 import type { CancelBeforeExit } from '@ladder/layout';
-import type { BuyTicket } from '@ladder/entry/orderEntry';
-import { boundedAnswer, isUnknownOutcome, ORDER_ANSWER_TIMEOUT_MS } from '@ladder/entry/orderEntry';
-import { addPendingRow, type BookingContext } from '@ladder/entry/booking';
-import { isDisproportionate, liquidityAt } from '@ladder/entry/liquidity';
-import { crossRefusalText, isTickError, minimumRefusalText } from '@ladder/entry/refusals';
-import { freshTickSize, resnapToTick, tickChanged } from '@ladder/entry/tick';
-import { MIN_ORDER_SHARES } from '@ladder/entry/minimum';
+import { addPendingRow, type BookingContext } from '@ladder/send/booking';
+import { isDisproportionate, liquidityAt } from '@ladder/send/liquidity';
+import { MIN_ORDER_SHARES } from '@ladder/send/minimum';
+import { crossRefusalText, isTickError, minimumRefusalText } from '@ladder/send/refusals';
+import { ORDER_ANSWER_TIMEOUT_MS, priceOnNewTick, sendOrder, type SendTimings } from '@ladder/send/send';
+import type { BuyTicket } from '@ladder/send/tickets';
 import { isTerminalCancelRefusal } from '@ladder/cancel/verdicts';
 import { reservationFilled } from '@ladder/fills/booking';
 import { HOLD_MS, SIZE_EPSILON } from '@ladder/math/constants';
@@ -27,7 +26,7 @@ import { cents, round6 } from '@ladder/math/numbers';
 import { markLocalRealizedChange } from '@ladder/math/realizedFilter';
 import type { LadderPosition, OpenOrderRow } from '@ladder/math/records';
 import type { CancelVerdict } from '@ladder/rest/cancelVerdict';
-import { orderAnswerId, orderRefusalText, type OrderAnswer } from '@ladder/rest/records';
+import { orderAnswerId, type OrderAnswer } from '@ladder/rest/records';
 import { freeShares, openSellsAndReservations, SELL_RESERVATION_MS } from '@ladder/window/derived';
 import { orderRemaining } from '@ladder/window/registries';
 import type { SellReservation } from '@ladder/window/records';
@@ -139,7 +138,6 @@ interface SentSale {
 
 const MOTIVO_MAX = 160;
 const fixed2 = (x: number) => x.toFixed(2);
-const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e));
 const fillStatus = (answer: OrderAnswer) => {
   const s = (answer.status ?? '').toLowerCase();
   return s === 'matched' || s === 'delayed' ? s : null;
@@ -228,7 +226,7 @@ export function createSells(d: SellsDeps): Sells {
     state().setPosition(pos);
   }
 
-  function acknowledged(sale: SentSale, answer: OrderAnswer, timings: Record<string, number>, late: boolean) {
+  function acknowledged(sale: SentSale, answer: OrderAnswer, timings: SendTimings, late: boolean): SellResult {
     const t = d.texts();
     d.toast({ title: t.saidaEnviada, description: t.saidaDetalhe(sale.label, sale.size, sale.price) });
     const id = orderAnswerId(answer);
@@ -268,6 +266,7 @@ export function createSells(d: SellsDeps): Sells {
     if (!status || atEstimate) addPendingRow(booking, answer, sale.token, sale.price, sale.size, 'SELL');
     d.requestOrdersRefresh();
     d.after(LADDER_TIMERS.positionsAfterFill, () => d.refreshPositions());
+    return 'ok';
   }
 
   // ---- refusals ---------------------------------------------------------------------
@@ -297,21 +296,19 @@ export function createSells(d: SellsDeps): Sells {
     log('erro.venda', { token: cutId(sale.token), preco: sale.price, size: sale.size, motivo: cutText(text, MOTIVO_MAX) });
 
     if (retries && !sale.tickRetry && isTickError(text)) {
-      const tickAgora = await freshTickSize(sale.token, d.bookSnapshot);
       // A sale moves up onto the new grid, never below the odds the trader chose.
-      const novoPreco = tickAgora !== null ? resnapToTick(sale.price, tickAgora, 'SELL') : null;
-      log('tick.recusado', {
-        lado: 'venda',
-        token: cutId(sale.token),
-        tickUsado: sale.tick,
-        tickAgora,
-        preco: sale.price,
-        novoPreco,
+      const moved = await priceOnNewTick({
+        token: sale.token,
+        price: sale.price,
+        tick: sale.tick,
+        side: 'SELL',
+        bookSnapshot: d.bookSnapshot,
+        logRefusal: (data) => log('tick.recusado', { lado: 'venda', token: cutId(sale.token), ...data }),
       });
-      if (tickAgora !== null && tickChanged(sale.tick, tickAgora) && novoPreco !== null) {
+      if (moved) {
         d.book().ressincronizar();
         d.toast({ title: t.tickTrocou });
-        return send({ ...sale, price: novoPreco, tickRetry: true, tick: tickAgora });
+        return send({ ...sale, price: moved.price, tickRetry: true, tick: moved.tick });
       }
     }
 
@@ -352,23 +349,14 @@ export function createSells(d: SellsDeps): Sells {
   }
 
   /** The answer did not come in time or said nothing: the sale may be live or filled. */
-  function outcomeUnknown(sale: SentSale, sentAt: number, sending: Promise<OrderAnswer>, timings: () => Record<string, number>) {
+  function outcomeUnknown(sale: SentSale, sentAt: number): SellResult {
     const t = d.texts();
     d.toast({ title: t.resultadoIncerto, description: t.resultadoIncertoAjuda });
     d.fetchOpenOrders(false);
     d.refreshPositions();
     log('venda.incerta', { token: cutId(sale.token), preco: sale.price, size: sale.size, ms: now() - sentAt });
     // The reservation stays for its lifetime, so nothing else counts these shares as free.
-    sending.then(
-      (answer) => {
-        const text = orderRefusalText(answer, SELL_REFUSED_FALLBACK);
-        if (text === null) acknowledged(sale, answer, timings(), true);
-        else void refused(sale, text, false);
-      },
-      (error) => {
-        if (!isUnknownOutcome(error)) void refused(sale, errorText(error), false);
-      },
-    );
+    return 'incerta';
   }
 
   // ---- one sale ----------------------------------------------------------------------
@@ -382,32 +370,16 @@ export function createSells(d: SellsDeps): Sells {
       { id: reservation, token: sale.token, size: sale.size, at: now(), ...(sale.exit ? { exit: true } : {}) },
     ]);
 
-    const prepStart = now();
-    let run: () => Promise<OrderAnswer>;
-    try {
-      run = await prepare(sale);
-    } catch (e) {
-      // Nothing was sent: missing secrets, a signature that does not build.
-      return refused(sale, errorText(e), true);
-    }
-    const sentAt = now();
-    let sending: Promise<OrderAnswer>;
-    try {
-      sending = run();
-    } catch (e) {
-      sending = Promise.reject(e);
-    }
-    const outcome = await boundedAnswer(sending, clock, timeoutMs);
-    const timings = () => ({ msDoClique: now() - sale.clickAt, msAssinando: sentAt - prepStart, msNaRede: now() - sentAt });
-    if (outcome.kind === 'timeout' || (outcome.kind === 'error' && isUnknownOutcome(outcome.error))) {
-      outcomeUnknown(sale, sentAt, sending, timings);
-      return 'incerta';
-    }
-    if (outcome.kind === 'error') return refused(sale, errorText(outcome.error), true);
-    const text = orderRefusalText(outcome.answer, SELL_REFUSED_FALLBACK);
-    if (text !== null) return refused(sale, text, true);
-    acknowledged(sale, outcome.answer, timings(), false);
-    return 'ok';
+    return sendOrder({
+      clock,
+      timeoutMs,
+      clickAt: sale.clickAt,
+      refusalFallback: SELL_REFUSED_FALLBACK,
+      prepare: () => prepare(sale),
+      acknowledged: (answer, timings, late) => acknowledged(sale, answer, timings, late),
+      refused: (text, retries) => refused(sale, text, retries),
+      outcomeUnknown: (sentAt) => outcomeUnknown(sale, sentAt),
+    });
   }
 
   async function submitSell(
