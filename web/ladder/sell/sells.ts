@@ -20,6 +20,7 @@ import { ORDER_ANSWER_TIMEOUT_MS, priceOnNewTick, sendOrder, type SendTimings } 
 import type { BuyTicket } from '@ladder/send/tickets';
 import { isTerminalCancelRefusal } from '@ladder/cancel/verdicts';
 import { reservationFilled } from '@ladder/fills/booking';
+import { applySellFill } from '@ladder/math/averages';
 import { HOLD_MS, SIZE_EPSILON } from '@ladder/math/constants';
 import { inferFill } from '@ladder/math/fillInference';
 import { cents, round6 } from '@ladder/math/numbers';
@@ -202,21 +203,19 @@ export function createSells(d: SellsDeps): Sells {
     const before: LadderPosition = s.position;
     const size = isPrim ? before.size : before.oppSize;
     const avg = isPrim ? before.avgPrice : before.oppAvg;
-    const removed = Math.min(fill.shares, size);
+    const applied = applySellFill(size, avg, fill.shares, fill.price);
     const counted = new Map(s.counted).set(id, fill.shares);
-    if (!(removed > 0)) {
+    if (!(applied.removed > 0)) {
       store.setState({ counted, revision: s.revision + 1 });
       return;
     }
-    const left = size - removed;
-    const keptAvg = left > 0 ? avg : 0;
     const pos: LadderPosition = isPrim
-      ? { ...before, size: left, avgPrice: keptAvg }
-      : { ...before, oppSize: left, oppAvg: keptAvg };
+      ? { ...before, size: applied.size, avgPrice: applied.avg }
+      : { ...before, oppSize: applied.size, oppAvg: applied.avg };
     const t = now();
     store.setState({
       counted,
-      realized: s.realized + (fill.price - avg) * removed,
+      realized: s.realized + applied.realized,
       realizedFilter: markLocalRealizedChange(s.realizedFilter, t),
       averageBeforeSale: new Map(s.averageBeforeSale).set(id, avg),
       hold: { pos, before, until: t + HOLD_MS, orderId: id, kind: 'fill' },
