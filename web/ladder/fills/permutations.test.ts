@@ -525,9 +525,12 @@ describe('every ordering, with open-order lists and positions readings stale or 
     SAMPLE_TIMEOUT_MS,
   );
 
-  it(
-    'a resting BUY of 20 filled 5, then 15, as maker',
-    async () => {
+  it.each([
+    ['acknowledged "live"', { name: 'A', ack: { status: 'live', price: 0.45, size: 20, side: 'BUY' } }],
+    ['answered by a gateway 503', { name: 'G', gateway: true }],
+  ] as const satisfies readonly (readonly [string, Step])[])(
+    'a resting BUY of 20, %s, filled 5, then 15, as maker',
+    async (_answered, answer) => {
       const make = (t0: number): Scenario => ({
         stale: NOTHING,
         truth: {
@@ -537,7 +540,7 @@ describe('every ordering, with open-order lists and positions readings stale or 
         },
         list: [],
         steps: [
-          { name: 'A', ack: { status: 'live', price: 0.45, size: 20, side: 'BUY' } },
+          answer,
           { name: 'PL', msg: order({ price: '0.45', original_size: '20', size_matched: '0', type: 'PLACEMENT' }) },
           { name: 'U1', after: ['PL'], msg: order({ price: '0.45', original_size: '20', size_matched: '5' }) },
           {
@@ -552,56 +555,6 @@ describe('every ordering, with open-order lists and positions readings stale or 
           },
           { name: 'M1', after: ['PL'], msg: makerTrade('t1', 'MATCHED', 'BUY', 5, '0.45') },
           { name: "M1'", after: ['M1'], msg: makerTrade('t1', 'MATCHED', 'BUY', 5, '0.45') },
-          { name: 'N1', after: ['M1'], msg: makerTrade('t1', 'MINED', 'BUY', 5, '0.45', { transaction_hash: '0xh1' }) },
-          { name: 'M2', after: ['PL'], msg: makerTrade('t2', 'MATCHED', 'BUY', 15, '0.45') },
-          { name: 'C2', after: ['M2'], msg: makerTrade('t2', 'CONFIRMED', 'BUY', 15, '0.45', { transaction_hash: '0xh2' }) },
-          { name: 'P', read: 'stale' },
-          { name: 'PF', after: ['U2', 'M1', 'N1', 'M2', 'C2'], read: 'caught' },
-        ],
-      });
-      const [k1, k2] = [`t1:${ORDER}`, `t2:${ORDER}`];
-      await eachOrdering(make, (out, caughtUp, label) =>
-        expectTruth(
-          out,
-          {
-            size: 20,
-            avg: 0.45,
-            realized: 0,
-            counted: 20,
-            keys: { [k1]: '0xh1', [k2]: '0xh2' },
-            local: [k1, k2],
-            sounds: ['fill', 'fill'],
-            gross: 20,
-          },
-          caughtUp,
-          label,
-        ),
-      );
-    },
-    SAMPLE_TIMEOUT_MS,
-  );
-
-  it(
-    'a resting BUY of 20 answered by a gateway 503, filled 5, then 15, as maker',
-    async () => {
-      const make = (t0: number): Scenario => ({
-        stale: NOTHING,
-        truth: {
-          positions: [row(20, 0.45)],
-          realized: 0,
-          fills: [fillAt(t0, 'BUY', 5, 0.45, '0xh1'), fillAt(t0, 'BUY', 15, 0.45, '0xh2')],
-        },
-        list: [],
-        steps: [
-          { name: 'G', gateway: true },
-          { name: 'PL', msg: order({ price: '0.45', original_size: '20', size_matched: '0', type: 'PLACEMENT' }) },
-          { name: 'U1', after: ['PL'], msg: order({ price: '0.45', original_size: '20', size_matched: '5' }) },
-          {
-            name: 'U2',
-            after: ['U1'],
-            msg: order({ price: '0.45', original_size: '20', size_matched: '20', status: 'MATCHED' }),
-          },
-          { name: 'M1', after: ['PL'], msg: makerTrade('t1', 'MATCHED', 'BUY', 5, '0.45') },
           { name: 'N1', after: ['M1'], msg: makerTrade('t1', 'MINED', 'BUY', 5, '0.45', { transaction_hash: '0xh1' }) },
           { name: 'M2', after: ['PL'], msg: makerTrade('t2', 'MATCHED', 'BUY', 15, '0.45') },
           { name: 'C2', after: ['M2'], msg: makerTrade('t2', 'CONFIRMED', 'BUY', 15, '0.45', { transaction_hash: '0xh2' }) },
