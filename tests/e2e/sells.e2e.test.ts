@@ -1,31 +1,24 @@
-import { fileURLToPath } from "node:url";
-import type { Page } from "playwright-core";
-import { getAddress, privateKeyToAccount } from "@account/testing/evm";
-import { funderCandidates } from "@account/funders";
-import { startPeers, type Peers } from "@peers/peers";
-import { recordShownTexts, shown, startApp, type App } from "./harness";
+import { fileURLToPath } from 'node:url';
+import type { Page } from 'playwright-core';
+import { getAddress, privateKeyToAccount } from '@account/testing/evm';
+import { funderCandidates } from '@account/funders';
+import { startPeers, type Peers } from '@peers/peers';
+import { recordShownTexts, shown, startApp, type App } from './harness';
 
 // Sales in Chromium against the loopback peers: the netting sale of a lay
 // click, the exit from a P/L cell and the market close, each signed and
 // verified by the exchange peer, and the ways a sale can be refused or left
 // without an answer.
-const SHOTS = fileURLToPath(new URL("./.artifacts/", import.meta.url));
-const KEY =
-  "0x8b3a350cf5c34c9194ca85829a2df0ec3153be0318b5e2d3348e872092edffba";
+const SHOTS = fileURLToPath(new URL('./.artifacts/', import.meta.url));
+const KEY = '0x8b3a350cf5c34c9194ca85829a2df0ec3153be0318b5e2d3348e872092edffba';
 const SIGNER = getAddress(privateKeyToAccount(KEY).address);
 const FUNDER = funderCandidates(SIGNER)[2].address;
-const TOKEN = "77777777777777777771";
-const OPP = "77777777777777777772";
-const COND = `0x${"77".repeat(32)}`;
-const TITLE = "Copa — Vencedor · Brasil";
-const CREDS = {
-  key: "sells-key",
-  secret: "c2VjcmV0",
-  passphrase: "sells-pass",
-  funder: FUNDER,
-  signatureType: 2,
-};
-const BALANCE = "not enough balance / allowance";
+const TOKEN = '77777777777777777771';
+const OPP = '77777777777777777772';
+const COND = `0x${'77'.repeat(32)}`;
+const TITLE = 'Copa — Vencedor · Brasil';
+const CREDS = { key: 'sells-key', secret: 'c2VjcmV0', passphrase: 'sells-pass', funder: FUNDER, signatureType: 2 };
+const BALANCE = 'not enough balance / allowance';
 
 let peers: Peers;
 let app: App;
@@ -35,42 +28,21 @@ let windows = 0;
 let testStart = 0;
 
 function holding(size: number) {
-  peers.state.data.positions.set(FUNDER, [
-    {
-      asset: TOKEN,
-      conditionId: COND,
-      current_size: String(size),
-      avgPrice: "0.4",
-    },
-  ]);
+  peers.state.data.positions.set(FUNDER, [{ asset: TOKEN, conditionId: COND, current_size: String(size), avgPrice: '0.4' }]);
   peers.state.account.activity.set(FUNDER, [
-    {
-      type: "TRADE",
-      conditionId: COND,
-      asset: TOKEN,
-      side: "BUY",
-      size,
-      price: 0.4,
-      timestamp: 100,
-      transaction_hash: "0xb",
-    },
+    { type: 'TRADE', conditionId: COND, asset: TOKEN, side: 'BUY', size, price: 0.4, timestamp: 100, transaction_hash: '0xb' },
   ]);
 }
 
 beforeAll(async () => {
   peers = await startPeers();
   for (const t of [TOKEN, OPP]) {
-    peers.state.account.markets.set(t, {
-      neg_risk: false,
-      tick: "0.01",
-      condition_id: COND,
-      v: "v2",
-    });
+    peers.state.account.markets.set(t, { neg_risk: false, tick: '0.01', condition_id: COND, v: 'v2' });
     peers.state.market.setBook(t, {
-      bids: [{ price: "0.40", size: "1200" }],
-      asks: [{ price: "0.45", size: "800" }],
-      tick_size: "0.01",
-      last_trade_price: "0.42",
+      bids: [{ price: '0.40', size: '1200' }],
+      asks: [{ price: '0.45', size: '800' }],
+      tick_size: '0.01',
+      last_trade_price: '0.42',
     });
   }
   peers.state.account.apiKeys.set(SIGNER, {
@@ -81,8 +53,8 @@ beforeAll(async () => {
   });
   app = await startApp({
     args: peers.chromiumArgs(),
-    clobRestUrl: peers.url("clob"),
-    remembered: { "signing-key": KEY, "l2-creds": JSON.stringify(CREDS) },
+    clobRestUrl: peers.url('clob'),
+    remembered: { 'signing-key': KEY, 'l2-creds': JSON.stringify(CREDS) },
     viewport: { width: 320, height: 1400 },
   });
 }, 120_000);
@@ -111,124 +83,80 @@ afterEach(async () => {
 /** A fresh ladder window on the pair, holding 20 back shares at 0.40. */
 async function openLadder(layout: Record<string, unknown> = {}): Promise<Page> {
   windows += 1;
-  const main = await app.openWindow(`sells-main-${windows}`, "/settings");
+  const main = await app.openWindow(`sells-main-${windows}`, '/settings');
   await main.evaluate(
     (l) => {
-      localStorage.setItem("velatrix_ladder_layout", JSON.stringify(l));
-      localStorage.setItem(
-        "velatrix_ladder_session",
-        JSON.stringify({ ordersVisible: true, ordersHeight: 150 }),
-      );
+      localStorage.setItem('velatrix_ladder_layout', JSON.stringify(l));
+      localStorage.setItem('velatrix_ladder_session', JSON.stringify({ ordersVisible: true, ordersHeight: 150 }));
     },
-    { groupTicks: false, valueMode: "cotas", ...layout },
+    { groupTicks: false, valueMode: 'cotas', ...layout },
   );
   await main.close();
-  const q = new URLSearchParams({
-    token: TOKEN,
-    opp: OPP,
-    cond: COND,
-    popup: "true",
-    title: TITLE,
-  });
+  const q = new URLSearchParams({ token: TOKEN, opp: OPP, cond: COND, popup: 'true', title: TITLE });
   const p = await app.openWindow(`sells-${windows}`, `/ladder?${q}`);
   page = p;
-  await p.waitForSelector(".gt-row");
-  await peers.waitForSocket(
-    (s) => s.path === "/ws/market" && s.tokens.has(TOKEN),
-  );
+  await p.waitForSelector('.gt-row');
+  await peers.waitForSocket((s) => s.path === '/ws/market' && s.tokens.has(TOKEN));
   await p.locator('.gt-colhdr [data-col="odd"]').click();
-  await p.waitForSelector(
-    '.gt-row[data-price="0.4"] [data-col="back"]:not(:empty)',
-  );
-  await expect
-    .poll(() => cell(p, 0.42, "pnl").getAttribute("data-live"), {
-      timeout: 15_000,
-    })
-    .toBe("1");
+  await p.waitForSelector('.gt-row[data-price="0.4"] [data-col="back"]:not(:empty)');
+  await expect.poll(() => cell(p, 0.42, 'pnl').getAttribute('data-live'), { timeout: 15_000 }).toBe('1');
   await p.evaluate(recordShownTexts);
   return p;
 }
 
-const cell = (p: Page, price: number, col: string) =>
-  p.locator(`.gt-row[data-price="${price}"] [data-col="${col}"]`);
-const fresh = <R extends { at: number }>(list: R[]) =>
-  list.filter((r) => r.at >= testStart);
-const orderPosts = () => fresh(peers.find("clob", "POST", "/order"));
-const deletes = () => fresh(peers.find("clob", "DELETE", "/order"));
-const signed = (r: { body: string }) =>
-  JSON.parse(r.body).order as Record<string, unknown>;
-const sellPosts = () => orderPosts().filter((r) => signed(r).side === "SELL");
-const buyPosts = () => orderPosts().filter((r) => signed(r).side === "BUY");
+const cell = (p: Page, price: number, col: string) => p.locator(`.gt-row[data-price="${price}"] [data-col="${col}"]`);
+const fresh = <R extends { at: number }>(list: R[]) => list.filter((r) => r.at >= testStart);
+const orderPosts = () => fresh(peers.find('clob', 'POST', '/order'));
+const deletes = () => fresh(peers.find('clob', 'DELETE', '/order'));
+const signed = (r: { body: string }) => JSON.parse(r.body).order as Record<string, unknown>;
+const sellPosts = () => orderPosts().filter((r) => signed(r).side === 'SELL');
+const buyPosts = () => orderPosts().filter((r) => signed(r).side === 'BUY');
 
 /** A signed sale's token, price and size from its amounts (a sale gives maker shares for taker dollars). */
 function sale(r: { body: string }) {
   const o = signed(r);
   const maker = Number(o.makerAmount);
   const taker = Number(o.takerAmount);
-  return {
-    tokenId: String(o.tokenId),
-    price: Math.round((taker / maker) * 1e6) / 1e6,
-    size: maker / 1e6,
-  };
+  return { tokenId: String(o.tokenId), price: Math.round((taker / maker) * 1e6) / 1e6, size: maker / 1e6 };
 }
 
 /** A loaded machine may take a while to render what a click caused. */
 const POLL = { timeout: 10_000 };
 
-describe("sales against the exchange peer", () => {
-  it("a lay click on a held back position sends one SELL the exchange verifies", async () => {
+describe('sales against the exchange peer', () => {
+  it('a lay click on a held back position sends one SELL the exchange verifies', async () => {
     const p = await openLadder();
-    await cell(p, 0.5, "lay").dispatchEvent("mousedown", { button: 0 });
+    await cell(p, 0.5, 'lay').dispatchEvent('mousedown', { button: 0 });
     await expect.poll(() => sellPosts().length, { timeout: 10_000 }).toBe(1);
     expect(peers.state.account.lastRefusal).toBeNull();
     expect(peers.state.account.orders.size).toBe(1);
-    expect(sale(sellPosts()[0])).toEqual({
-      tokenId: TOKEN,
-      price: 0.5,
-      size: 10,
-    });
+    expect(sale(sellPosts()[0])).toEqual({ tokenId: TOKEN, price: 0.5, size: 10 });
     expect(buyPosts()).toEqual([]);
-    await expect.poll(() => shown(p, "Saída enviada"), POLL).toBeGreaterThan(0);
-    await expect
-      .poll(() => cell(p, 0.5, "mybets").textContent())
-      .toContain("10");
+    await expect.poll(() => shown(p, 'Saída enviada'), POLL).toBeGreaterThan(0);
+    await expect.poll(() => cell(p, 0.5, 'mybets').textContent()).toContain('10');
     await p.screenshot({ path: `${SHOTS}sells-netting.png` });
   });
 
-  it("a click on a P/L cell sells the free shares at that odd", async () => {
+  it('a click on a P/L cell sells the free shares at that odd', async () => {
     const p = await openLadder();
-    await cell(p, 0.55, "pnl").click();
+    await cell(p, 0.55, 'pnl').click();
     await expect.poll(() => sellPosts().length, { timeout: 10_000 }).toBe(1);
-    expect(sale(sellPosts()[0])).toEqual({
-      tokenId: TOKEN,
-      price: 0.55,
-      size: 20,
-    });
-    await expect
-      .poll(() => shown(p, "Travar em 1.82"), POLL)
-      .toBeGreaterThan(0);
+    expect(sale(sellPosts()[0])).toEqual({ tokenId: TOKEN, price: 0.55, size: 20 });
+    await expect.poll(() => shown(p, 'Travar em 1.82'), POLL).toBeGreaterThan(0);
   });
 
-  it("a double-clicked exit sends exactly one SELL and ends flat, with no lock buy", async () => {
+  it('a double-clicked exit sends exactly one SELL and ends flat, with no lock buy', async () => {
     const p = await openLadder();
     // The sale fills at once; its answer comes a moment later, so the second click lands while it is unanswered.
-    peers.state.account.orderScript.push({
-      status: "matched",
-      filled: true,
-      delayMs: 1_500,
-    });
-    await cell(p, 0.55, "pnl").dblclick();
+    peers.state.account.orderScript.push({ status: 'matched', filled: true, delayMs: 1_500 });
+    await cell(p, 0.55, 'pnl').dblclick();
     await expect.poll(() => sellPosts().length, { timeout: 10_000 }).toBe(1);
     holding(0);
-    await expect
-      .poll(() => shown(p, "Saída anterior ainda a caminho"), POLL)
-      .toBeGreaterThan(0);
-    await expect.poll(() => shown(p, "Saída enviada"), POLL).toBeGreaterThan(0);
+    await expect.poll(() => shown(p, 'Saída anterior ainda a caminho'), POLL).toBeGreaterThan(0);
+    await expect.poll(() => shown(p, 'Saída enviada'), POLL).toBeGreaterThan(0);
     // Flat: what every row's P/L cell shows is the realized result alone, the same at every odd.
-    await expect
-      .poll(() => cell(p, 0.3, "pnl").textContent(), POLL)
-      .toBe("3.00");
-    expect(await cell(p, 0.7, "pnl").textContent()).toBe("3.00");
+    await expect.poll(() => cell(p, 0.3, 'pnl').textContent(), POLL).toBe('3.00');
+    expect(await cell(p, 0.7, 'pnl').textContent()).toBe('3.00');
     await p.screenshot({ path: `${SHOTS}sells-double-exit.png` });
     await new Promise((r) => setTimeout(r, 1_500));
     expect(sellPosts()).toHaveLength(1);
@@ -237,35 +165,27 @@ describe("sales against the exchange peer", () => {
 
   it("a close's two clicks cancel every order first, then sell at the best bid − 0.05", async () => {
     const p = await openLadder();
-    await cell(p, 0.6, "lay").dispatchEvent("mousedown", { button: 0 });
-    await expect
-      .poll(() => cell(p, 0.6, "mybets").textContent(), { timeout: 10_000 })
-      .toContain("10");
-    const close = p.locator(".gt-btn--hedge");
+    await cell(p, 0.6, 'lay').dispatchEvent('mousedown', { button: 0 });
+    await expect.poll(() => cell(p, 0.6, 'mybets').textContent(), { timeout: 10_000 }).toContain('10');
+    const close = p.locator('.gt-btn--hedge');
     await close.click();
-    await expect
-      .poll(() => shown(p, "Confirmar saída a mercado?"))
-      .toBeGreaterThan(0);
+    await expect.poll(() => shown(p, 'Confirmar saída a mercado?')).toBeGreaterThan(0);
     await p.screenshot({ path: `${SHOTS}sells-close-armed.png` });
     await close.click();
     await expect.poll(() => sellPosts().length, { timeout: 10_000 }).toBe(2);
     const [del] = deletes();
     expect(deletes()).toHaveLength(1);
     expect(del.at).toBeLessThanOrEqual(sellPosts()[1].at);
-    expect(sale(sellPosts()[1])).toEqual({
-      tokenId: TOKEN,
-      price: 0.35,
-      size: 20,
-    });
-    expect([...peers.state.account.orders.values()][0].status).toBe("CANCELED");
+    expect(sale(sellPosts()[1])).toEqual({ tokenId: TOKEN, price: 0.35, size: 20 });
+    expect([...peers.state.account.orders.values()][0].status).toBe('CANCELED');
   });
 
-  it("a sale refused for shares in active orders is re-sent 700 ms later with the free size", async () => {
+  it('a sale refused for shares in active orders is re-sent 700 ms later with the free size', async () => {
     const p = await openLadder();
     peers.state.account.orderScript.push({
       refuse: `${BALANCE}: balance: 20000000, sum of active orders: 10000000, order amount: 20000000`,
     });
-    await cell(p, 0.55, "pnl").click();
+    await cell(p, 0.55, 'pnl').click();
     await expect.poll(() => sellPosts().length, { timeout: 10_000 }).toBe(2);
     const [first, second] = sellPosts();
     expect(second.at - first.at).toBeGreaterThanOrEqual(700);
@@ -273,58 +193,32 @@ describe("sales against the exchange peer", () => {
     expect(peers.state.account.orders.size).toBe(1);
   });
 
-  it("a DELETE refused while the order stays live stops the close: no SELL at all", async () => {
+  it('a DELETE refused while the order stays live stops the close: no SELL at all', async () => {
     const p = await openLadder();
-    await cell(p, 0.6, "lay").dispatchEvent("mousedown", { button: 0 });
-    await expect
-      .poll(() => cell(p, 0.6, "mybets").textContent(), { timeout: 10_000 })
-      .toContain("10");
-    peers.state.account.cancelRefusals.push("order is being processed");
-    const close = p.locator(".gt-btn--hedge");
+    await cell(p, 0.6, 'lay').dispatchEvent('mousedown', { button: 0 });
+    await expect.poll(() => cell(p, 0.6, 'mybets').textContent(), { timeout: 10_000 }).toContain('10');
+    peers.state.account.cancelRefusals.push('order is being processed');
+    const close = p.locator('.gt-btn--hedge');
     await close.click();
-    await expect
-      .poll(() => shown(p, "Confirmar saída a mercado?"))
-      .toBeGreaterThan(0);
+    await expect.poll(() => shown(p, 'Confirmar saída a mercado?')).toBeGreaterThan(0);
     await close.click();
-    await expect
-      .poll(() => shown(p, "Não deu pra cancelar as ordens abertas"), {
-        timeout: 10_000,
-      })
-      .toBeGreaterThan(0);
+    await expect.poll(() => shown(p, 'Não deu pra cancelar as ordens abertas'), { timeout: 10_000 }).toBeGreaterThan(0);
     expect(deletes()).toHaveLength(1);
     expect(sellPosts()).toHaveLength(1);
     await p.screenshot({ path: `${SHOTS}sells-close-not-cancelled.png` });
   });
 
-  it("a first leg without an answer shows the unknown notice and the lock still goes, one POST each", async () => {
+  it('a first leg without an answer shows the unknown notice and the lock still goes, one POST each', async () => {
     peers.state.account.openOrders.set(CREDS.key, [
-      {
-        id: "0xresting",
-        asset_id: TOKEN,
-        side: "SELL",
-        price: "0.6",
-        original_size: "5",
-        size_matched: "0",
-        status: "LIVE",
-      },
+      { id: '0xresting', asset_id: TOKEN, side: 'SELL', price: '0.6', original_size: '5', size_matched: '0', status: 'LIVE' },
     ]);
-    const p = await openLadder({ cancelarAntesDeSair: "nada" });
-    await expect
-      .poll(() => cell(p, 0.6, "mybets").textContent(), { timeout: 10_000 })
-      .toContain("5");
+    const p = await openLadder({ cancelarAntesDeSair: 'nada' });
+    await expect.poll(() => cell(p, 0.6, 'mybets').textContent(), { timeout: 10_000 }).toContain('5');
     peers.state.account.orderScript.push({ hang: true });
-    await cell(p, 0.5, "pnl").click();
+    await cell(p, 0.5, 'pnl').click();
     await expect.poll(() => sellPosts().length, { timeout: 10_000 }).toBe(1);
-    expect(sale(sellPosts()[0])).toEqual({
-      tokenId: TOKEN,
-      price: 0.5,
-      size: 15,
-    });
-    await expect
-      .poll(() => shown(p, "Ordem sem resposta — conferindo"), {
-        timeout: 20_000,
-      })
-      .toBeGreaterThan(0);
+    expect(sale(sellPosts()[0])).toEqual({ tokenId: TOKEN, price: 0.5, size: 15 });
+    await expect.poll(() => shown(p, 'Ordem sem resposta — conferindo'), { timeout: 20_000 }).toBeGreaterThan(0);
     await expect.poll(() => buyPosts().length, { timeout: 10_000 }).toBe(1);
     expect(sale({ body: buyPosts()[0].body }).tokenId).toBe(OPP);
     await p.screenshot({ path: `${SHOTS}sells-unknown.png` });
@@ -333,67 +227,46 @@ describe("sales against the exchange peer", () => {
     expect(buyPosts()).toHaveLength(1);
   }, 60_000);
 
-  it("a late ack shows the pending row and books no fill", async () => {
+  it('a late ack shows the pending row and books no fill', async () => {
     const p = await openLadder();
-    const before = await cell(p, 0.42, "pnl").textContent();
+    const before = await cell(p, 0.42, 'pnl').textContent();
     peers.state.account.orderScript.push({ delayMs: 12_000 });
-    await cell(p, 0.55, "pnl").click();
-    await expect
-      .poll(() => shown(p, "Ordem sem resposta — conferindo"), {
-        timeout: 20_000,
-      })
-      .toBeGreaterThan(0);
-    await expect
-      .poll(() => shown(p, "Saída enviada"), { timeout: 20_000 })
-      .toBeGreaterThan(0);
-    await expect
-      .poll(() => cell(p, 0.55, "mybets").textContent(), POLL)
-      .toContain("20");
-    expect(await cell(p, 0.42, "pnl").textContent()).toBe(before);
+    await cell(p, 0.55, 'pnl').click();
+    await expect.poll(() => shown(p, 'Ordem sem resposta — conferindo'), { timeout: 20_000 }).toBeGreaterThan(0);
+    await expect.poll(() => shown(p, 'Saída enviada'), { timeout: 20_000 }).toBeGreaterThan(0);
+    await expect.poll(() => cell(p, 0.55, 'mybets').textContent(), POLL).toContain('20');
+    expect(await cell(p, 0.42, 'pnl').textContent()).toBe(before);
     await p.screenshot({ path: `${SHOTS}sells-late-ack.png` });
     expect(sellPosts()).toHaveLength(1);
   }, 60_000);
 
-  it("a refusal stating a balance of 8 sets the shown side to 8", async () => {
+  it('a refusal stating a balance of 8 sets the shown side to 8', async () => {
     const p = await openLadder();
-    const at20 = await cell(p, 0.5, "pnl").textContent();
-    peers.state.account.orderScript.push({
-      refuse: `${BALANCE}: balance: 8000000, order amount: 20000000`,
-    });
+    const at20 = await cell(p, 0.5, 'pnl').textContent();
+    peers.state.account.orderScript.push({ refuse: `${BALANCE}: balance: 8000000, order amount: 20000000` });
     // The exchange's truth; the ladder only learns it from the refusal until its next poll.
     holding(8);
-    await cell(p, 0.5, "pnl").click();
-    await expect
-      .poll(() => shown(p, "Erro ao fechar"), { timeout: 10_000 })
-      .toBeGreaterThan(0);
-    await expect
-      .poll(() => cell(p, 0.5, "pnl").textContent(), { timeout: 5_000 })
-      .toBe("0.80");
-    expect(at20).toBe("2.00");
+    await cell(p, 0.5, 'pnl').click();
+    await expect.poll(() => shown(p, 'Erro ao fechar'), { timeout: 10_000 }).toBeGreaterThan(0);
+    await expect.poll(() => cell(p, 0.5, 'pnl').textContent(), { timeout: 5_000 }).toBe('0.80');
+    expect(at20).toBe('2.00');
     expect(sellPosts()).toHaveLength(1);
   });
 });
 
-describe("without a key", () => {
+describe('without a key', () => {
   it("the vendor's /order/sell gets the bare sale", async () => {
     const p = await openLadder();
     const key = app.shell.vault.signing_key;
     app.shell.vault.signing_key = null;
     try {
-      await cell(p, 0.55, "pnl").click();
-      await expect
-        .poll(
-          () => fresh(peers.find("central", "POST", "/order/sell")).length,
-          { timeout: 10_000 },
-        )
-        .toBe(1);
-      expect(
-        JSON.parse(fresh(peers.find("central", "POST", "/order/sell"))[0].body),
-      ).toEqual({
+      await cell(p, 0.55, 'pnl').click();
+      await expect.poll(() => fresh(peers.find('central', 'POST', '/order/sell')).length, { timeout: 10_000 }).toBe(1);
+      expect(JSON.parse(fresh(peers.find('central', 'POST', '/order/sell'))[0].body)).toEqual({
         token_id: TOKEN,
         price: 0.55,
         size: 20,
-        side: "sell",
+        side: 'sell',
       });
       expect(orderPosts()).toEqual([]);
     } finally {
