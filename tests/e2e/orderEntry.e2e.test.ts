@@ -182,6 +182,20 @@ describe('order entry by click', () => {
     expect(posts().length).toBe(before + 2);
   });
 
+  it('a buy the exchange places but a gateway answers 503 is checked, never an order error, and shows as resting', async () => {
+    const before = posts().length;
+    peers.state.account.orderScript.push({ gatewayStatus: 503 });
+    await mouseDown(0.2);
+    await expect.poll(() => posts().length, { timeout: 10_000 }).toBe(before + 1);
+    await expect.poll(() => page.getByText('Ordem sem resposta — conferindo').count(), { timeout: 10_000 }).toBeGreaterThan(0);
+    // The readings that follow at once list the order the exchange placed: the trader's, on its row.
+    await expect.poll(() => cell(0.2, 'mybets').textContent(), { timeout: 15_000 }).toContain('10');
+    expect(await page.getByText('Erro na Ordem').count()).toBe(0);
+    await page.screenshot({ path: `${SHOTS}order-entry-gateway-503.png` });
+    await page.waitForTimeout(1_000);
+    expect(posts().length).toBe(before + 1);
+  });
+
   it('an exchange that hangs gives the checking notice and exactly one POST', async () => {
     await page.clock.install();
     const before = posts().length;

@@ -145,6 +145,24 @@ describe('sales against the exchange peer', () => {
     await expect.poll(() => shown(p, 'Travar em 1.82'), POLL).toBeGreaterThan(0);
   });
 
+  it('a double-clicked exit sends exactly one SELL and ends flat, with no lock buy', async () => {
+    const p = await openLadder();
+    // The sale fills at once; its answer comes a moment later, so the second click lands while it is unanswered.
+    peers.state.account.orderScript.push({ status: 'matched', filled: true, delayMs: 1_500 });
+    await cell(p, 0.55, 'pnl').dblclick();
+    await expect.poll(() => sellPosts().length, { timeout: 10_000 }).toBe(1);
+    holding(0);
+    await expect.poll(() => shown(p, 'Saída anterior ainda a caminho'), POLL).toBeGreaterThan(0);
+    await expect.poll(() => shown(p, 'Saída enviada'), POLL).toBeGreaterThan(0);
+    // Flat: what every row's P/L cell shows is the realized result alone, the same at every odd.
+    await expect.poll(() => cell(p, 0.3, 'pnl').textContent(), POLL).toBe('3.00');
+    expect(await cell(p, 0.7, 'pnl').textContent()).toBe('3.00');
+    await p.screenshot({ path: `${SHOTS}sells-double-exit.png` });
+    await new Promise((r) => setTimeout(r, 1_500));
+    expect(sellPosts()).toHaveLength(1);
+    expect(buyPosts()).toEqual([]);
+  });
+
   it("a close's two clicks cancel every order first, then sell at the best bid − 0.05", async () => {
     const p = await openLadder();
     await cell(p, 0.6, 'lay').dispatchEvent('mousedown', { button: 0 });

@@ -48,6 +48,8 @@ export interface PeerOrderScript {
   hang?: boolean;
   /** Answers this late (the order is taken at once). */
   delayMs?: number;
+  /** Takes the order, then answers with this status and an HTML page, as a gateway in front of the exchange does. */
+  gatewayStatus?: number;
 }
 
 export interface PeerApiKey {
@@ -567,6 +569,9 @@ export default definePeerModule({
           if (script.refuse) return { status: 400, body: { error: script.refuse } };
           const orderID = orderIdOf(order, market);
           s.orders.set(orderID, { order, owner: key.apiKey });
+          if (script.gatewayStatus) {
+            return { status: script.gatewayStatus, body: '<html><body><h1>Service Unavailable</h1></body></html>' };
+          }
           const whole = (units: unknown) => String(Number(units) / 1e6);
           const amounts = script.filled
             ? { makingAmount: whole(order.makerAmount), takingAmount: whole(order.takerAmount) }

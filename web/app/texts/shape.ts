@@ -252,6 +252,10 @@ export interface LadderAvisosTexts {
   cruzariaSuaOrdemAjuda: (odd: number) => string;
   recusaCruzamento: string;
   jaTravado: string;
+  saidaEmCurso: string;
+  saidaEmCursoAjuda: string;
+  fechamentoEmCurso: string;
+  fechamentoEmCursoAjuda: string;
   jaTravadoAjuda: (shares: Shown) => string;
   entradaNova: string;
   entradaNovaAjuda: (coveredShares: Shown, cost: Shown) => string;

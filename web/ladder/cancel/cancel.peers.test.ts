@@ -92,6 +92,7 @@ function cancellation(m: Loaded) {
     requestOrdersRefresh: () => {},
     refreshPositions: () => {},
     visibleOrders: () => [],
+    rowOf: (price: number) => price,
   });
   return { c, store, toast };
 }

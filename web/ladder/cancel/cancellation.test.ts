@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { TEXTS_PT } from '@app/texts';
 import type { OpenOrderRow } from '@ladder/math/records';
+import { buildPriceGrid } from '@ladder/math/priceGrid';
 import { createLadderSelectors } from '@ladder/window/selectors';
 import { createLadderWindowStore } from '@ladder/window/store';
 import { rememberPushConfirmed } from '@ladder/window/registries';
@@ -28,7 +29,8 @@ const clock: LadderClock = {
 
 type Script = Record<string, unknown | ((id: string) => unknown)>;
 
-function setup(cancelAnswers: Script, probeAnswers: Script = {}) {
+function setup(cancelAnswers: Script, probeAnswers: Script = {}, { tick = 0.01, opp = '' } = {}) {
+  const grid = buildPriceGrid(tick, true);
   const logDiag = vi.fn();
   const store = createLadderWindowStore(
     { logDiag, matchedNetOfFailed: (_l, _id, m) => m },
@@ -36,7 +38,7 @@ function setup(cancelAnswers: Script, probeAnswers: Script = {}) {
       token: TOKEN,
       title: '',
       popup: false,
-      opp: '',
+      opp,
       oppLabel: '',
       cond: 'c',
       ev: '',
@@ -61,6 +63,7 @@ function setup(cancelAnswers: Script, probeAnswers: Script = {}) {
     requestOrdersRefresh: vi.fn(),
     refreshPositions: vi.fn(),
     visibleOrders: () => selectors.visibleOrders(store.getState()),
+    rowOf: (price: number) => grid.snap(price),
   } satisfies CancellationDeps;
   const c = createCancellation(deps);
   const logged = (tag: string) => logDiag.mock.calls.filter(([t]) => t === tag).map(([, d]) => d);
@@ -188,6 +191,23 @@ describe('entry points', () => {
     expect(deps.cancelOne.mock.calls.map(([id]) => id)).toEqual([A]);
     expect(logged('cancel.clique')).toEqual([{ preco: 0.5, ordens: [A.slice(-6)] }]);
     expect(deps.refreshPositions).toHaveBeenCalled();
+  });
+
+  it('a row grouping several ticks cancels every own order it shows, on both tokens', async () => {
+    const OPP = 'o'.repeat(10);
+    const { c, deps, store } = setup({ '*': (id: string) => ({ canceled: [id] }) }, {}, { tick: 0.001, opp: OPP });
+    const [B, C, D, E] = [oid(0xb), oid(0xc), oid(0xd), oid(0xe)];
+    store.setState({
+      serverOrders: [
+        order(A, { price: '0.5' }),
+        order(B, { price: '0.501' }),
+        order(C, { price: '0.509', side: 'SELL' }),
+        order(D, { asset_id: OPP, price: '0.497' }),
+        order(E, { price: '0.511' }),
+      ],
+    });
+    await c.cancelOrdersAt(0.5);
+    expect(deps.cancelOne.mock.calls.map(([id]) => id).sort()).toEqual([A, B, C, D].sort());
   });
 
   it('no ids: "Nada para cancelar" described by the given text', async () => {

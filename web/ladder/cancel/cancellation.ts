@@ -47,6 +47,8 @@ export interface CancellationDeps {
   refreshPositions(): void;
   /** The orders the ladder shows now. */
   visibleOrders(): readonly OpenOrderRow[];
+  /** The ladder row a price is drawn on (rows group several ticks on fine markets). */
+  rowOf(price: number): number;
 }
 
 export interface Cancellation {
@@ -202,9 +204,11 @@ export function createCancellation(d: CancellationDeps): Cancellation {
   function ordersAt(ladderPrice: number, side?: 'back' | 'lay'): string[] {
     const { token, opp } = state().params;
     const ids: string[] = [];
+    // The row's cell shows every order drawn on the row, so a click on it cancels all of them.
+    const clicked = d.rowOf(ladderPrice);
     for (const o of d.visibleOrders()) {
       const row = token ? ladderOrderRow(o, token, opp) : null;
-      if (!row || Math.abs(row.ladderPrice - ladderPrice) > SAME_PRICE) continue;
+      if (!row || Math.abs(d.rowOf(row.ladderPrice) - clicked) > SAME_PRICE) continue;
       if (side && row.isLay !== (side === 'lay')) continue;
       ids.push(row.id);
     }

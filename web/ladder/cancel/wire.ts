@@ -2,6 +2,7 @@
 import { cancelRequest } from '@account/orderRequests';
 import { hasL2Creds, hasSigningKey } from '@account/vault';
 import { useBookStore } from '@market/bookStore';
+import { buildPriceGrid } from '@ladder/math/priceGrid';
 import { centralCancel, orderById, relayRequest } from '@ladder/rest';
 import type { LadderController } from '@ladder/window/controller';
 import { createCancellation, type Cancellation } from './cancellation';
@@ -29,6 +30,7 @@ export function wireCancellation(c: LadderController): Cancellation {
     requestOrdersRefresh: () => trading.requestOrdersRefresh(),
     refreshPositions: () => trading.refreshPositions(),
     visibleOrders: () => selectors.visibleOrders(store.getState()),
+    rowOf: (price) => buildPriceGrid(useBookStore.getState().tickSize || 0.01, deps.readLayout().groupTicks).snap(price),
   });
   trading.cancelOrdersAt = (price, side) => void cancel.cancelOrdersAt(price, side);
   trading.cancelOrder = (id) => void cancel.cancelOrder(id);

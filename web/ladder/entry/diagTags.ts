@@ -13,9 +13,7 @@ declare module '@app/diag' {
     'ordem.cruzaria': true;
     'ack.compra': true;
     'erro.compra': true;
-    'tick.recusado': true;
     'recusa.saldo': true;
-    'otimista.compra': true;
     'compra.incerta': true;
   }
 }

@@ -1,7 +1,7 @@
 import { TEXTS_EN, TEXTS_PT } from '@app/texts';
 import { newGhostClick, pruneGhostClicks, removeGhostClick, setGhostSize, ghostClicksByPrice } from './ghostClicks';
-import { isDisproportionate, liquidityAt } from './liquidity';
-import { checkOrderMinimum, minimumText } from './minimum';
+import { isDisproportionate, liquidityAt } from '@ladder/send/liquidity';
+import { checkOrderMinimum, minimumText } from '@ladder/send/minimum';
 import { isDustNetting, splitNetting } from './netting';
 import {
   balanceRefusalBreakdown,
@@ -10,8 +10,8 @@ import {
   duplicateRefusalText,
   isTickError,
   minimumRefusalText,
-} from './refusals';
-import { freshTickSize, resnapToTick, tickChanged } from './tick';
+} from '@ladder/send/refusals';
+import { freshTickSize, resnapToTick, tickChanged } from '@ladder/send/tick';
 
 const pt = TEXTS_PT.ladder.avisos;
 const en = TEXTS_EN.ladder.avisos;

@@ -5,6 +5,7 @@ import { TEXTS_PT } from '@app/texts';
 import type { LadderLayout } from '@ladder/layout';
 import type { OpenOrderRow, LadderPosition } from '@ladder/math/records';
 import type { OrderAnswer } from '@ladder/rest/records';
+import { EXCHANGE_REFUSALS, refusalOf, UNKNOWN_OUTCOME_SENDS, type UnknownOutcomeSend } from '@ladder/rest/orderAnswerCases';
 import { createLadderController } from '@ladder/window/controller';
 import type { LadderDeps } from '@ladder/window/deps';
 import { inFlightBuySize } from '@ladder/window/derived';
@@ -400,21 +401,38 @@ describe('an order whose outcome is unknown', () => {
     ['a network failure to the exchange', () => Promise.reject(new HttpError(0, 'Falha de rede'))],
     ['a network failure to the vendor', () => Promise.reject(new CentralError(0, 'Failed to fetch'))],
     ['a 2xx answer that is not JSON', () => Promise.reject(new CentralError(200, 'OK'))],
-  ])('%s: checking notice, readings at once, in-flight buy kept, no retry', async (_n, answer) => {
-    const s = await setup({ key: true, creds: true });
-    s.ports.sendSignedOrder.mockImplementation(answer);
-    const result = s.controller.entry.submitBuy(ticket());
-    await vi.advanceTimersByTimeAsync(10_000);
-    expect(await result).toBe(false);
-    expect(s.toasts()).toEqual([{ title: t.resultadoIncerto, description: t.resultadoIncertoAjuda }]);
-    expect(s.trading.fetchOpenOrders).toHaveBeenCalledWith(false);
-    expect(s.trading.refreshPositions).toHaveBeenCalledTimes(1);
-    expect(s.tags()).toContain('compra.incerta');
-    expect(s.tags()).not.toContain('erro.compra');
-    expect(inFlightBuySize(s.store.getState().inFlightBuys, 'TOK', Date.now())).toBe(10);
-    await vi.advanceTimersByTimeAsync(30_000);
-    expect(s.ports.sendSignedOrder).toHaveBeenCalledTimes(1);
-  });
+    ['a vendor 503', () => Promise.reject(new CentralError(503, 'Service Unavailable'))],
+    ...UNKNOWN_OUTCOME_SENDS,
+  ] as readonly UnknownOutcomeSend[])(
+    '%s: checking notice, readings at once, in-flight buy kept, no retry',
+    async (_n, answer) => {
+      const s = await setup({ key: true, creds: true });
+      s.ports.sendSignedOrder.mockImplementation(answer);
+      const result = s.controller.entry.submitBuy(ticket());
+      await vi.advanceTimersByTimeAsync(10_000);
+      expect(await result).toBe(false);
+      expect(s.toasts()).toEqual([{ title: t.resultadoIncerto, description: t.resultadoIncertoAjuda }]);
+      expect(s.trading.fetchOpenOrders).toHaveBeenCalledWith(false);
+      expect(s.trading.refreshPositions).toHaveBeenCalledTimes(1);
+      expect(s.tags()).toContain('compra.incerta');
+      expect(s.tags()).not.toContain('erro.compra');
+      expect(inFlightBuySize(s.store.getState().inFlightBuys, 'TOK', Date.now())).toBe(10);
+      await vi.advanceTimersByTimeAsync(30_000);
+      expect(s.ports.sendSignedOrder).toHaveBeenCalledTimes(1);
+    },
+  );
+
+  it.each(EXCHANGE_REFUSALS)(
+    "the exchange's %s stays a refusal: no checking notice, the in-flight buy dropped",
+    async (_n, raw) => {
+      const s = await setup({ key: true, creds: true });
+      s.ports.sendSignedOrder.mockImplementation(async () => refusalOf(raw));
+      expect(await s.controller.entry.submitBuy(ticket())).toBe(false);
+      expect(s.titles()).not.toContain(t.resultadoIncerto);
+      expect(s.tags()).toContain('erro.compra');
+      expect(inFlightBuySize(s.store.getState().inFlightBuys, 'TOK', Date.now())).toBe(0);
+    },
+  );
 
   it('does not time out before 10 s', async () => {
     const s = await setup();

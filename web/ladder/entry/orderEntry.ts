@@ -6,25 +6,21 @@
  * answer never came is treated as possibly live, never as refused.
  */
 import { cutId, cutText } from '@app/diag';
-import { CentralError } from '@app/central';
-import { HttpError } from '@app/httpError';
 import type { CentralSignedOrder, OrderRequest, OrderTicket } from '@account/signingTypes';
 import { layPrice } from '@ladder/math/sides';
 import { SIZE_EPSILON } from '@ladder/math/constants';
 import { findSelfCross, ladderOrderRow } from '@ladder/math/orderRows';
 import type { LadderOrderRow } from '@ladder/math/records';
-import { orderAnswerId, orderRefusalText, type OrderAnswer } from '@ladder/rest/records';
+import { orderAnswerId, type OrderAnswer } from '@ladder/rest/records';
 import type { LadderDeps } from '@ladder/window/deps';
 import type { GhostClick } from '@ladder/window/records';
 import { effectiveValueMode, freeShares, inFlightBuySize } from '@ladder/window/derived';
 import type { LadderSelectors } from '@ladder/window/selectors';
 import type { LadderWindowStore } from '@ladder/window/store';
 import { LADDER_TIMERS, type LadderClock } from '@ladder/window/timers';
-import { addPendingRow, applyOptimisticBuy, type BookingContext } from './booking';
-import { newGhostClick, pruneGhostClicks, removeGhostClick, setGhostSize } from './ghostClicks';
-import { isDisproportionate, liquidityAt } from './liquidity';
-import { checkOrderMinimum, MIN_ORDER_SHARES, MIN_ORDER_USD, minimumText } from './minimum';
-import { isDustNetting, splitNetting } from './netting';
+import { addPendingRow, applyOptimisticBuy, type BookingContext } from '@ladder/send/booking';
+import { isDisproportionate, liquidityAt } from '@ladder/send/liquidity';
+import { checkOrderMinimum, MIN_ORDER_SHARES, MIN_ORDER_USD, minimumText } from '@ladder/send/minimum';
 import {
   balanceRefusalBreakdown,
   balanceRefusalToast,
@@ -33,29 +29,14 @@ import {
   isBalanceRefusal,
   isTickError,
   minimumRefusalText,
-  type StuckShares,
-} from './refusals';
-import { freshTickSize, resnapToTick, tickChanged } from './tick';
+} from '@ladder/send/refusals';
+import { ORDER_ANSWER_TIMEOUT_MS, priceOnNewTick, sendOrder, type SendTimings } from '@ladder/send/send';
+import type { BuyTicket, ClickSide } from '@ladder/send/tickets';
+import { newGhostClick, pruneGhostClicks, removeGhostClick, setGhostSize } from './ghostClicks';
+import { isDustNetting, splitNetting } from './netting';
 import './diagTags';
 
-export type ClickSide = 'back' | 'lay';
-
-export interface BuyTicket {
-  /** The token bought. */
-  token: string;
-  /** Its price. */
-  price: number;
-  /** Shares. */
-  size: number;
-  /** The tick the price was put on. */
-  tick: number;
-  lado: ClickSide;
-  clickAt: number;
-  jaHedgeado: number;
-  entradaPura: number;
-  presas?: StuckShares;
-  retentativaTick?: boolean;
-}
+export type { BuyTicket, ClickSide } from '@ladder/send/tickets';
 
 /** The netting sale of a click: shares of the other side sold before buying. */
 export interface NettingSale {
@@ -97,39 +78,9 @@ export interface OrderEntry {
   submitBuy(ticket: BuyTicket): Promise<boolean>;
 }
 
-export const ORDER_ANSWER_TIMEOUT_MS = 10_000;
 const MOTIVO_MAX = 160;
-
-/** The answer never came, or came in a form that says nothing of the order. */
-export function isUnknownOutcome(e: unknown): boolean {
-  if (e instanceof HttpError) return e.status === 0;
-  if (e instanceof CentralError) return e.status === 0 || (e.status >= 200 && e.status < 300);
-  return false;
-}
-
-const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e));
 const round2 = (x: number) => Math.round(x * 100) / 100;
 const fixed2 = (x: number) => x.toFixed(2);
-
-/** What became of an order handed over for sending within the wait for its answer. */
-export type SendOutcome = { kind: 'answer'; answer: OrderAnswer } | { kind: 'error'; error: unknown } | { kind: 'timeout' };
-
-/** Races the sending against the time-out on the window's clock; the sending itself is never aborted. */
-export function boundedAnswer(sending: Promise<OrderAnswer>, clock: LadderClock, timeoutMs: number): Promise<SendOutcome> {
-  return new Promise<SendOutcome>((resolve) => {
-    const timer = clock.set(() => resolve({ kind: 'timeout' }), timeoutMs);
-    sending.then(
-      (answer) => {
-        clock.clear(timer);
-        resolve({ kind: 'answer', answer });
-      },
-      (error) => {
-        clock.clear(timer);
-        resolve({ kind: 'error', error });
-      },
-    );
-  });
-}
 
 export function createOrderEntry({
   store,
@@ -212,13 +163,7 @@ export function createOrderEntry({
 
   // ---- acknowledgement and refusals --------------------------------------------
 
-  function acknowledged(
-    ticket: BuyTicket,
-    answer: OrderAnswer,
-    flightKey: string,
-    timings: Record<string, number>,
-    late: boolean,
-  ) {
+  function acknowledged(ticket: BuyTicket, answer: OrderAnswer, flightKey: string, timings: SendTimings, late: boolean): boolean {
     book().conferirBook();
     const id = orderAnswerId(answer);
     log('ack.compra', {
@@ -241,6 +186,7 @@ export function createOrderEntry({
     // A late answer may already be in a positions reading: booking it again would count it twice.
     if (!late) applyOptimisticBuy(booking, answer, ticket.token, ticket.price, ticket.size);
     readingsAfterAck();
+    return true;
   }
 
   async function refused(ticket: BuyTicket, text: string, flightKey: string, allowRetry: boolean): Promise<boolean> {
@@ -254,20 +200,18 @@ export function createOrderEntry({
       motivo: cutText(text, MOTIVO_MAX),
     });
     if (allowRetry && !ticket.retentativaTick && isTickError(text)) {
-      const tickAgora = await freshTickSize(ticket.token, deps.orders.bookSnapshot);
-      const novoPreco = tickAgora !== null ? resnapToTick(ticket.price, tickAgora, 'BUY') : null;
-      log('tick.recusado', {
-        lado: ticket.lado,
-        token: cutId(ticket.token),
-        tickUsado: ticket.tick,
-        tickAgora,
-        preco: ticket.price,
-        novoPreco,
+      const moved = await priceOnNewTick({
+        token: ticket.token,
+        price: ticket.price,
+        tick: ticket.tick,
+        side: 'BUY',
+        bookSnapshot: deps.orders.bookSnapshot,
+        logRefusal: (data) => log('tick.recusado', { lado: ticket.lado, token: cutId(ticket.token), ...data }),
       });
-      if (tickAgora !== null && tickChanged(ticket.tick, tickAgora) && novoPreco !== null) {
+      if (moved) {
         book().ressincronizar();
         deps.toast({ title: t.tickTrocou });
-        return submitBuy({ ...ticket, price: novoPreco, tick: tickAgora, retentativaTick: true });
+        return submitBuy({ ...ticket, price: moved.price, tick: moved.tick, retentativaTick: true });
       }
     }
     deps.orders.noteExchangeRefusal(text);
@@ -304,28 +248,13 @@ export function createOrderEntry({
   }
 
   /** The answer did not come in time or said nothing: the order may be live or filled. */
-  function outcomeUnknown(
-    ticket: BuyTicket,
-    sentAt: number,
-    sending: Promise<OrderAnswer>,
-    flightKey: string,
-    timings: () => Record<string, number>,
-  ) {
+  function outcomeUnknown(ticket: BuyTicket, sentAt: number): boolean {
     const t = texts();
     deps.toast({ title: t.resultadoIncerto, description: t.resultadoIncertoAjuda });
     readingsNow(false);
     log('compra.incerta', { lado: ticket.lado, preco: ticket.price, size: ticket.size, ms: clock.now() - sentAt });
     // The in-flight buy stays for its lifetime, so another click counts these shares.
-    sending.then(
-      (answer) => {
-        const text = orderRefusalText(answer, t.ordemRejeitada);
-        if (text === null) acknowledged(ticket, answer, flightKey, timings(), true);
-        else void refused(ticket, text, flightKey, false);
-      },
-      (error) => {
-        if (!isUnknownOutcome(error)) void refused(ticket, errorText(error), flightKey, false);
-      },
-    );
+    return false;
   }
 
   // ---- submitting a buy ------------------------------------------------------------
@@ -369,37 +298,16 @@ export function createOrderEntry({
     const flightKey = `voo_${flightCounter}`;
     setInFlight(flightKey, { token: ticket.token, size: ticket.size, at: clock.now() });
 
-    const prepStart = clock.now();
-    let send: () => Promise<OrderAnswer>;
-    try {
-      send = await prepare(ticket);
-    } catch (e) {
-      // Nothing was sent: missing secrets, an unknown tick, a signature that does not check.
-      return refused(ticket, errorText(e), flightKey, true);
-    }
-    const sentAt = clock.now();
-    let sending: Promise<OrderAnswer>;
-    try {
-      sending = send();
-    } catch (e) {
-      sending = Promise.reject(e);
-    }
-    const outcome = await boundedAnswer(sending, clock, answerTimeoutMs);
-    const timings = () => ({
-      msDoClique: clock.now() - ticket.clickAt,
-      msAssinando: sentAt - prepStart,
-      msNaRede: clock.now() - sentAt,
+    return sendOrder({
+      clock,
+      timeoutMs: answerTimeoutMs,
+      clickAt: ticket.clickAt,
+      refusalFallback: t.ordemRejeitada,
+      prepare: () => prepare(ticket),
+      acknowledged: (answer, timings, late) => acknowledged(ticket, answer, flightKey, timings, late),
+      refused: (text, retries) => refused(ticket, text, flightKey, retries),
+      outcomeUnknown: (sentAt) => outcomeUnknown(ticket, sentAt),
     });
-
-    if (outcome.kind === 'timeout' || (outcome.kind === 'error' && isUnknownOutcome(outcome.error))) {
-      outcomeUnknown(ticket, sentAt, sending, flightKey, timings);
-      return false;
-    }
-    if (outcome.kind === 'error') return refused(ticket, errorText(outcome.error), flightKey, true);
-    const text = orderRefusalText(outcome.answer, t.ordemRejeitada);
-    if (text !== null) return refused(ticket, text, flightKey, true);
-    acknowledged(ticket, outcome.answer, flightKey, timings(), false);
-    return true;
   }
 
   // ---- placing a click ---------------------------------------------------------------

@@ -7,7 +7,7 @@
 import type { DiagTag } from '@app/diag';
 import { cutId } from '@app/diag';
 import { HOLD_MS, SIZE_EPSILON } from '@ladder/math/constants';
-import { correctedAverage, priceCorrection, undoBuyFill, undoSellFill } from '@ladder/math/averages';
+import { applyBuyFill, applySellFill, correctedAverage, priceCorrection, undoBuyFill, undoSellFill } from '@ladder/math/averages';
 import { effectiveFillPrice } from '@ladder/math/fillPrices';
 import { restIsStale, shouldDropHold } from '@ladder/math/holds';
 import { remainingShares, toNumber } from '@ladder/math/numbers';
@@ -303,16 +303,11 @@ export function createFillBooking(d: BookingDeps) {
     }
 
     if (!o.origem.startsWith('trade:')) addCorrection(id, act.qty, o.price);
-    let next: LadderPosition;
-    if (o.side === 'BUY') {
-      const total = size + act.qty;
-      next = { ...pos, [sk]: total, [ak]: total > 0 ? (size * avg + act.qty * o.price) / total : 0 };
-    } else {
-      const held = Math.min(act.qty, size);
-      const left = Math.max(0, size - act.qty);
-      next = { ...pos, [sk]: left, [ak]: left > 0 ? avg : 0 };
+    const applied = (o.side === 'BUY' ? applyBuyFill : applySellFill)(size, avg, act.qty, o.price);
+    const next: LadderPosition = { ...pos, [sk]: applied.size, [ak]: applied.avg };
+    if (o.side !== 'BUY') {
       store.setState({
-        realized: st().realized + (o.price - avg) * held,
+        realized: st().realized + applied.realized,
         averageBeforeSale: new Map(st().averageBeforeSale).set(id, avg),
       });
       d.markLocalRealized();

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { flushFillsSeen, readFillsSeen, saveFillsSeenSoon } from '@ladder/caches';
-import { addPendingRow, applyOptimisticBuy } from '@ladder/entry/booking';
+import { addPendingRow, applyOptimisticBuy } from '@ladder/send/booking';
 import type { Fill, OpenOrderRow } from '@ladder/math/records';
 import { createPositionsEngine } from '@ladder/positions/engine';
 import { readLadderParams } from '@ladder/window/params';
@@ -241,6 +241,8 @@ interface Step {
   after?: string[];
   msg?: unknown;
   ack?: { status: string; price: number; size: number; side: 'BUY' | 'SELL'; making?: string; taking?: string };
+  /** The order's answer is a gateway's 5xx: nothing is booked from it, and the window reads at once. */
+  gateway?: true;
   /** The first open-orders list answers. */
   list?: true;
   /** A positions reading; "caught" from now on answers the truth. */
@@ -369,6 +371,10 @@ async function replayWithReadings(sc: Scenario, order: readonly Step[]) {
       const answer = { success: true, orderID: ORDER, status, makingAmount: making, takingAmount: taking };
       addPendingRow(ctx, answer, T, price, size, side);
       if (side === 'BUY') applyOptimisticBuy(ctx, answer, T, price, size);
+    }
+    if (f.gateway) {
+      void engine.fetchOpenOrders(false);
+      void engine.refreshPositions();
     }
     if (f.list) {
       listOut = true;
@@ -519,9 +525,12 @@ describe('every ordering, with open-order lists and positions readings stale or 
     SAMPLE_TIMEOUT_MS,
   );
 
-  it(
-    'a resting BUY of 20 filled 5, then 15, as maker',
-    async () => {
+  it.each([
+    ['acknowledged "live"', { name: 'A', ack: { status: 'live', price: 0.45, size: 20, side: 'BUY' } }],
+    ['answered by a gateway 503', { name: 'G', gateway: true }],
+  ] as const satisfies readonly (readonly [string, Step])[])(
+    'a resting BUY of 20, %s, filled 5, then 15, as maker',
+    async (_answered, answer) => {
       const make = (t0: number): Scenario => ({
         stale: NOTHING,
         truth: {
@@ -531,7 +540,7 @@ describe('every ordering, with open-order lists and positions readings stale or 
         },
         list: [],
         steps: [
-          { name: 'A', ack: { status: 'live', price: 0.45, size: 20, side: 'BUY' } },
+          answer,
           { name: 'PL', msg: order({ price: '0.45', original_size: '20', size_matched: '0', type: 'PLACEMENT' }) },
           { name: 'U1', after: ['PL'], msg: order({ price: '0.45', original_size: '20', size_matched: '5' }) },
           {

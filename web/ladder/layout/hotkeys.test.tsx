@@ -79,6 +79,16 @@ describe('useLadderHotkeys', () => {
     expect(handlers.toggleStakeMode).toHaveBeenCalledOnce();
   });
 
+  it('a held key runs its shortcut once: the repeated keydowns run nothing', () => {
+    storeShortcuts({}, { closeMarket: 'Shift+F' });
+    const { onSelectStake, handlers } = mount();
+    press('F', { shiftKey: true });
+    for (let i = 0; i < 5; i++) press('F', { shiftKey: true, repeat: true });
+    for (let i = 0; i < 3; i++) press('2', { repeat: true });
+    expect(handlers.closeMarket).toHaveBeenCalledTimes(1);
+    expect(onSelectStake).not.toHaveBeenCalled();
+  });
+
   it('of two actions on one combo only the first fires', () => {
     storeShortcuts({}, { closeMarket: 'B' });
     const { handlers } = mount();

@@ -29,6 +29,8 @@ export function useLadderHotkeys(handlers: Partial<Record<ShortcutAction, () => 
 
   useEffect(() => {
     const onKeyDown = (e: KeyboardEvent) => {
+      // A held key repeats its keydown: acting on each would, for instance, arm and then confirm the market close.
+      if (e.repeat) return;
       const { handlers, options } = latest.current;
       // Read at the press, not from the last render: a key changed in another
       // window is obeyed from the first press after it was stored.

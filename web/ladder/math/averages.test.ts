@@ -1,4 +1,12 @@
-import { correctedAverage, priceCorrection, repairAverages, undoBuyFill, undoSellFill } from './averages';
+import {
+  applyBuyFill,
+  applySellFill,
+  correctedAverage,
+  priceCorrection,
+  repairAverages,
+  undoBuyFill,
+  undoSellFill,
+} from './averages';
 import type { LadderPosition } from './records';
 
 const pos = (size: number, avgPrice: number, oppSize = 0, oppAvg = 0): LadderPosition => ({
@@ -22,6 +30,46 @@ describe('repairAverages', () => {
     const out = repairAverages(rest, local, price, flags);
     expect(out).toEqual(repaired);
     expect(out).not.toBe(rest);
+  });
+});
+
+describe('applying fills', () => {
+  it.each([
+    ['a buy onto nothing', 'BUY', 0, 0, 10, 0.4, { size: 10, avg: 0.4, removed: 0, realized: 0 }],
+    ['a buy onto a side, size-weighted', 'BUY', 10, 0.4, 10, 0.5, { size: 20, avg: 0.45, removed: 0, realized: 0 }],
+    ['a sale of part, at the side average', 'SELL', 20, 0.4, 5, 0.55, { size: 15, avg: 0.4, removed: 5, realized: 0.75 }],
+    ['a sale of it all', 'SELL', 20, 0.4, 20, 0.3, { size: 0, avg: 0, removed: 20, realized: -2 }],
+    [
+      'a sale of more than the side holds takes only what it holds',
+      'SELL',
+      4,
+      0.5,
+      10,
+      0.6,
+      { size: 0, avg: 0, removed: 4, realized: 0.4 },
+    ],
+  ] as const)('%s', (_n, side, size, avg, qty, price, want) => {
+    const got = (side === 'BUY' ? applyBuyFill : applySellFill)(size, avg, qty, price);
+    expect(got.size).toBeCloseTo(want.size, 9);
+    expect(got.avg).toBeCloseTo(want.avg, 9);
+    expect(got.removed).toBeCloseTo(want.removed, 9);
+    expect(got.realized).toBeCloseTo(want.realized, 9);
+  });
+
+  it.each([
+    [12, 0.41, 7.5, 0.47],
+    [0, 0, 5, 0.3],
+  ])('a buy applied to %s at %s and taken back leaves the side as it was', (size, avg, qty, price) => {
+    const on = applyBuyFill(size, avg, qty, price);
+    const back = undoBuyFill(on.size, on.avg, qty, price);
+    expect(back.size).toBeCloseTo(size, 9);
+    expect(back.avg).toBeCloseTo(avg, 9);
+  });
+
+  it('a sale applied and taken back restores the side and its realized result', () => {
+    const on = applySellFill(20, 0.4, 8, 0.55);
+    const back = undoSellFill(on.size, on.avg, 8, 0.55, 0.4);
+    expect([back.size, back.avg, back.realizadoADesfazer]).toEqual([20, 0.4, on.realized]);
   });
 });
 

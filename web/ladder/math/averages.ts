@@ -37,6 +37,29 @@ export function repairAverages(
   return out;
 }
 
+/** A side of a position after a fill. */
+export interface AppliedFill {
+  size: number;
+  avg: number;
+  /** Shares that left the side (a sale of more than it holds takes only what it holds). */
+  removed: number;
+  /** The realized result the fill adds. */
+  realized: number;
+}
+
+/** A purchase of `qty` at `price`: the shares join the side at the size-weighted average. */
+export function applyBuyFill(size: number, avg: number, qty: number, price: number): AppliedFill {
+  const total = size + qty;
+  return { size: total, avg: total > 0 ? (size * avg + qty * price) / total : 0, removed: 0, realized: 0 };
+}
+
+/** A sale of `qty` at `price`: what the side holds of it leaves at the side's average, realizing the difference. */
+export function applySellFill(size: number, avg: number, qty: number, price: number): AppliedFill {
+  const removed = Math.min(qty, size);
+  const left = Math.max(0, size - qty);
+  return { size: left, avg: left > 0 ? avg : 0, removed, realized: (price - avg) * removed };
+}
+
 export interface UndoneFill {
   size: number;
   avg: number;

@@ -11,14 +11,14 @@ import {
   parseCancelAnswer,
   parseCentralPositions,
   parseOpenOrderRows,
-  parseOrderAnswer,
+  readOrderAnswer,
   type CancelAnswer,
   type CentralPosition,
   type OrderAnswer,
 } from './records';
 
 const postOrder = (path: string, body: unknown) =>
-  fetchApi(path, { method: 'POST', body: JSON.stringify(body) }, parseOrderAnswer);
+  fetchApi(path, { method: 'POST', body: JSON.stringify(body) }, readOrderAnswer);
 
 export function centralBuy(tokenId: string, price: number, size: number): Promise<OrderAnswer> {
   return postOrder(centralPaths.orderBuy(), { token_id: tokenId, price, size, side: 'buy' });

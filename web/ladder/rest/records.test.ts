@@ -1,5 +1,15 @@
 import { describe, expect, it } from 'vitest';
-import { bindMessage, orderAnswerId, orderRefusalText, parseOrderAnswer, parseOrderById, readFills } from './records';
+import { EXCHANGE_ACCEPTANCES, EXCHANGE_REFUSALS, UNREADABLE_ANSWERS } from './orderAnswerCases';
+import {
+  bindMessage,
+  orderAnswerId,
+  orderRefusalText,
+  parseOrderAnswer,
+  parseOrderById,
+  readFills,
+  readOrderAnswer,
+  UnreadableOrderAnswer,
+} from './records';
 
 describe('order answers', () => {
   it.each([
@@ -32,6 +42,22 @@ describe('order answers', () => {
         orderID: { x: 1 },
       }),
     ).toEqual({ success: true, status: 'MATCHED', making_amount: '1.5', takingAmount: 3, tradeIDs: ['t1', 't2'] });
+  });
+});
+
+describe('readOrderAnswer: the answer to an order just sent', () => {
+  it.each(Object.entries(EXCHANGE_ACCEPTANCES))("the exchange's %s answer is an acceptance with its id", (_n, raw) => {
+    const a = readOrderAnswer(raw);
+    expect(orderRefusalText(a, 'own')).toBeNull();
+    expect(orderAnswerId(a)).toBe(raw.orderID);
+  });
+
+  it.each(EXCHANGE_REFUSALS.filter(([, r]) => r.status < 300))("the exchange's %s is a refusal with its text", (_n, { body }) => {
+    expect(orderRefusalText(readOrderAnswer(body), 'own')).toBe(body.errorMsg);
+  });
+
+  it.each(UNREADABLE_ANSWERS)('%s is unreadable, neither taken nor refused', (_n, raw) => {
+    expect(() => readOrderAnswer(raw)).toThrow(UnreadableOrderAnswer);
   });
 });
 

@@ -33,6 +33,8 @@ export interface OrderAnswer {
   tradeIDs?: unknown[];
 }
 
+const ORDER_ID_FIELDS = ['order_id', 'orderID', 'orderId', 'id'] as const;
+
 export function parseOrderAnswer(raw: unknown): OrderAnswer {
   const r = isRecord(raw) ? raw : {};
   const out: OrderAnswer = { success: r.success !== false };
@@ -40,7 +42,7 @@ export function parseOrderAnswer(raw: unknown): OrderAnswer {
     const v = text(r[k]);
     if (v !== undefined) out[k] = v;
   }
-  for (const k of ['order_id', 'orderID', 'orderId', 'id'] as const) {
+  for (const k of ORDER_ID_FIELDS) {
     const v = idText(r[k]);
     if (v !== undefined) out[k] = v;
   }
@@ -50,6 +52,33 @@ export function parseOrderAnswer(raw: unknown): OrderAnswer {
   }
   if (Array.isArray(r.tradeIDs)) out.tradeIDs = r.tradeIDs;
   return out;
+}
+
+/** A 2xx answer to an order that is not an order answer: it says neither that the order was taken nor that it was refused. */
+export class UnreadableOrderAnswer extends Error {
+  constructor(message: string) {
+    super(message);
+    this.name = 'UnreadableOrderAnswer';
+  }
+}
+
+/**
+ * The answer to an order just sent, read strictly: `success` must be a
+ * boolean when present and the ids texts, and an accepted answer must say
+ * `success: true` or carry an order id. Anything else throws
+ * `UnreadableOrderAnswer`, since the order may or may not be resting.
+ */
+export function readOrderAnswer(raw: unknown): OrderAnswer {
+  if (!isRecord(raw)) throw new UnreadableOrderAnswer('order answer is not an object');
+  if (raw.success !== undefined && typeof raw.success !== 'boolean') {
+    throw new UnreadableOrderAnswer('order answer with a success that is not true or false');
+  }
+  const ids = ORDER_ID_FIELDS.map((k) => raw[k]).filter((v) => v !== undefined && v !== null);
+  if (ids.some((v) => typeof v !== 'string')) throw new UnreadableOrderAnswer('order answer with an id that is not a text');
+  const answer = parseOrderAnswer(raw);
+  if (raw.success === false || raw.success === true) return answer;
+  if (!orderAnswerId(answer)) throw new UnreadableOrderAnswer('order answer with neither success nor an order id');
+  return answer;
 }
 
 /** The order's id: the first of its id fields that is present. */

@@ -10,7 +10,7 @@ import type { CentralSignedOrder, OrderRequest } from '@account/signingTypes';
 import '../diagTags';
 import { centralBuySigned } from './centralOrders';
 import { relayRequest } from './exchange';
-import { parseOrderAnswer, type OrderAnswer } from './records';
+import { readOrderAnswer, type OrderAnswer } from './records';
 
 let checks: Promise<void> = Promise.resolve();
 
@@ -46,7 +46,7 @@ export async function sendSignedOrder(
   request: OrderRequest | CentralSignedOrder,
 ): Promise<OrderAnswer> {
   try {
-    const answer = isOrderRequest(request) ? parseOrderAnswer(await relayRequest(request)) : await centralBuySigned(request);
+    const answer = isOrderRequest(request) ? readOrderAnswer(await relayRequest(request)) : await centralBuySigned(request);
     if (!answer.success) checkVersion(token, versao);
     return answer;
   } catch (e) {

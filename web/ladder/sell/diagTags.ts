@@ -17,6 +17,8 @@ declare module '@app/diag' {
     'saida.livre': true;
     'saida.liquidez': true;
     'saida.sem.caminho': true;
+    'saida.emCurso': true;
+    'fechar.emCurso': true;
   }
 }
 export {};

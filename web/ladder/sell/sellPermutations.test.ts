@@ -3,6 +3,8 @@ import { createFillBooking } from '@ladder/fills/booking';
 import { matchedNetOfFailed, newOwnTradeRegistry } from '@ladder/fills/ledger';
 import { createReceiver } from '@ladder/fills/receiver';
 import { normaliseUserMessage } from '@ladder/fills/userChannel';
+import { HttpError } from '@app/httpError';
+import type { BuyTicket } from '@ladder/send/tickets';
 import type { OrderAnswer } from '@ladder/rest/records';
 import { createLadderSelectors } from '@ladder/window/selectors';
 import { createLadderWindowStore } from '@ladder/window/store';
@@ -54,11 +56,11 @@ const tradeEv = (status: string, hash?: string) => ({
   ...(hash ? { transaction_hash: hash } : {}),
 });
 
-async function replay(frames: readonly Frame[]) {
+function makeWindow(opp: string, sendSignedOrder: () => Promise<OrderAnswer>) {
   const logDiag = () => {};
   const store = createLadderWindowStore(
     { logDiag, matchedNetOfFailed },
-    { token: T, title: '', popup: false, opp: '', oppLabel: '', cond: 'c', ev: '' },
+    { token: T, title: '', popup: false, opp, oppLabel: '', cond: 'c', ev: '' },
   );
   // The order is the window's own, as the ack or the list would tell.
   store.setState({ position: { size: 20, avgPrice: 0.4, oppSize: 0, oppAvg: 0 }, myOrderIds: new Set([ORDER]) });
@@ -94,6 +96,7 @@ async function replay(frames: readonly Frame[]) {
   });
   r.listSettled();
   const selectors = createLadderSelectors(() => Date.now());
+  const buys: BuyTicket[] = [];
   const sells = createSells({
     store,
     clock: systemClock,
@@ -115,12 +118,15 @@ async function replay(frames: readonly Frame[]) {
     hasL2Creds: async () => true,
     sellRequest: async () => ({ method: 'POST', path: '/order', headers: {}, body: '{}' }),
     versionOf: async () => 'v1',
-    sendSignedOrder: async () => ACK,
+    sendSignedOrder,
     centralSell: async () => ACK,
     bookSnapshot: async () => ({ tick_size: '0.01' }),
     cancelOrders: async () => [],
     releaseReservation,
-    submitBuy: async () => false,
+    submitBuy: async (ticket) => {
+      buys.push(ticket);
+      return false;
+    },
     ownTradeRecent: () => false,
     visibleOrders: () => selectors.visibleOrders(store.getState()),
     fetchOpenOrders: () => {},
@@ -130,6 +136,11 @@ async function replay(frames: readonly Frame[]) {
     noteExchangeRefusal: () => {},
     noteRegionError: () => {},
   });
+  return { store, booking, r, sells, buys };
+}
+
+async function replay(frames: readonly Frame[]) {
+  const { store, booking, r, sells } = makeWindow('', async () => ACK);
   let minSize = 20;
   for (const f of frames) {
     if (f.ack) await sells.submitSell(T, 0.55, 10, 'L');
@@ -171,3 +182,60 @@ it('a SELL of 10 held at 0.40 and proven filled at 0.55 by its ack is booked onc
   }
   expect(runs).toBe(60);
 });
+
+it.each([
+  ['acknowledged "live"', 'live'],
+  ['answered by a gateway 503', '503'],
+] as const)(
+  'an exit clicked twice while its sale is unanswered or unlisted, its sale %s, ends flat with one sale and no lock buy in every order',
+  async (_name, answerKind) => {
+    const OPP = 'tok-opposite-000002';
+    const LIVE_ACK: OrderAnswer = { success: true, orderID: ORDER, status: 'live' };
+    const resting = { id: ORDER, asset_id: T, side: 'SELL', price: '0.55', original_size: '20', size_matched: '0' };
+    const frames = ['X2', 'A', 'L', 'M'];
+    let runs = 0;
+    for (const rest of permutations(frames)) {
+      // The second click lands while the first exit's sale is unanswered or not yet in the list.
+      if (rest.indexOf('X2') > rest.indexOf('L')) continue;
+      runs += 1;
+      let answer!: { resolve: (a: OrderAnswer) => void; reject: (e: unknown) => void };
+      let sent = 0;
+      const w = makeWindow(
+        OPP,
+        () =>
+          new Promise<OrderAnswer>((resolve, reject) => {
+            sent += 1;
+            answer = { resolve, reject };
+          }),
+      );
+      w.store.setState({ position: { size: 20, avgPrice: 0.4, oppSize: 0, oppAvg: 0 }, myOrderIds: new Set([ORDER]) });
+      const first = w.sells.closeAtPrice(0.55);
+      await flushPromises();
+      const later: Promise<void>[] = [];
+      let filled = false;
+      for (const f of rest) {
+        if (f === 'X2') later.push(w.sells.closeAtPrice(0.55));
+        if (f === 'A') {
+          if (answerKind === 'live') answer.resolve(LIVE_ACK);
+          else answer.reject(new HttpError(503, 'Service Unavailable'));
+        }
+        // The list shows the resting sale until its trade filled it.
+        if (f === 'L') w.store.setState({ serverOrders: filled ? [] : [resting] });
+        if (f === 'M') {
+          filled = true;
+          w.r.onEvents(normaliseUserMessage({ ...tradeEv('MATCHED'), size: '20', id: 'trX' }));
+        }
+        await flushPromises();
+      }
+      await first;
+      await Promise.all(later);
+      const label = ['X1', ...rest].join(' ');
+      expect(sent, label).toBe(1);
+      expect(w.buys, label).toEqual([]);
+      expect(w.store.getState().position, label).toMatchObject({ size: 0, oppSize: 0 });
+      w.r.stop();
+      w.booking.stop();
+    }
+    expect(runs).toBe(12);
+  },
+);

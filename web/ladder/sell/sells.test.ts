@@ -7,6 +7,7 @@ import type { CancelBeforeExit } from '@ladder/layout';
 import type { LadderPosition, OpenOrderRow } from '@ladder/math/records';
 import type { CancelVerdict } from '@ladder/rest/cancelVerdict';
 import type { OrderAnswer } from '@ladder/rest/records';
+import { EXCHANGE_REFUSALS, refusalOf, UNKNOWN_OUTCOME_SENDS } from '@ladder/rest/orderAnswerCases';
 import type { OrderTicket } from '@account/signingTypes';
 import { createLadderSelectors } from '@ladder/window/selectors';
 import { createLadderWindowStore } from '@ladder/window/store';
@@ -142,7 +143,7 @@ describe('submitSell', () => {
     const s = setup({ position: { size: 20, avgPrice: 0.4, oppSize: 0, oppAvg: 0 } });
     expect(await s.sells.submitSell('TOK', 0.55, 10, 'Lay abatendo o Back', 0.55)).toBe('ok');
     const st = s.store.getState();
-    expect(st.sellReservations).toEqual([{ id: LIVE.orderID, token: 'TOK', size: 10, at: T0 }]);
+    expect(st.sellReservations).toEqual([{ id: LIVE.orderID, token: 'TOK', size: 10, at: T0, answered: true }]);
     expect(st.myOrderIds.has(LIVE.orderID!)).toBe(true);
     expect(st.pending).toMatchObject([{ id: LIVE.orderID, side: 'SELL', price: 0.55, original_size: 10 }]);
     expect(s.toasts()).toEqual([{ title: PT.saidaEnviada, description: PT.saidaDetalhe('Lay abatendo o Back', 10, 0.55) }]);
@@ -328,6 +329,29 @@ describe('submitSell', () => {
       expect(s.titles()).toEqual([PT.resultadoIncerto]);
     });
 
+    it.each(UNKNOWN_OUTCOME_SENDS)(
+      '%s is "incerta": the reservation stays, no "Erro ao fechar", nothing re-sent',
+      async (_name, answer) => {
+        const s = setup({ position: { size: 10, avgPrice: 0.4, oppSize: 0, oppAvg: 0 } });
+        s.d.sendSignedOrder.mockImplementation(answer);
+        expect(await s.sells.submitSell('TOK', 0.5, 10, 'L')).toBe('incerta');
+        expect(s.titles()).toEqual([PT.resultadoIncerto]);
+        expect(s.store.getState().sellReservations).toMatchObject([{ id: 'tmp_1', size: 10 }]);
+        await vi.advanceTimersByTimeAsync(30_000);
+        expect(s.d.sendSignedOrder).toHaveBeenCalledTimes(1);
+      },
+    );
+
+    it.each(EXCHANGE_REFUSALS)("the exchange's %s stays a refusal", async (_name, raw) => {
+      const s = setup({ position: { size: 10, avgPrice: 0.4, oppSize: 0, oppAvg: 0 } });
+      s.d.sendSignedOrder.mockImplementation(async () => refusalOf(raw));
+      const result = s.sells.submitSell('TOK', 0.5, 10, 'L');
+      await vi.advanceTimersByTimeAsync(5_000);
+      expect(await result).toBe('recusada');
+      expect(s.titles()).not.toContain(PT.resultadoIncerto);
+      expect(s.store.getState().sellReservations).toEqual([]);
+    });
+
     it('a late ack re-keys the reservation and shows the row, but books no fill', async () => {
       const s = setup({ position: { size: 20, avgPrice: 0.4, oppSize: 0, oppAvg: 0 } });
       const answer = deferred<OrderAnswer>();
@@ -444,6 +468,24 @@ describe('closeMarket', () => {
     expect(s.d.fetchOpenOrders).toHaveBeenCalledWith(false);
   });
 
+  it('while a confirmed close runs, another close is refused and sends nothing', async () => {
+    const s = setup({ position: { size: 20, avgPrice: 0.4, oppSize: 0, oppAvg: 0 } });
+    const answer = deferred<OrderAnswer>();
+    s.d.sendSignedOrder.mockReturnValue(answer.promise);
+    await s.sells.closeMarket();
+    const running = s.sells.closeMarket();
+    await flushPromises();
+    expect(s.d.sendSignedOrder).toHaveBeenCalledTimes(1);
+    await s.sells.closeMarket();
+    await s.sells.closeMarket();
+    expect(s.titles().filter((x) => x === PT.fechamentoEmCurso)).toHaveLength(2);
+    answer.resolve(LIVE);
+    await running;
+    expect(s.d.sendSignedOrder).toHaveBeenCalledTimes(1);
+    await s.sells.closeMarket();
+    expect(s.titles().at(-1)).toBe(PT.confirmarSaida);
+  });
+
   it('without a position says there is nothing to close', async () => {
     const s = setup();
     await s.sells.closeMarket();
@@ -535,6 +577,55 @@ describe('closeAtPrice', () => {
     expect(s.d.sendSignedOrder).toHaveBeenCalledTimes(1);
     expect(s.titles()).toContain(PT.resultadoIncerto);
     expect(s.d.submitBuy).toHaveBeenCalledWith(expect.objectContaining({ token: 'OPP', size: 5 }));
+  });
+
+  describe('a second exit while the first one is on its way', () => {
+    const HELD = { size: 20, avgPrice: 0.4, oppSize: 0, oppAvg: 0 };
+
+    it('unanswered: refused with a notice, nothing sold or bought', async () => {
+      const s = setup({ position: HELD });
+      const answer = deferred<OrderAnswer>();
+      s.d.sendSignedOrder.mockReturnValue(answer.promise);
+      const first = s.sells.closeAtPrice(0.5);
+      await flushPromises();
+      await s.sells.closeAtPrice(0.5);
+      await s.sells.closeAtPrice(0.52);
+      expect(s.d.sendSignedOrder).toHaveBeenCalledTimes(1);
+      expect(s.d.submitBuy).not.toHaveBeenCalled();
+      expect(s.titles().filter((x) => x === PT.saidaEmCurso)).toHaveLength(2);
+      answer.resolve(LIVE);
+      await first;
+    });
+
+    it('answered but not listed yet: its shares are not stuck, so no lock buy', async () => {
+      const s = setup({ position: HELD });
+      await s.sells.closeAtPrice(0.5);
+      expect(s.store.getState().sellReservations).toMatchObject([{ id: LIVE.orderID, exit: true, answered: true }]);
+      await s.sells.closeAtPrice(0.5);
+      expect(s.d.sendSignedOrder).toHaveBeenCalledTimes(1);
+      expect(s.d.submitBuy).not.toHaveBeenCalled();
+      expect(s.titles().at(-1)).toBe(PT.saidaEmCurso);
+    });
+
+    it('answered, part of the position left: the second exit sells only the rest', async () => {
+      const s = setup({ position: HELD });
+      s.d.sendSignedOrder.mockResolvedValueOnce(LIVE).mockResolvedValueOnce({ ...LIVE, orderID: '0xsell-live-2' });
+      await s.sells.closeAtPrice(0.5);
+      s.store.getState().setPosition({ ...HELD, size: 26 });
+      await s.sells.closeAtPrice(0.5);
+      expect(s.sent().map((x) => x.size)).toEqual([20, 6]);
+      expect(s.d.submitBuy).not.toHaveBeenCalled();
+    });
+
+    it('an unanswered netting sale is not an exit: the exit still locks what it reserves', async () => {
+      const s = setup({ position: HELD });
+      s.d.sendSignedOrder.mockReturnValueOnce(new Promise(() => {}));
+      void s.sells.submitSell('TOK', 0.5, 20, 'Back abatendo o Lay');
+      await flushPromises();
+      await s.sells.closeAtPrice(0.5);
+      expect(s.titles()).not.toContain(PT.saidaEmCurso);
+      expect(s.d.submitBuy).toHaveBeenCalledWith(expect.objectContaining({ token: 'OPP', size: 20 }));
+    });
   });
 
   it('without a position asks for a positions reading', async () => {

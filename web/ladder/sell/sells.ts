@@ -12,23 +12,23 @@ import type { LadderAvisosTexts } from '@app/texts/shape';
 import type { ToastInput } from '@app/toast';
 import type { OrderRequest, OrderTicket } from '@account/signingTypes';
 import type { CancelBeforeExit } from '@ladder/layout';
-import type { BuyTicket } from '@ladder/entry/orderEntry';
-import { boundedAnswer, isUnknownOutcome, ORDER_ANSWER_TIMEOUT_MS } from '@ladder/entry/orderEntry';
-import { addPendingRow, type BookingContext } from '@ladder/entry/booking';
-import { isDisproportionate, liquidityAt } from '@ladder/entry/liquidity';
-import { crossRefusalText, isTickError, minimumRefusalText } from '@ladder/entry/refusals';
-import { freshTickSize, resnapToTick, tickChanged } from '@ladder/entry/tick';
-import { MIN_ORDER_SHARES } from '@ladder/entry/minimum';
+import { addPendingRow, type BookingContext } from '@ladder/send/booking';
+import { isDisproportionate, liquidityAt } from '@ladder/send/liquidity';
+import { MIN_ORDER_SHARES } from '@ladder/send/minimum';
+import { crossRefusalText, isTickError, minimumRefusalText } from '@ladder/send/refusals';
+import { ORDER_ANSWER_TIMEOUT_MS, priceOnNewTick, sendOrder, type SendTimings } from '@ladder/send/send';
+import type { BuyTicket } from '@ladder/send/tickets';
 import { isTerminalCancelRefusal } from '@ladder/cancel/verdicts';
 import { reservationFilled } from '@ladder/fills/booking';
+import { applySellFill } from '@ladder/math/averages';
 import { HOLD_MS, SIZE_EPSILON } from '@ladder/math/constants';
 import { inferFill } from '@ladder/math/fillInference';
 import { cents, round6 } from '@ladder/math/numbers';
 import { markLocalRealizedChange } from '@ladder/math/realizedFilter';
 import type { LadderPosition, OpenOrderRow } from '@ladder/math/records';
 import type { CancelVerdict } from '@ladder/rest/cancelVerdict';
-import { orderAnswerId, orderRefusalText, type OrderAnswer } from '@ladder/rest/records';
-import { freeShares, openSellsAndReservations } from '@ladder/window/derived';
+import { orderAnswerId, type OrderAnswer } from '@ladder/rest/records';
+import { freeShares, openSellsAndReservations, SELL_RESERVATION_MS } from '@ladder/window/derived';
 import { orderRemaining } from '@ladder/window/registries';
 import type { SellReservation } from '@ladder/window/records';
 import type { LadderWindowStore } from '@ladder/window/store';
@@ -133,11 +133,12 @@ interface SentSale {
   tick: number;
   reservation: string;
   clickAt: number;
+  /** An exit at odds. */
+  exit: boolean;
 }
 
 const MOTIVO_MAX = 160;
 const fixed2 = (x: number) => x.toFixed(2);
-const errorText = (e: unknown) => (e instanceof Error ? e.message : String(e));
 const fillStatus = (answer: OrderAnswer) => {
   const s = (answer.status ?? '').toLowerCase();
   return s === 'matched' || s === 'delayed' ? s : null;
@@ -169,8 +170,8 @@ export function createSells(d: SellsDeps): Sells {
     store.setState({ sellReservations: change(state().sellReservations) });
   }
 
-  function rekeyReservation(from: string, to: string) {
-    setReservations((list) => list.map((r) => (r.id === from ? { ...r, id: to } : r)));
+  function answerReservation(from: string, to: string | undefined) {
+    setReservations((list) => list.map((r) => (r.id === from ? { ...r, id: to ?? r.id, answered: true } : r)));
   }
 
   function dropReservation(id: string) {
@@ -202,21 +203,19 @@ export function createSells(d: SellsDeps): Sells {
     const before: LadderPosition = s.position;
     const size = isPrim ? before.size : before.oppSize;
     const avg = isPrim ? before.avgPrice : before.oppAvg;
-    const removed = Math.min(fill.shares, size);
+    const applied = applySellFill(size, avg, fill.shares, fill.price);
     const counted = new Map(s.counted).set(id, fill.shares);
-    if (!(removed > 0)) {
+    if (!(applied.removed > 0)) {
       store.setState({ counted, revision: s.revision + 1 });
       return;
     }
-    const left = size - removed;
-    const keptAvg = left > 0 ? avg : 0;
     const pos: LadderPosition = isPrim
-      ? { ...before, size: left, avgPrice: keptAvg }
-      : { ...before, oppSize: left, oppAvg: keptAvg };
+      ? { ...before, size: applied.size, avgPrice: applied.avg }
+      : { ...before, oppSize: applied.size, oppAvg: applied.avg };
     const t = now();
     store.setState({
       counted,
-      realized: s.realized + (fill.price - avg) * removed,
+      realized: s.realized + applied.realized,
       realizedFilter: markLocalRealizedChange(s.realizedFilter, t),
       averageBeforeSale: new Map(s.averageBeforeSale).set(id, avg),
       hold: { pos, before, until: t + HOLD_MS, orderId: id, kind: 'fill' },
@@ -226,16 +225,16 @@ export function createSells(d: SellsDeps): Sells {
     state().setPosition(pos);
   }
 
-  function acknowledged(sale: SentSale, answer: OrderAnswer, timings: Record<string, number>, late: boolean) {
+  function acknowledged(sale: SentSale, answer: OrderAnswer, timings: SendTimings, late: boolean): SellResult {
     const t = d.texts();
     d.toast({ title: t.saidaEnviada, description: t.saidaDetalhe(sale.label, sale.size, sale.price) });
     const id = orderAnswerId(answer);
     const status = fillStatus(answer);
     const counting = id ? (state().counted.get(id) ?? 0) : 0;
+    answerReservation(sale.reservation, id);
     if (id) {
       const s = state();
       if (!s.myOrderIds.has(id)) store.setState({ myOrderIds: new Set(s.myOrderIds).add(id) });
-      rekeyReservation(sale.reservation, id);
       if (reservationFilled(state().sellReservations, id, counting)) d.releaseReservation(id);
     }
     const fill = status ? inferFill(answer, sale.price, sale.size, 'SELL') : null;
@@ -266,6 +265,7 @@ export function createSells(d: SellsDeps): Sells {
     if (!status || atEstimate) addPendingRow(booking, answer, sale.token, sale.price, sale.size, 'SELL');
     d.requestOrdersRefresh();
     d.after(LADDER_TIMERS.positionsAfterFill, () => d.refreshPositions());
+    return 'ok';
   }
 
   // ---- refusals ---------------------------------------------------------------------
@@ -295,21 +295,19 @@ export function createSells(d: SellsDeps): Sells {
     log('erro.venda', { token: cutId(sale.token), preco: sale.price, size: sale.size, motivo: cutText(text, MOTIVO_MAX) });
 
     if (retries && !sale.tickRetry && isTickError(text)) {
-      const tickAgora = await freshTickSize(sale.token, d.bookSnapshot);
       // A sale moves up onto the new grid, never below the odds the trader chose.
-      const novoPreco = tickAgora !== null ? resnapToTick(sale.price, tickAgora, 'SELL') : null;
-      log('tick.recusado', {
-        lado: 'venda',
-        token: cutId(sale.token),
-        tickUsado: sale.tick,
-        tickAgora,
-        preco: sale.price,
-        novoPreco,
+      const moved = await priceOnNewTick({
+        token: sale.token,
+        price: sale.price,
+        tick: sale.tick,
+        side: 'SELL',
+        bookSnapshot: d.bookSnapshot,
+        logRefusal: (data) => log('tick.recusado', { lado: 'venda', token: cutId(sale.token), ...data }),
       });
-      if (tickAgora !== null && tickChanged(sale.tick, tickAgora) && novoPreco !== null) {
+      if (moved) {
         d.book().ressincronizar();
         d.toast({ title: t.tickTrocou });
-        return send({ ...sale, price: novoPreco, tickRetry: true, tick: tickAgora });
+        return send({ ...sale, price: moved.price, tickRetry: true, tick: moved.tick });
       }
     }
 
@@ -350,23 +348,14 @@ export function createSells(d: SellsDeps): Sells {
   }
 
   /** The answer did not come in time or said nothing: the sale may be live or filled. */
-  function outcomeUnknown(sale: SentSale, sentAt: number, sending: Promise<OrderAnswer>, timings: () => Record<string, number>) {
+  function outcomeUnknown(sale: SentSale, sentAt: number): SellResult {
     const t = d.texts();
     d.toast({ title: t.resultadoIncerto, description: t.resultadoIncertoAjuda });
     d.fetchOpenOrders(false);
     d.refreshPositions();
     log('venda.incerta', { token: cutId(sale.token), preco: sale.price, size: sale.size, ms: now() - sentAt });
     // The reservation stays for its lifetime, so nothing else counts these shares as free.
-    sending.then(
-      (answer) => {
-        const text = orderRefusalText(answer, SELL_REFUSED_FALLBACK);
-        if (text === null) acknowledged(sale, answer, timings(), true);
-        else void refused(sale, text, false);
-      },
-      (error) => {
-        if (!isUnknownOutcome(error)) void refused(sale, errorText(error), false);
-      },
-    );
+    return 'incerta';
   }
 
   // ---- one sale ----------------------------------------------------------------------
@@ -375,34 +364,21 @@ export function createSells(d: SellsDeps): Sells {
     reservationCounter += 1;
     const reservation = `tmp_${reservationCounter}`;
     const sale: SentSale = { ...saleIn, reservation };
-    setReservations((list) => [...list, { id: reservation, token: sale.token, size: sale.size, at: now() }]);
+    setReservations((list) => [
+      ...list,
+      { id: reservation, token: sale.token, size: sale.size, at: now(), ...(sale.exit ? { exit: true } : {}) },
+    ]);
 
-    const prepStart = now();
-    let run: () => Promise<OrderAnswer>;
-    try {
-      run = await prepare(sale);
-    } catch (e) {
-      // Nothing was sent: missing secrets, a signature that does not build.
-      return refused(sale, errorText(e), true);
-    }
-    const sentAt = now();
-    let sending: Promise<OrderAnswer>;
-    try {
-      sending = run();
-    } catch (e) {
-      sending = Promise.reject(e);
-    }
-    const outcome = await boundedAnswer(sending, clock, timeoutMs);
-    const timings = () => ({ msDoClique: now() - sale.clickAt, msAssinando: sentAt - prepStart, msNaRede: now() - sentAt });
-    if (outcome.kind === 'timeout' || (outcome.kind === 'error' && isUnknownOutcome(outcome.error))) {
-      outcomeUnknown(sale, sentAt, sending, timings);
-      return 'incerta';
-    }
-    if (outcome.kind === 'error') return refused(sale, errorText(outcome.error), true);
-    const text = orderRefusalText(outcome.answer, SELL_REFUSED_FALLBACK);
-    if (text !== null) return refused(sale, text, true);
-    acknowledged(sale, outcome.answer, timings(), false);
-    return 'ok';
+    return sendOrder({
+      clock,
+      timeoutMs,
+      clickAt: sale.clickAt,
+      refusalFallback: SELL_REFUSED_FALLBACK,
+      prepare: () => prepare(sale),
+      acknowledged: (answer, timings, late) => acknowledged(sale, answer, timings, late),
+      refused: (text, retries) => refused(sale, text, retries),
+      outcomeUnknown: (sentAt) => outcomeUnknown(sale, sentAt),
+    });
   }
 
   async function submitSell(
@@ -415,13 +391,27 @@ export function createSells(d: SellsDeps): Sells {
     tickRetry = false,
     tickIn?: number,
   ): Promise<SellResult> {
+    return sell(token, price, size, label, estFill, attempt, tickRetry, tickIn, false);
+  }
+
+  function sell(
+    token: string,
+    price: number,
+    size: number,
+    label: string,
+    estFill: number,
+    attempt: number,
+    tickRetry: boolean,
+    tickIn: number | undefined,
+    exit: boolean,
+  ): Promise<SellResult> {
     const bookTick = d.book().tickSize;
     const tick = tickIn !== undefined && tickIn > 0 ? tickIn : bookTick > 0 ? bookTick : 0.01;
     const snapped = round6(Math.round(price / tick) * tick);
     const sent = round6(Math.min(1 - tick, Math.max(tick, snapped)));
     const sizeSent = cents(size);
-    if (!(sizeSent > 0) || !token) return 'recusada';
-    return send({ token, price: sent, size: sizeSent, label, estFill, attempt, tickRetry, tick, clickAt: now() });
+    if (!(sizeSent > 0) || !token) return Promise.resolve('recusada');
+    return send({ token, price: sent, size: sizeSent, label, estFill, attempt, tickRetry, tick, clickAt: now(), exit });
   }
 
   // ---- cancelling before an exit or a close -------------------------------------------
@@ -502,8 +492,17 @@ export function createSells(d: SellsDeps): Sells {
     return legs;
   }
 
+  /** Set while a confirmed market close cancels and sells. */
+  let closing = false;
+
   async function closeMarket(): Promise<void> {
     const t = d.texts();
+    if (closing) {
+      // A second close would cancel and sell what the running one is already selling.
+      log('fechar.emCurso');
+      destructive(t.fechamentoEmCurso, t.fechamentoEmCursoAjuda);
+      return;
+    }
     const s = state();
     const position = s.position;
     if (!position || (position.size < SIZE_EPSILON && position.oppSize < SIZE_EPSILON)) {
@@ -564,18 +563,23 @@ export function createSells(d: SellsDeps): Sells {
       return;
     }
     store.setState({ closeArmedAt: null });
-    const cancelled = await cancelAllForClose();
-    if (!cancelled.ok) {
-      log('erro.cancelar', { motivo: cancelled.motivo });
-      notCancelled();
-      return;
+    closing = true;
+    try {
+      const cancelled = await cancelAllForClose();
+      if (!cancelled.ok) {
+        log('erro.cancelar', { motivo: cancelled.motivo });
+        notCancelled();
+        return;
+      }
+      if (cancelled.count > 0) log('fechar.cancelou', { ordens: cancelled.count });
+      for (const leg of sellable) {
+        // The limit sits below the best price so the sale crosses the book; the book's vwap is its expected fill.
+        await submitSell(leg.token, leg.limite, leg.qty, leg.label, leg.vwap || leg.fallback);
+      }
+      if (sellable.length < legs.length) destructive(t.pontaAberta, t.pontaAbertaAjuda);
+    } finally {
+      closing = false;
     }
-    if (cancelled.count > 0) log('fechar.cancelou', { ordens: cancelled.count });
-    for (const leg of sellable) {
-      // The limit sits below the best price so the sale crosses the book; the book's vwap is its expected fill.
-      await submitSell(leg.token, leg.limite, leg.qty, leg.label, leg.vwap || leg.fallback);
-    }
-    if (sellable.length < legs.length) destructive(t.pontaAberta, t.pontaAbertaAjuda);
   }
 
   // ---- exit at odds ------------------------------------------------------------------------
@@ -583,6 +587,30 @@ export function createSells(d: SellsDeps): Sells {
   function sellsWithRemaining(token: string): number {
     if (!token) return 0;
     return d.visibleOrders().filter((o) => isSell(o) && tokenOf(o) === token && orderRemaining(o) > 0).length;
+  }
+
+  /**
+   * This window's exit sales of a token that the exchange's list does not
+   * show yet: the shares they still sell, and whether one has no answer yet.
+   */
+  function ownExitSales(
+    token: string,
+    except: ReadonlySet<string> = new Set(),
+  ): { shares: number; ids: Set<string>; unanswered: boolean } {
+    const s = state();
+    const t = now();
+    const listed = new Set(s.serverOrders.map((o) => String(o.id)));
+    const ids = new Set<string>();
+    let shares = 0;
+    let unanswered = false;
+    if (!token) return { shares, ids, unanswered };
+    for (const r of s.sellReservations) {
+      if (!r.exit || r.token !== token || listed.has(r.id) || except.has(r.id) || t - r.at >= SELL_RESERVATION_MS) continue;
+      ids.add(r.id);
+      shares += Math.max(0, r.size - (s.counted.get(r.id) ?? 0));
+      if (!r.answered) unanswered = true;
+    }
+    return { shares, ids, unanswered };
   }
 
   async function closeAtPrice(p: number): Promise<void> {
@@ -597,6 +625,12 @@ export function createSells(d: SellsDeps): Sells {
       return;
     }
     const { token, opp } = s0.params;
+    if (ownExitSales(token).unanswered || ownExitSales(opp).unanswered) {
+      // A second click while the first exit's sale is unanswered would sell or lock the same shares twice.
+      log('saida.emCurso', { preco: p });
+      destructive(t.saidaEmCurso, t.saidaEmCursoAjuda);
+      return;
+    }
     const odd = 1 / p;
     const r = position.size * (p - position.avgPrice) + position.oppSize * (1 - p - position.oppAvg);
     d.toast({ title: t.saidaNaOdd(odd), description: t.saidaNaOddDetalhe(r < 0 ? '-' : '+', Math.abs(r)) });
@@ -621,13 +655,25 @@ export function createSells(d: SellsDeps): Sells {
     }
 
     const s = state();
-    const pos = s.position ?? position;
+    const shownPos = s.position ?? position;
     const t0 = now();
+    // Shares this window's own unlisted exit sales already sell are neither free nor stuck: they are on their way out.
+    const cancelledIds = new Set(toCancel);
+    const exitThis = ownExitSales(token, cancelledIds);
+    const exitOpp = ownExitSales(opp, cancelledIds);
+    const exitIds = new Set([...exitThis.ids, ...exitOpp.ids]);
+    const pos: LadderPosition = {
+      ...shownPos,
+      size: cents(Math.max(0, shownPos.size - exitThis.shares)),
+      oppSize: cents(Math.max(0, shownPos.oppSize - exitOpp.shares)),
+    };
+    const reservations = s.sellReservations.filter((r) => !exitIds.has(r.id));
     const freeOf = (tok: string, held: number) => {
       if (!tok) return 0;
       // The cancelled sells no longer hold shares; sells in flight still do.
-      if (cancelledSome) return Math.max(0, held - openSellsAndReservations([], s.sellReservations, tok, t0).emVoo);
-      return freeShares(d.visibleOrders(), s.sellReservations, tok, held, t0);
+      if (cancelledSome) return Math.max(0, held - openSellsAndReservations([], reservations, tok, t0).emVoo);
+      const visible = d.visibleOrders().filter((o) => !exitIds.has(String(o.id)));
+      return freeShares(visible, reservations, tok, held, t0);
     };
     const freeThis = freeOf(token, pos.size);
     const freeOpp = opp ? freeOf(opp, pos.oppSize) : 0;
@@ -661,8 +707,8 @@ export function createSells(d: SellsDeps): Sells {
       desproporcional: isDisproportionate(pedido, liq.paraCasar, 3),
     });
 
-    if (sellThis >= SIZE_EPSILON) await submitSell(token, p, sellThis, label, p);
-    if (sellOpp >= SIZE_EPSILON && opp) await submitSell(opp, 1 - p, sellOpp, label, 1 - p);
+    if (sellThis >= SIZE_EPSILON) await sell(token, p, sellThis, label, p, 0, false, undefined, true);
+    if (sellOpp >= SIZE_EPSILON && opp) await sell(opp, 1 - p, sellOpp, label, 1 - p, 0, false, undefined, true);
 
     const tick = b.tickSize > 0 ? b.tickSize : 0.01;
     if (opp && buyOpp >= SIZE_EPSILON) {
@@ -693,7 +739,10 @@ export function createSells(d: SellsDeps): Sells {
     }
 
     if (sellThis < SIZE_EPSILON && sellOpp < SIZE_EPSILON && buyOpp < SIZE_EPSILON && buyThis < SIZE_EPSILON) {
-      if (sobraBack < SIZE_EPSILON && sobraLay < SIZE_EPSILON && par >= SIZE_EPSILON) {
+      if (exitIds.size > 0 && pos.size < SIZE_EPSILON && pos.oppSize < SIZE_EPSILON) {
+        log('saida.emCurso', { preco: p });
+        destructive(t.saidaEmCurso, t.saidaEmCursoAjuda);
+      } else if (sobraBack < SIZE_EPSILON && sobraLay < SIZE_EPSILON && par >= SIZE_EPSILON) {
         log('saida.sem.caminho', { odd, presas: stuck, temOposto: !!opp, par, motivo: 'ja casado' });
         d.toast({ title: t.posicaoCasada, description: t.posicaoCasadaAjuda(par, fixed2(par * (pos.avgPrice + pos.oppAvg))) });
       } else {

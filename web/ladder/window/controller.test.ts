@@ -303,10 +303,29 @@ describe('diagnostics copy', () => {
       realizado: 0,
       realizadoExibido: 0,
       taxaSessao: 0,
-      fillsSemLado: 0,
+      // Whether the fills seen cover every fee is not decided yet: the shown figure is approximate.
+      fillsSemLado: 1,
       taxaCobertura: 'undecided',
     });
     expect(vi.mocked(deps.toast).mock.calls[0][0].title).toBe(title);
+  });
+
+  it.each([
+    { case: 'fees shown', showFees: true, exibido: 4.9, taxa: 0.1 },
+    { case: 'fees hidden', showFees: false, exibido: 5, taxa: 0 },
+  ])("carries the window's own realized figures: $case", async ({ showFees, exibido, taxa }) => {
+    const { controller, deps, store } = setup(POPUP, { copyDiagnostics: vi.fn(async () => true) }, { showFees });
+    store.setState({
+      realized: 5,
+      feeCoverage: true,
+      feeDescriptor: { r: 0.04, e: 1, to: true },
+      fillsSeen: new Map([['t1:o1', { q: 10, p: 0.5, t: true, a: 'TOK', s: 'BUY', em: Date.now() }]]),
+    });
+    await controller.copyDiagnostics({ tick: 0.01, linhas: 99, agrupado: false });
+    const context = vi.mocked(deps.copyDiagnostics).mock.calls[0][0];
+    expect(context).toMatchObject({ realizado: 5, fillsSemLado: 0, taxaCobertura: true });
+    expect(context.realizadoExibido).toBeCloseTo(exibido, 9);
+    expect(context.taxaSessao).toBeCloseTo(taxa, 9);
   });
 });
 

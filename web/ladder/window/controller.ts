@@ -7,6 +7,7 @@
  */
 import { createOrderEntry, type ClickSide, type OrderEntry } from '@ladder/entry/orderEntry';
 import type { ValueMode } from '@ladder/math/projection';
+import { pnlFigures } from '@ladder/positions/pnlFigures';
 import type { DiagGrid } from './diagnostics';
 import { diagContext, walletKindOf } from './diagnostics';
 import { effectiveValueMode, nextValueMode } from './derived';
@@ -458,7 +459,8 @@ export function createLadderController({
         deps.getAppVersion().catch(() => null),
         walletKindOf(() => deps.signatureType()),
       ]);
-      const context = diagContext(store.getState(), {
+      const s = store.getState();
+      const context = diagContext(s, {
         build: deps.buildTag,
         versao,
         armazenamentoKB: deps.storageUsageKB(),
@@ -466,6 +468,7 @@ export function createLadderController({
         transporte: deps.orderRoute(),
         book: deps.bookEventCounters(),
         grade,
+        pnl: pnlFigures({ ...s, showFees: deps.readLayout().showFees }, clock.now()),
       });
       const copied = await deps.copyDiagnostics(context);
       const texts = deps.texts();

@@ -1,5 +1,6 @@
 /** The context record copied with the window's diagnostics dump. */
 import type { Route } from '@app/dataRoute';
+import type { PnlFigures } from '@ladder/positions/pnlFigures';
 import type { ShownPosition } from './derived';
 import { shownPosition, walletKindLabel } from './derived';
 import type { LadderWindowState } from './store';
@@ -49,6 +50,8 @@ export function diagContext(
     transporte: Route;
     book: unknown;
     grade: DiagGrid;
+    /** The realized figure as the window shows it, with the fees taken off it. */
+    pnl: Pick<PnlFigures, 'realizedPnl' | 'fees' | 'semLado'>;
   },
 ): DiagContext {
   return {
@@ -63,10 +66,9 @@ export function diagContext(
     grade: env.grade,
     posicao: shownPosition(state.position),
     realizado: state.realized,
-    // Fees and the shown figure come with the positions reading; until then the figure is the realized one.
-    realizadoExibido: state.realized,
-    taxaSessao: 0,
-    fillsSemLado: state.fills.filter((f) => f.side !== 'BUY' && f.side !== 'SELL').length,
+    realizadoExibido: env.pnl.realizedPnl,
+    taxaSessao: env.pnl.fees,
+    fillsSemLado: env.pnl.semLado,
     taxaCobertura: state.feeCoverage,
   };
 }

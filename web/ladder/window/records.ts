@@ -48,6 +48,10 @@ export interface SellReservation {
   token: string;
   size: number;
   at: number;
+  /** The sale of an exit at odds, which a later exit must not take for stuck shares. */
+  exit?: boolean;
+  /** Its answer came (acknowledged), so the id is the exchange's. */
+  answered?: boolean;
 }
 
 export interface InFlightBuy {

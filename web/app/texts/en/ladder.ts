@@ -162,6 +162,11 @@ export const ladder: Texts['ladder'] = {
     recusaCruzamento:
       'Polymarket refused it because this order would match another one of YOURS already in the book. Cancel the one in the way (or use Close Market, which cancels everything before exiting).',
     jaTravado: "Can't place another one here",
+    saidaEmCurso: 'Previous exit still on its way',
+    saidaEmCursoAjuda:
+      "The sale of your last exit on this side isn't in your orders yet. Nothing was sent — wait for it to show.",
+    fechamentoEmCurso: 'A market close is already running',
+    fechamentoEmCursoAjuda: 'The previous market close is still running. Nothing was sent again.',
     jaTravadoAjuda: (shares) =>
       `Those ${shares} shares are already in an order of yours and the venue freezes them until it resolves — and this market has no opposite outcome to buy instead. Cancel that order first, or use Close Market (which cancels and exits at market).`,
     entradaNova: "This opens a position, it doesn't close one",

@@ -161,6 +161,11 @@ export const ladder: Texts['ladder'] = {
     recusaCruzamento:
       'A Polymarket recusou porque esta ordem casaria com outra SUA que já está no book. Cancele a que está no caminho (ou use o Fechar Mercado, que cancela tudo antes de sair).',
     jaTravado: 'Não dá pra plantar outra aqui',
+    saidaEmCurso: 'Saída anterior ainda a caminho',
+    saidaEmCursoAjuda:
+      'A venda da sua última saída deste lado ainda não apareceu nas suas ordens. Nada foi enviado — espere ela aparecer.',
+    fechamentoEmCurso: 'Fechamento já em andamento',
+    fechamentoEmCursoAjuda: 'O fechamento a mercado anterior ainda está rodando. Nada foi enviado de novo.',
     jaTravadoAjuda: (shares) =>
       `As ${shares} cotas já estão numa ordem sua no book e a corretora congela elas até ela resolver — e este mercado não tem a ficha contrária pra comprar no lugar. Cancele a ordem antes, ou use o Fechar Mercado (que cancela e sai a mercado).`,
     entradaNova: 'Isto é entrada nova, não fecho',

@@ -3,6 +3,7 @@
  * until the order list shows it, and the fill the acknowledgement proves.
  */
 import { cutId, type DiagTag } from '@app/diag';
+import { applyBuyFill } from '@ladder/math/averages';
 import { HOLD_MS, SIZE_EPSILON } from '@ladder/math/constants';
 import { inferFill } from '@ladder/math/fillInference';
 import type { LadderPosition } from '@ladder/math/records';
@@ -64,9 +65,6 @@ export function addPendingRow(
 
 const EMPTY_POSITION: LadderPosition = { size: 0, avgPrice: 0, oppSize: 0, oppAvg: 0 };
 
-const weighted = (size: number, avg: number, add: number, price: number) =>
-  size + add > 0 ? (size * avg + add * price) / (size + add) : 0;
-
 /** Books at once the shares an acknowledgement proves, unless the user channel counted the order first. */
 export function applyOptimisticBuy(ctx: BookingContext, answer: OrderAnswer, token: string, price: number, size: number): void {
   const status = fillStatus(answer);
@@ -89,13 +87,12 @@ export function applyOptimisticBuy(ctx: BookingContext, answer: OrderAnswer, tok
   const now = ctx.now();
   const isPrim = token === prim;
   const before = s.position ?? EMPTY_POSITION;
+  const applied = isPrim
+    ? applyBuyFill(before.size, before.avgPrice, fill.shares, fill.price)
+    : applyBuyFill(before.oppSize, before.oppAvg, fill.shares, fill.price);
   const pos: LadderPosition = isPrim
-    ? { ...before, size: before.size + fill.shares, avgPrice: weighted(before.size, before.avgPrice, fill.shares, fill.price) }
-    : {
-        ...before,
-        oppSize: before.oppSize + fill.shares,
-        oppAvg: weighted(before.oppSize, before.oppAvg, fill.shares, fill.price),
-      };
+    ? { ...before, size: applied.size, avgPrice: applied.avg }
+    : { ...before, oppSize: applied.size, oppAvg: applied.avg };
   ctx.store.setState({
     counted: new Map(s.counted).set(id, fill.shares),
     optimistic: new Map(s.optimistic).set(id, { isPrim, price: fill.price, appliedAt: now }),
