@@ -60,6 +60,9 @@ cat >"$work/bare-bus.conf" <<CONF
   </policy>
 </busconfig>
 CONF
+# The file exists before the daemon starts: the background job opens it, and
+# a read that came first would end this script (set -e) instead of waiting.
+: >"$work/bare-bus.address"
 dbus-daemon --config-file="$work/bare-bus.conf" --nofork --print-address=1 >"$work/bare-bus.address" \
   2>"$work/bare-bus.err" &
 bare_pid=$!
