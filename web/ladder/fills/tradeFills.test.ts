@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import documented from '@peers/samples/user_trade_docs_matched.json';
-import { ownOrderIn, tradeFillsOf, type OwnOrder } from './tradeFills';
+import { ownOrderIn, tradeFillsOf, type OwnOrder, type TradeFill } from './tradeFills';
 
 const MAKER = documented.maker_orders[0].order_id;
 const TAKER = documented.taker_order_id;
@@ -11,8 +11,15 @@ const mineOnly =
   (id: string): OwnOrder | null =>
     mine[id] ?? null;
 
+interface Case {
+  name: string;
+  trade: Record<string, unknown>;
+  mine: Record<string, OwnOrder>;
+  fills: Partial<TradeFill>[];
+}
+
 describe('the trader’s fills of a trade', () => {
-  it.each([
+  it.each<Case>([
     {
       name: 'the documented message: my resting order is the maker, its side is my order’s, never the taker’s BUY',
       trade: documented,
