@@ -286,7 +286,7 @@ export class MarketsController {
   getTimeStatus = (event: CatalogueEvent): TimeStatus | null => eventTimeStatus(event, this.deps.now());
 
   openSelection = (event: CatalogueEvent, item: MarketItem, selection: Selection): void => {
-    if (!selection.clobId) return;
+    if (!selection.clobId || selection.closed) return;
     const target: LadderTarget = {
       tokenId: selection.clobId,
       title: `${event.title ?? ''} — ${item.name} · ${selection.label}`,

@@ -150,14 +150,16 @@ const SelectionButton = memo(function SelectionButton({
   const flash = useStore(livePriceStore, (s) => s.flashes[selection.clobId] ?? null);
   const odds = oddsText(shownPrice(stored, selection.price));
   const color = flash === 'green' ? 'var(--mk-lucro)' : flash === 'red' ? 'var(--mk-prejuizo)' : 'var(--mk-odd-ink)';
+  const closed = selection.closed === true;
   return (
     <button
       type="button"
-      className="mk-odd inline-flex items-center gap-1 rounded border px-1.5 py-0.5 text-xs"
+      className="mk-odd inline-flex items-center gap-1 rounded border px-1.5 py-0.5 text-xs disabled:cursor-not-allowed disabled:opacity-50"
       style={{ background: 'var(--mk-odd)', borderColor: 'var(--mk-odd-borda)' }}
       title={title}
       data-flash={flash ?? ''}
-      onClick={onOpen}
+      disabled={closed}
+      onClick={closed ? undefined : onOpen}
     >
       <span className="truncate" style={{ maxWidth: 140 }}>
         {selection.label}
@@ -171,9 +173,11 @@ function MarketRow({ event, item, gameKey, ctx }: { event: CatalogueEvent; item:
   const { props, texts, fav } = ctx;
   const star = marketFavorite(fav, gameKey, item);
   const on = fav.isFavorite(star.kind, star.id);
+  const closed = item.selections.every((s) => s.closed === true);
   return (
     <div
       data-testid="market"
+      data-closed={closed ? 'true' : undefined}
       className="flex flex-wrap items-center gap-1 border-b px-6 py-1"
       style={{ borderColor: 'var(--mk-filete)' }}
     >
@@ -182,11 +186,16 @@ function MarketRow({ event, item, gameKey, ctx }: { event: CatalogueEvent; item:
       <span className="mr-2 text-[10px]" style={{ color: 'var(--mk-texto-fraco)' }} title={moneyTooltip(item.dinheiro)}>
         {formatMoneyCompact(item.dinheiro.volume)}
       </span>
+      {closed && (
+        <span className="mr-2 text-[10px] font-semibold uppercase" style={{ color: 'var(--mk-texto-fraco)' }}>
+          {texts.mercados.mercadoFechado}
+        </span>
+      )}
       {item.selections.map((s) => (
         <SelectionButton
           key={s.clobId || s.label}
           selection={s}
-          title={texts.mercados.abrirLadderDe(s.label)}
+          title={s.closed ? texts.mercados.mercadoFechado : texts.mercados.abrirLadderDe(s.label)}
           onOpen={() => props.openSelection(event, item, s)}
         />
       ))}
