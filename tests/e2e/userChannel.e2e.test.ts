@@ -1,25 +1,24 @@
-import { fileURLToPath } from "node:url";
-import type { Page } from "playwright-core";
-import { getAddress, privateKeyToAccount } from "@account/testing/evm";
-import { funderCandidates } from "@account/funders";
-import { startPeers, type Peers } from "@peers/peers";
-import { startApp, type App } from "./harness";
+import { fileURLToPath } from 'node:url';
+import type { Page } from 'playwright-core';
+import { getAddress, privateKeyToAccount } from '@account/testing/evm';
+import { funderCandidates } from '@account/funders';
+import { startPeers, type Peers } from '@peers/peers';
+import { startApp, type App } from './harness';
 
 // A click order the exchange peer fills, its frames pushed on the user channel
 // out of order and twice, while the data peer is stale and then catches up.
-const SHOTS = fileURLToPath(new URL("./.artifacts/", import.meta.url));
-const KEY =
-  "0x8b3a350cf5c34c9194ca85829a2df0ec3153be0318b5e2d3348e872092edffba";
+const SHOTS = fileURLToPath(new URL('./.artifacts/', import.meta.url));
+const KEY = '0x8b3a350cf5c34c9194ca85829a2df0ec3153be0318b5e2d3348e872092edffba';
 const SIGNER = getAddress(privateKeyToAccount(KEY).address);
 const FUNDER = getAddress(funderCandidates(SIGNER)[2].address);
-const TOKEN = "77777777777777777771";
-const OPP = "77777777777777777772";
-const COND = `0x${"77".repeat(32)}`;
-const TITLE = "Copa — Vencedor · Brasil";
+const TOKEN = '77777777777777777771';
+const OPP = '77777777777777777772';
+const COND = `0x${'77'.repeat(32)}`;
+const TITLE = 'Copa — Vencedor · Brasil';
 const CREDS = {
-  key: "fills-key",
-  secret: "c2VjcmV0",
-  passphrase: "fills-pass",
+  key: 'fills-key',
+  secret: 'c2VjcmV0',
+  passphrase: 'fills-pass',
   funder: FUNDER,
   signatureType: 2,
 };
@@ -33,15 +32,15 @@ beforeAll(async () => {
   for (const t of [TOKEN, OPP]) {
     peers.state.account.markets.set(t, {
       neg_risk: false,
-      tick: "0.01",
+      tick: '0.01',
       condition_id: COND,
-      v: "v2",
+      v: 'v2',
     });
     peers.state.market.setBook(t, {
-      bids: [{ price: "0.40", size: "1200" }],
-      asks: [{ price: "0.45", size: "800" }],
-      tick_size: "0.01",
-      last_trade_price: "0.42",
+      bids: [{ price: '0.40', size: '1200' }],
+      asks: [{ price: '0.45', size: '800' }],
+      tick_size: '0.01',
+      last_trade_price: '0.42',
     });
   }
   peers.state.account.apiKeys.set(SIGNER, {
@@ -52,44 +51,33 @@ beforeAll(async () => {
   });
   app = await startApp({
     args: peers.chromiumArgs(),
-    clobRestUrl: peers.url("clob"),
-    remembered: { "signing-key": KEY, "l2-creds": JSON.stringify(CREDS) },
+    clobRestUrl: peers.url('clob'),
+    remembered: { 'signing-key': KEY, 'l2-creds': JSON.stringify(CREDS) },
     viewport: { width: 320, height: 1400 },
   });
-  const main = await app.openWindow("main", "/settings");
-  await main.evaluate(() =>
-    localStorage.setItem(
-      "velatrix_ladder_layout",
-      JSON.stringify({ groupTicks: false }),
-    ),
-  );
+  const main = await app.openWindow('main', '/settings');
+  await main.evaluate(() => localStorage.setItem('velatrix_ladder_layout', JSON.stringify({ groupTicks: false })));
   await main.close();
   const q = new URLSearchParams({
     token: TOKEN,
     opp: OPP,
     cond: COND,
-    popup: "true",
+    popup: 'true',
     title: TITLE,
   });
-  page = await app.openWindow("fills", `/ladder?${q}`);
-  await page.waitForSelector(".gt-row");
-  await peers.waitForSocket(
-    (s) => s.path === "/ws/market" && s.tokens.has(TOKEN),
-  );
+  page = await app.openWindow('fills', `/ladder?${q}`);
+  await page.waitForSelector('.gt-row');
+  await peers.waitForSocket((s) => s.path === '/ws/market' && s.tokens.has(TOKEN));
   // Warm-up done: the signing context and the clock are in before the first click.
-  await until(
-    () => peers.find("clob", "GET", `/markets-by-token/${TOKEN}`).length === 1,
-  );
+  await until(() => peers.find('clob', 'GET', `/markets-by-token/${TOKEN}`).length === 1);
   await page.locator('.gt-colhdr [data-col="odd"]').click();
-  await page.waitForSelector(
-    '.gt-row[data-price="0.4"] [data-col="back"]:not(:empty)',
-  );
+  await page.waitForSelector('.gt-row[data-price="0.4"] [data-col="back"]:not(:empty)');
 }, 120_000);
 
 async function until(ok: () => boolean, ms = 15_000) {
   const end = Date.now() + ms;
   while (!ok()) {
-    if (Date.now() > end) throw new Error("timed out");
+    if (Date.now() > end) throw new Error('timed out');
     await new Promise((r) => setTimeout(r, 50));
   }
 }
@@ -99,96 +87,71 @@ afterAll(async () => {
   await peers?.stop();
 });
 
-const cell = (price: number, col: string) =>
-  page.locator(`.gt-row[data-price="${price}"] [data-col="${col}"]`);
-const positionReads = () => peers.find("data", "GET", "/v2/positions").length;
-const userSockets = () =>
-  (peers.state.userChannel.byApiKey.get(CREDS.key) ?? []).filter(
-    (s) => !s.closed,
-  ).length;
+const cell = (price: number, col: string) => page.locator(`.gt-row[data-price="${price}"] [data-col="${col}"]`);
+const positionReads = () => peers.find('data', 'GET', '/v2/positions').length;
+const userSockets = () => (peers.state.userChannel.byApiKey.get(CREDS.key) ?? []).filter((s) => !s.closed).length;
 
 /** A resting buy of 10 placed by a mouse-down at `price`; its id once the exchange holds it. */
 async function placeAt(price: number): Promise<string> {
   const n = peers.state.account.orders.size;
-  await cell(price, "back").dispatchEvent("mousedown", { button: 0 });
-  await expect
-    .poll(() => peers.state.account.orders.size, { timeout: 10_000 })
-    .toBe(n + 1);
-  await expect.poll(() => cell(price, "mybets").textContent()).not.toBe("");
+  await cell(price, 'back').dispatchEvent('mousedown', { button: 0 });
+  await expect.poll(() => peers.state.account.orders.size, { timeout: 10_000 }).toBe(n + 1);
+  await expect.poll(() => cell(price, 'mybets').textContent()).not.toBe('');
   return [...peers.state.account.orders.keys()].at(-1)!;
 }
 
 async function dump(): Promise<string> {
-  await page.context().grantPermissions(["clipboard-read", "clipboard-write"], {
+  await page.context().grantPermissions(['clipboard-read', 'clipboard-write'], {
     origin: app.url,
   });
-  await page.evaluate(() => navigator.clipboard.writeText(""));
+  await page.evaluate(() => navigator.clipboard.writeText(''));
   await page.locator('[data-btn="copy"]').click();
   await expect
     .poll(() => page.evaluate(() => navigator.clipboard.readText()), {
       timeout: 10_000,
     })
-    .not.toBe("");
+    .not.toBe('');
   return page.evaluate(() => navigator.clipboard.readText());
 }
 
 /** The data of every dump line of `tag`. */
 const linesOf = (text: string, tag: string) =>
   text
-    .split("\n")
+    .split('\n')
     .filter((l) => l.includes(` ${tag} `))
-    .map(
-      (l) =>
-        JSON.parse(l.slice(l.indexOf(` ${tag} `) + tag.length + 2)) as Record<
-          string,
-          unknown
-        >,
-    );
+    .map((l) => JSON.parse(l.slice(l.indexOf(` ${tag} `) + tag.length + 2)) as Record<string, unknown>);
 
-describe("a fill on the user channel", () => {
-  it("shows at once, counted once, survives stale positions answers, and its hold ends when the data peer catches up", async () => {
+describe('a fill on the user channel', () => {
+  it('shows at once, counted once, survives stale positions answers, and its hold ends when the data peer catches up', async () => {
     await expect.poll(userSockets, { timeout: 15_000 }).toBeGreaterThan(0);
     expect(peers.state.userChannel.lastRefusal).toBeNull();
 
     const id = await placeAt(0.4);
-    expect(await cell(0.5, "pnl").textContent()).toBe("");
+    expect(await cell(0.5, 'pnl').textContent()).toBe('');
 
     // The exchange fills it; the trade comes before the order event, each twice.
-    const f = peers.state.userChannel.fill(id, 10, 0.4, "trade-fill-1");
-    for (const frame of [
-      f.trade("MATCHED"),
-      f.trade("MATCHED"),
-      f.order,
-      [f.order],
-    ])
+    const f = peers.state.userChannel.fill(id, 10, 0.4, 'trade-fill-1');
+    for (const frame of [f.trade('MATCHED'), f.trade('MATCHED'), f.order, [f.order]])
       peers.state.userChannel.push(CREDS.key, frame);
-    await expect
-      .poll(() => cell(0.5, "pnl").textContent(), { timeout: 5_000 })
-      .toBe("1.00");
-    await expect.poll(() => cell(0.4, "mybets").textContent()).toBe("");
+    await expect.poll(() => cell(0.5, 'pnl').textContent(), { timeout: 5_000 }).toBe('1.00');
+    await expect.poll(() => cell(0.4, 'mybets').textContent()).toBe('');
 
     // The data peer still shows nothing: its answers leave the fill shown.
     const before = positionReads();
-    await expect
-      .poll(positionReads, { timeout: 30_000, interval: 500 })
-      .toBeGreaterThan(before);
+    await expect.poll(positionReads, { timeout: 30_000, interval: 500 }).toBeGreaterThan(before);
     await new Promise((r) => setTimeout(r, 500));
-    expect(await cell(0.5, "pnl").textContent()).toBe("1.00");
+    expect(await cell(0.5, 'pnl').textContent()).toBe('1.00');
 
     // Its later statuses only add the hash.
-    peers.state.userChannel.push(CREDS.key, f.trade("MINED"));
-    peers.state.userChannel.push(CREDS.key, f.trade("CONFIRMED"));
+    peers.state.userChannel.push(CREDS.key, f.trade('MINED'));
+    peers.state.userChannel.push(CREDS.key, f.trade('CONFIRMED'));
 
     // The data peer catches up: the next reading shows the fill and the hold ends.
-    peers.state.data.positions.set(FUNDER, [
-      { asset: TOKEN, conditionId: COND, current_size: "10", avgPrice: "0.4" },
-    ]);
+    peers.state.data.positions.set(FUNDER, [{ asset: TOKEN, conditionId: COND, current_size: '10', avgPrice: '0.4' }]);
     const caught = positionReads();
+    await expect.poll(positionReads, { timeout: 30_000, interval: 500 }).toBeGreaterThan(caught);
     await expect
-      .poll(positionReads, { timeout: 30_000, interval: 500 })
-      .toBeGreaterThan(caught);
-    await expect
-      .poll(async () => linesOf(await dump(), "rest.posicao").at(-1), {
+      .poll(async () => linesOf(await dump(), 'rest.posicao').at(-1), {
         timeout: 15_000,
         interval: 1_000,
       })
@@ -197,42 +160,26 @@ describe("a fill on the user channel", () => {
         promessa: null,
         exibida: { back: 10 },
       });
-    expect(await cell(0.5, "pnl").textContent()).toBe("1.00");
+    expect(await cell(0.5, 'pnl').textContent()).toBe('1.00');
     const text = await dump();
     // One booking: the order event and the repeats found the fill counted.
-    expect(
-      linesOf(text, "ws.order").filter((o) => o.acao === "apply"),
-    ).toHaveLength(1);
+    expect(linesOf(text, 'ws.order').filter((o) => o.acao === 'apply')).toHaveLength(1);
     // A stale answer was applied while the fill was held, not merely put off.
-    expect(
-      linesOf(text, "rest.posicao").some(
-        (l) => l.lida === null && l.promessa !== null,
-      ),
-    ).toBe(true);
+    expect(linesOf(text, 'rest.posicao').some((l) => l.lida === null && l.promessa !== null)).toBe(true);
     expect(text).not.toContain(CREDS.passphrase);
     await page.screenshot({ path: `${SHOTS}user-channel-fill.png` });
   }, 120_000);
 
-  it("a resting order filled as the maker, in the documented form (no trader_side, no maker side), is booked once", async () => {
+  it('a resting order filled as the maker, in the documented form (no trader_side, no maker side), is booked once', async () => {
     const id = await placeAt(0.39);
-    const applied = async () =>
-      linesOf(await dump(), "ws.order").filter(
-        (o) => o.acao === "apply" && o.tipo === "trade:MATCHED",
-      );
+    const applied = async () => linesOf(await dump(), 'ws.order').filter((o) => o.acao === 'apply' && o.tipo === 'trade:MATCHED');
     const before = (await applied()).length;
-    const f = peers.state.userChannel.fill(id, 10, 0.39, "trade-maker-1", {
-      as: "maker",
+    const f = peers.state.userChannel.fill(id, 10, 0.39, 'trade-maker-1', {
+      as: 'maker',
     });
-    for (const frame of [
-      f.trade("MATCHED"),
-      f.trade("MATCHED"),
-      f.order,
-      f.trade("MINED"),
-    ])
+    for (const frame of [f.trade('MATCHED'), f.trade('MATCHED'), f.order, f.trade('MINED')])
       peers.state.userChannel.push(CREDS.key, frame);
-    await expect
-      .poll(() => cell(0.39, "mybets").textContent(), { timeout: 5_000 })
-      .toBe("");
+    await expect.poll(() => cell(0.39, 'mybets').textContent(), { timeout: 5_000 }).toBe('');
     await expect
       .poll(async () => (await applied()).length, {
         timeout: 10_000,
@@ -242,83 +189,75 @@ describe("a fill on the user channel", () => {
     // The one booking is my order's BUY, not the taker's SELL.
     expect((await applied()).at(-1)).toMatchObject({
       id: id.slice(-6),
-      side: "BUY",
+      side: 'BUY',
       qtd: 10,
     });
     const text = await dump();
-    expect(
-      linesOf(text, "ws.order").filter(
-        (o) => o.id === id.slice(-6) && o.acao === "apply",
-      ),
-    ).toHaveLength(1);
-    expect(linesOf(text, "trade.descartado")).toEqual([]);
+    expect(linesOf(text, 'ws.order').filter((o) => o.id === id.slice(-6) && o.acao === 'apply')).toHaveLength(1);
+    expect(linesOf(text, 'trade.descartado')).toEqual([]);
   }, 60_000);
 
-  it("a LIVE event of an order whose cancellation was not found brings one more cancellation", async () => {
+  it('a LIVE event of an order whose cancellation was not found brings one more cancellation', async () => {
     const id = await placeAt(0.38);
-    const deletes = () => peers.find("clob", "DELETE", "/order").length;
+    const deletes = () => peers.find('clob', 'DELETE', '/order').length;
     const before = deletes();
-    peers.queue("clob", "DELETE", "/order", {
-      body: { canceled: [], not_canceled: { [id]: "order not found" } },
+    peers.queue('clob', 'DELETE', '/order', {
+      body: { canceled: [], not_canceled: { [id]: 'order not found' } },
     });
-    await cell(0.38, "mybets").click();
+    await cell(0.38, 'mybets').click();
     await expect.poll(deletes, { timeout: 10_000 }).toBe(before + 1);
     // Once the read-back of the refusal is done, the exchange only now reports the order placed:
     // the window cancels it again, once.
     await expect
-      .poll(async () => (await dump()).includes(" cancel.sonda "), {
+      .poll(async () => (await dump()).includes(' cancel.sonda '), {
         timeout: 10_000,
         interval: 500,
       })
       .toBe(true);
-    const f = peers.state.userChannel.fill(id, 0, 0.38, "unused");
+    const f = peers.state.userChannel.fill(id, 0, 0.38, 'unused');
     peers.state.userChannel.push(CREDS.key, {
       ...(f.order as object),
-      status: "LIVE",
-      type: "PLACEMENT",
+      status: 'LIVE',
+      type: 'PLACEMENT',
     });
     await expect.poll(deletes, { timeout: 10_000 }).toBe(before + 2);
-    await expect
-      .poll(() => peers.state.account.orders.get(id)?.status)
-      .toBe("CANCELED");
+    await expect.poll(() => peers.state.account.orders.get(id)?.status).toBe('CANCELED');
     await new Promise((r) => setTimeout(r, 1_000));
     expect(deletes()).toBe(before + 2);
   }, 60_000);
 });
 
-describe("open orders failing to read", () => {
-  const reads = () => peers.find("clob", "GET", "/data/orders").length;
-  const told = () => page.getByText("Erro ao buscar ordens").count();
+describe('open orders failing to read', () => {
+  const reads = () => peers.find('clob', 'GET', '/data/orders').length;
+  const told = () => page.getByText('Erro ao buscar ordens').count();
 
-  it("tell nobody after a poll, and tell the trader after a cancellation that failed", async () => {
+  it('tell nobody after a poll, and tell the trader after a cancellation that failed', async () => {
     // A poll (or any silent reading) that fails says nothing.
     const before = reads();
-    peers.queue("clob", "GET", "/data/orders", {
+    peers.queue('clob', 'GET', '/data/orders', {
       status: 500,
-      body: { error: "down" },
+      body: { error: 'down' },
     });
-    await expect
-      .poll(reads, { timeout: 20_000, interval: 200 })
-      .toBeGreaterThan(before);
+    await expect.poll(reads, { timeout: 20_000, interval: 200 }).toBeGreaterThan(before);
     await new Promise((r) => setTimeout(r, 500));
     expect(await told()).toBe(0);
 
     // A resting order whose cancellation fails: the reading that follows is not silent.
     await placeAt(0.37);
-    peers.queue("clob", "DELETE", "/order", {
+    peers.queue('clob', 'DELETE', '/order', {
       status: 500,
-      body: { error: "busy" },
+      body: { error: 'busy' },
     });
     peers.queue(
-      "clob",
-      "GET",
-      "/data/orders",
+      'clob',
+      'GET',
+      '/data/orders',
       ...Array.from({ length: 3 }, () => ({
         status: 500,
-        body: { error: "down" },
+        body: { error: 'down' },
       })),
     );
-    await cell(0.37, "mybets").click();
+    await cell(0.37, 'mybets').click();
     await expect.poll(told, { timeout: 10_000, interval: 100 }).toBe(1);
     await page.screenshot({ path: `${SHOTS}user-channel-orders-error.png` });
   }, 60_000);

@@ -1,5 +1,5 @@
-import type { Peers } from "./peers";
-import type { PeerSocket } from "./peerSocket";
+import type { Peers } from './peers';
+import type { PeerSocket } from './peerSocket';
 
 export interface Level {
   price: string;
@@ -23,16 +23,12 @@ export interface BookInit {
   last_trade_price?: string;
 }
 
-export type Side = "BUY" | "SELL";
+export type Side = 'BUY' | 'SELL';
 
 const levels = (m: Map<string, string>, desc: boolean): Level[] =>
   [...m.entries()]
     .map(([price, size]) => ({ price, size }))
-    .sort((a, b) =>
-      desc
-        ? Number(b.price) - Number(a.price)
-        : Number(a.price) - Number(b.price),
-    );
+    .sort((a, b) => (desc ? Number(b.price) - Number(a.price) : Number(a.price) - Number(b.price)));
 
 /**
  * The market side of the peers: the books, and frames pushed to every socket
@@ -57,11 +53,11 @@ export class PeerMarket {
 
   setBook(token: string, init: BookInit): PeerBook {
     const book: PeerBook = {
-      market: `0x${"ab".repeat(32)}`,
+      market: `0x${'ab'.repeat(32)}`,
       bids: new Map((init.bids ?? []).map((l) => [l.price, l.size])),
       asks: new Map((init.asks ?? []).map((l) => [l.price, l.size])),
-      tick_size: init.tick_size ?? "0.01",
-      last_trade_price: init.last_trade_price ?? "0.5",
+      tick_size: init.tick_size ?? '0.01',
+      last_trade_price: init.last_trade_price ?? '0.5',
       timestamp: this.nextTimestamp(),
     };
     this.books.set(token, book);
@@ -79,7 +75,7 @@ export class PeerMarket {
       hash: `0x${b.timestamp.toString(16)}`,
       bids: levels(b.bids, false),
       asks: levels(b.asks, true),
-      min_order_size: "5",
+      min_order_size: '5',
       tick_size: b.tick_size,
       neg_risk: false,
       last_trade_price: b.last_trade_price,
@@ -101,7 +97,7 @@ export class PeerMarket {
   bookFrame(token: string): Record<string, unknown> {
     const b = this.books.get(token)!;
     return {
-      event_type: "book",
+      event_type: 'book',
       asset_id: token,
       market: b.market,
       bids: levels(b.bids, false),
@@ -115,33 +111,23 @@ export class PeerMarket {
 
   private centralBookEvent(token: string): Record<string, unknown> {
     return {
-      type: "orderbook_update",
+      type: 'orderbook_update',
       snapshot: true,
       ...this.centralBook(token),
     };
   }
 
   channelSockets(token: string): PeerSocket[] {
-    return this.peers
-      .openSockets("clobWs", "/ws/market")
-      .filter((s) => s.tokens.has(token));
+    return this.peers.openSockets('clobWs', '/ws/market').filter((s) => s.tokens.has(token));
   }
 
   centralSockets(token: string): PeerSocket[] {
-    return this.peers
-      .openSockets("central", "/ws/orderbook")
-      .filter((s) => s.tokens.has(token));
+    return this.peers.openSockets('central', '/ws/orderbook').filter((s) => s.tokens.has(token));
   }
 
-  private send(
-    token: string,
-    channelFrame: unknown,
-    centralEvents: unknown[],
-  ): void {
+  private send(token: string, channelFrame: unknown, centralEvents: unknown[]): void {
     for (const s of this.channelSockets(token)) s.push(channelFrame);
-    if (centralEvents.length)
-      for (const s of this.centralSockets(token))
-        s.push({ events: centralEvents });
+    if (centralEvents.length) for (const s of this.centralSockets(token)) s.push({ events: centralEvents });
   }
 
   /** Replaces the book and pushes it as a "book" message. */
@@ -152,19 +138,15 @@ export class PeerMarket {
   }
 
   /** Applies level changes (size "0" removes) and pushes one "price_change" message. */
-  pushPriceChange(
-    token: string,
-    changes: { price: string; size: string; side: Side }[],
-  ): void {
+  pushPriceChange(token: string, changes: { price: string; size: string; side: Side }[]): void {
     const b = this.books.get(token)!;
     b.timestamp = this.nextTimestamp();
     for (const c of changes) {
-      const side = c.side === "BUY" ? b.bids : b.asks;
+      const side = c.side === 'BUY' ? b.bids : b.asks;
       if (Number(c.size) === 0) side.delete(c.price);
       else side.set(c.price, c.size);
     }
-    const best = (m: Map<string, string>, desc: boolean) =>
-      levels(m, desc).at(-1)?.price ?? "0";
+    const best = (m: Map<string, string>, desc: boolean) => levels(m, desc).at(-1)?.price ?? '0';
     const frame = {
       market: b.market,
       price_changes: changes.map((c) => ({
@@ -177,30 +159,26 @@ export class PeerMarket {
         best_ask: best(b.asks, true),
       })),
       timestamp: String(b.timestamp),
-      event_type: "price_change",
+      event_type: 'price_change',
     };
-    const bids = changes
-      .filter((c) => c.side === "BUY")
-      .map(({ price, size }) => ({ price, size }));
-    const asks = changes
-      .filter((c) => c.side === "SELL")
-      .map(({ price, size }) => ({ price, size }));
-    this.send(token, frame, [{ type: "orderbook_update", bids, asks }]);
+    const bids = changes.filter((c) => c.side === 'BUY').map(({ price, size }) => ({ price, size }));
+    const asks = changes.filter((c) => c.side === 'SELL').map(({ price, size }) => ({ price, size }));
+    this.send(token, frame, [{ type: 'orderbook_update', bids, asks }]);
   }
 
   /** A trade; the vendor's socket carries it as a record of `vendorType` ("trade" unless told). */
   pushTrade(
     token: string,
     trade: { price: string; size: string; side: Side },
-    vendorType: "trade" | "price_update" | "last_trade_price" = "trade",
+    vendorType: 'trade' | 'price_update' | 'last_trade_price' = 'trade',
   ): void {
     const b = this.books.get(token)!;
     b.timestamp = this.nextTimestamp();
     b.last_trade_price = trade.price;
     const frame = {
       asset_id: token,
-      event_type: "last_trade_price",
-      fee_rate_bps: "0",
+      event_type: 'last_trade_price',
+      fee_rate_bps: '0',
       market: b.market,
       price: trade.price,
       side: trade.side,
@@ -217,14 +195,14 @@ export class PeerMarket {
     b.tick_size = newTick;
     b.timestamp = this.nextTimestamp();
     const frame = {
-      event_type: "tick_size_change",
+      event_type: 'tick_size_change',
       asset_id: token,
       market: b.market,
       old_tick_size: old,
       new_tick_size: newTick,
       timestamp: String(b.timestamp),
     };
-    this.send(token, frame, [{ type: "tick_size_change", tick_size: newTick }]);
+    this.send(token, frame, [{ type: 'tick_size_change', tick_size: newTick }]);
   }
 
   /** Any frame text or object, to the sockets following `token` on the market channel. */

@@ -1,9 +1,9 @@
-import { randomBytes } from "node:crypto";
-import { definePeerModule } from "../registry";
-import type { PeerSocket } from "../peerSocket";
-import { heldRow } from "./account";
+import { randomBytes } from 'node:crypto';
+import { definePeerModule } from '../registry';
+import type { PeerSocket } from '../peerSocket';
+import { heldRow } from './account';
 
-declare module "../peers" {
+declare module '../peers' {
   interface PeerState {
     userChannel: UserChannelPeerState;
   }
@@ -34,7 +34,7 @@ export interface UserChannelPeerState {
     qty: number,
     price: number,
     tradeId: string,
-    opts?: { as?: "taker" | "maker"; makerSide?: boolean },
+    opts?: { as?: 'taker' | 'maker'; makerSide?: boolean },
   ): {
     order: unknown;
     trade: (status: string) => unknown;
@@ -43,30 +43,22 @@ export interface UserChannelPeerState {
   };
 }
 
-function authOf(
-  text: string,
-): { apiKey: string; secret: string; passphrase: string } | null {
+function authOf(text: string): { apiKey: string; secret: string; passphrase: string } | null {
   try {
     const f = JSON.parse(text) as {
       type?: unknown;
       auth?: Record<string, unknown>;
     };
-    if (f.type !== "user" || !f.auth) return null;
+    if (f.type !== 'user' || !f.auth) return null;
     const { apiKey, secret, passphrase } = f.auth;
-    if (
-      typeof apiKey !== "string" ||
-      typeof secret !== "string" ||
-      typeof passphrase !== "string"
-    )
-      return null;
+    if (typeof apiKey !== 'string' || typeof secret !== 'string' || typeof passphrase !== 'string') return null;
     return { apiKey, secret, passphrase };
   } catch {
     return null;
   }
 }
 
-const live = (list: PeerSocket[] | undefined) =>
-  (list ?? []).filter((s) => !s.closed);
+const live = (list: PeerSocket[] | undefined) => (list ?? []).filter((s) => !s.closed);
 
 /**
  * The trader's user channel: on the exchange a socket that must open with an
@@ -83,13 +75,10 @@ export default definePeerModule({
       nextTicket: null,
       lastRefusal: null,
       fill: () => {
-        throw new Error("set below");
+        throw new Error('set below');
       },
       push(to, frame) {
-        const targets = [
-          ...live(state.byApiKey.get(to)),
-          ...live(state.byTicket.get(to)),
-        ];
+        const targets = [...live(state.byApiKey.get(to)), ...live(state.byTicket.get(to))];
         for (const s of targets) s.push(frame);
         return targets.length;
       },
@@ -100,20 +89,16 @@ export default definePeerModule({
       const row = heldRow(orderId, held);
       const original = Number(row.original_size);
       held.matched = Math.min(original, (held.matched ?? 0) + qty);
-      if (held.matched >= original) held.status = "MATCHED";
+      if (held.matched >= original) held.status = 'MATCHED';
       const token = String(row.asset_id);
       const side = String(row.side);
       const now = String(Math.floor(Date.now() / 1000));
-      const orderFrame = (
-        type: "PLACEMENT" | "UPDATE" | "CANCELLATION",
-        matched: number,
-        status?: string,
-      ) => ({
-        event_type: "order",
+      const orderFrame = (type: 'PLACEMENT' | 'UPDATE' | 'CANCELLATION', matched: number, status?: string) => ({
+        event_type: 'order',
         id: orderId,
         asset_id: token,
         associate_trades: null,
-        market: "",
+        market: '',
         owner: held.owner,
         order_owner: held.owner,
         side,
@@ -125,7 +110,7 @@ export default definePeerModule({
         type,
         timestamp: now,
       });
-      const other = `0x${randomBytes(32).toString("hex")}`;
+      const other = `0x${randomBytes(32).toString('hex')}`;
       const mine = {
         order_id: orderId,
         asset_id: token,
@@ -137,54 +122,54 @@ export default definePeerModule({
       const someone = {
         order_id: other,
         asset_id: token,
-        side: side === "BUY" ? "SELL" : "BUY",
+        side: side === 'BUY' ? 'SELL' : 'BUY',
         matched_amount: String(qty),
         price: String(price),
-        owner: "someone",
+        owner: 'someone',
       };
-      const maker = opts.as === "maker";
+      const maker = opts.as === 'maker';
       const trade = (status: string) => ({
-        event_type: "trade",
-        type: "TRADE",
+        event_type: 'trade',
+        type: 'TRADE',
         id: tradeId,
         asset_id: token,
-        market: "",
+        market: '',
         // The trade's side is the taker's.
-        side: maker ? (side === "BUY" ? "SELL" : "BUY") : side,
+        side: maker ? (side === 'BUY' ? 'SELL' : 'BUY') : side,
         size: String(qty),
         price: String(price),
         status,
         taker_order_id: maker ? other : orderId,
-        ...(maker ? {} : { trader_side: "TAKER" }),
+        ...(maker ? {} : { trader_side: 'TAKER' }),
         owner: held.owner,
         trade_owner: held.owner,
         // Live frames say `match_time`; the documented example says `matchtime`.
         match_time: now,
         last_update: now,
         maker_orders: [maker ? mine : someone],
-        ...(status === "MINED" || status === "CONFIRMED"
+        ...(status === 'MINED' || status === 'CONFIRMED'
           ? {
-              transaction_hash: `0x${Buffer.from(tradeId).toString("hex").padEnd(64, "0").slice(0, 64)}`,
+              transaction_hash: `0x${Buffer.from(tradeId).toString('hex').padEnd(64, '0').slice(0, 64)}`,
             }
           : {}),
       });
       return {
-        order: orderFrame("UPDATE", held.matched, held.status ?? "LIVE"),
+        order: orderFrame('UPDATE', held.matched, held.status ?? 'LIVE'),
         trade,
-        placement: orderFrame("PLACEMENT", 0),
-        cancellation: orderFrame("CANCELLATION", held.matched, "CANCELED"),
+        placement: orderFrame('PLACEMENT', 0),
+        cancellation: orderFrame('CANCELLATION', held.matched, 'CANCELED'),
       };
     };
     peers.state.userChannel = state;
   },
   routes: [
     {
-      service: "central",
-      method: "POST",
-      path: "/auth/ws-ticket",
+      service: 'central',
+      method: 'POST',
+      path: '/auth/ws-ticket',
       handle: ({ peers }) => {
         const s = peers.state.userChannel;
-        const ticket = s.nextTicket ?? randomBytes(12).toString("hex");
+        const ticket = s.nextTicket ?? randomBytes(12).toString('hex');
         s.nextTicket = null;
         if (ticket) s.tickets.push(ticket);
         return { body: { ticket } };
@@ -193,55 +178,43 @@ export default definePeerModule({
   ],
   sockets: [
     {
-      service: "clobWs",
-      path: "/ws/user",
+      service: 'clobWs',
+      path: '/ws/user',
       onConnection(socket, { peers }) {
         const s = peers.state.userChannel;
         let authed = false;
         socket.onText((text) => {
-          if (text === "PING") {
-            socket.push("PONG");
+          if (text === 'PING') {
+            socket.push('PONG');
             return;
           }
           if (authed) return;
           const auth = authOf(text);
-          const key =
-            auth &&
-            [...peers.state.account.apiKeys.values()].find(
-              (k) => k.apiKey === auth.apiKey,
-            );
-          if (
-            !auth ||
-            !key ||
-            key.secret !== auth.secret ||
-            key.passphrase !== auth.passphrase
-          ) {
-            s.lastRefusal = auth ? "wrong credentials" : "no auth frame";
-            socket.close(4001, "unauthorized");
+          const key = auth && [...peers.state.account.apiKeys.values()].find((k) => k.apiKey === auth.apiKey);
+          if (!auth || !key || key.secret !== auth.secret || key.passphrase !== auth.passphrase) {
+            s.lastRefusal = auth ? 'wrong credentials' : 'no auth frame';
+            socket.close(4001, 'unauthorized');
             return;
           }
           authed = true;
-          s.byApiKey.set(key.apiKey, [
-            ...live(s.byApiKey.get(key.apiKey)),
-            socket,
-          ]);
+          s.byApiKey.set(key.apiKey, [...live(s.byApiKey.get(key.apiKey)), socket]);
         });
       },
     },
     {
-      service: "central",
-      path: "/ws/user",
+      service: 'central',
+      path: '/ws/user',
       onConnection(socket, { req, peers }) {
         const s = peers.state.userChannel;
-        const ticket = req.query.ticket ?? "";
+        const ticket = req.query.ticket ?? '';
         if (!s.tickets.includes(ticket)) {
-          s.lastRefusal = "unknown ticket";
-          socket.close(4001, "unauthorized");
+          s.lastRefusal = 'unknown ticket';
+          socket.close(4001, 'unauthorized');
           return;
         }
         s.byTicket.set(ticket, [...live(s.byTicket.get(ticket)), socket]);
         socket.onText((text) => {
-          if (text === "PING") socket.push("PONG");
+          if (text === 'PING') socket.push('PONG');
         });
       },
     },

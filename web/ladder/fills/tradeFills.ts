@@ -54,10 +54,8 @@ const price = (v: unknown) => {
  * only (null for anyone else's).
  */
 export function tradeFillsOf(trade: Rec, own: (orderId: string) => OwnOrder | null): TradeFills {
-  const makersRaw = trade.maker_orders ?? [];
-  if (!Array.isArray(makersRaw)) return { ok: false, motivo: 'maker_orders' };
-  if (!makersRaw.every(isRec)) return { ok: false, motivo: 'maker_orders' };
-  const makers = makersRaw as Rec[];
+  const makers: unknown = trade.maker_orders ?? [];
+  if (!Array.isArray(makers) || !makers.every(isRec)) return { ok: false, motivo: 'maker_orders' };
   const size = amount(trade.size);
   const tradePrice = price(trade.price);
   if (Number.isNaN(size)) return { ok: false, motivo: 'size' };
