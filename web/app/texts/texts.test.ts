@@ -71,7 +71,7 @@ describe('text tables', () => {
     for (const [path, leaf] of pt.leaves) expect({ path, ...en.leaves.get(path) }).toEqual({ path, ...leaf });
   });
 
-  it('hold 21 top-level groups in order, 144 groups and 753 entries', () => {
+  it('hold 21 top-level groups in order, 144 groups and 754 entries', () => {
     expect(Object.keys(TEXTS_PT)).toEqual([
       'idioma',
       'colunas',
@@ -97,8 +97,8 @@ describe('text tables', () => {
     ]);
     expect(pt.groups).toHaveLength(144);
     const kinds = [...pt.leaves.values()].map((l) => l.kind);
-    expect(kinds).toHaveLength(753);
-    expect(kinds.filter((k) => k === 'text')).toHaveLength(646);
+    expect(kinds).toHaveLength(754);
+    expect(kinds.filter((k) => k === 'text')).toHaveLength(647);
     expect(kinds.filter((k) => k === 'fn')).toHaveLength(100);
     expect(kinds.filter((k) => k === 'list')).toHaveLength(7);
   });
