@@ -20,7 +20,11 @@ beforeAll(async () => {
 afterAll(() => peers?.stop());
 beforeEach(async () => {
   peers.reset();
-  app = await startApp({ args: peers.chromiumArgs(), timezoneId: 'America/New_York', viewport: { width: 900, height: 700 } });
+  app = await startApp({
+    args: peers.chromiumArgs(),
+    timezoneId: 'America/New_York',
+    viewport: { width: 900, height: 700 },
+  });
 });
 afterEach(() => app?.close());
 
@@ -39,8 +43,16 @@ const market = (id: string, a: string, b: string, price = '0.5') => ({
 function catalogue() {
   const soon = new Date(Date.now() + 2 * HOUR).toISOString();
   const earlier = new Date(Date.now() - HOUR).toISOString();
-  const epl = { sport: { sport: 'epl' }, series: [{ title: 'Premier League 2025/26' }], tags: [{ slug: 'soccer' }] };
-  const nba = { sport: { sport: 'nba' }, series: [{ title: 'NBA 2025-26' }], tags: [{ slug: 'basketball' }] };
+  const epl = {
+    sport: { sport: 'epl' },
+    series: [{ title: 'Premier League 2025/26' }],
+    tags: [{ slug: 'soccer' }],
+  };
+  const nba = {
+    sport: { sport: 'nba' },
+    series: [{ title: 'NBA 2025-26' }],
+    tags: [{ slug: 'basketball' }],
+  };
   const summaryOnly = {
     id: '5',
     slug: 'arsenal-chelsea',
@@ -85,7 +97,10 @@ function catalogue() {
       resumo: undefined,
       markets: [
         market('5', 'Arsenal', 'Chelsea', '0.4'),
-        { ...market('6', 'Mais de 2.5', 'Menos de 2.5'), groupItemTitle: 'Gols' },
+        {
+          ...market('6', 'Mais de 2.5', 'Menos de 2.5'),
+          groupItemTitle: 'Gols',
+        },
       ],
     },
   };
@@ -116,8 +131,16 @@ it("loads, searches, flashes an odd and opens a selection's ladder", async () =>
 
   const socket = await peers.waitForSocket((s) => s.service === 'clobWs' && s.tokens.has('y1'));
   // The first price only fills the store; the second, higher one flashes.
-  socket.push({ event_type: 'last_trade_price', asset_id: 'y1', price: '0.62' });
-  socket.push({ event_type: 'last_trade_price', asset_id: 'y1', price: '0.70' });
+  socket.push({
+    event_type: 'last_trade_price',
+    asset_id: 'y1',
+    price: '0.62',
+  });
+  socket.push({
+    event_type: 'last_trade_price',
+    asset_id: 'y1',
+    price: '0.70',
+  });
   await p.locator('[data-flash="green"]').waitFor();
   expect(await p.locator('[data-flash="green"]').innerText()).toContain('1.43');
   await shot(p, 'light');
@@ -166,7 +189,9 @@ it('a summary-only game shows its loading line, then its markets; the retry line
     await gate;
     if (fail) return { status: 500, body: { error: 'down' } };
     const ids = new URL(req.url, 'https://x').searchParams.getAll('id');
-    return { body: ps.state.catalogue.events.filter((e) => ids.includes(String(e.id))) };
+    return {
+      body: ps.state.catalogue.events.filter((e) => ids.includes(String(e.id))),
+    };
   });
   await p.getByText('Premier League').click();
   await p.getByText('Arsenal vs Chelsea').click();
@@ -190,4 +215,56 @@ it('panels, the empty favourites and the community link', async () => {
   await p.getByTitle('Mostrar só os favoritos').click();
   await p.getByText('Nenhum favorito ainda').waitFor();
   await shot(p, 'no-favourites');
+});
+
+it('odds move on the price_changes list form; a refresh takes new states, drops what is gone and closes a closed market', async () => {
+  const p = await marketsPage();
+  await p.getByText('Premier League').click();
+  await p.getByText('Liverpool vs Everton').click();
+  const socket = await peers.waitForSocket((s) => s.service === 'clobWs' && s.tokens.has('y1'));
+  // The exchange's current form: the prices only inside `price_changes`, one item of a token not shown.
+  const change = (price: string) => ({
+    market: '0x1',
+    event_type: 'price_change',
+    timestamp: String(Date.now()),
+    price_changes: [
+      {
+        asset_id: 'y1',
+        price,
+        size: '200',
+        side: 'BUY',
+        hash: '0x1',
+        best_bid: price,
+        best_ask: '0.75',
+      },
+      { asset_id: 'not-shown', price: '0.1', size: '5', side: 'SELL' },
+    ],
+  });
+  socket.push(change('0.62'));
+  socket.push(change('0.70'));
+  await p.locator('[data-flash="green"]').waitFor();
+  expect(await p.locator('[data-flash="green"]').innerText()).toContain('1.43');
+
+  // The next load: Liverpool's market closed, Lakers vs Celtics no longer listed.
+  const c = catalogue();
+  const liverpool = {
+    ...c.feed[0],
+    volume: 800,
+    markets: [{ ...market('1', 'Liverpool', 'Everton', '0.62'), closed: true }],
+  };
+  peers.state.catalogue.setFeed([{ eventos: [liverpool, ...c.feed.slice(2)] }], 'g2');
+  await p.getByTitle('Buscar a lista de novo').click();
+  await expect.poll(() => p.getByText('Lakers vs Celtics').count()).toBe(0);
+  expect(await p.getByTestId('league').allInnerTexts()).toEqual([expect.stringContaining('Premier League')]);
+  // The rebuilt tree folds its games again.
+  await p.getByText('Liverpool vs Everton').click();
+  const row = p.locator('[data-testid="market"][data-closed="true"]');
+  await row.waitFor();
+  expect(await row.textContent()).toContain('Fechado');
+  expect(await row.getByRole('button', { name: /Liverpool/ }).isDisabled()).toBe(true);
+  await row.getByRole('button', { name: /Liverpool/ }).click({ force: true });
+  await p.waitForTimeout(300);
+  expect(app.shell.createdWindows()).toHaveLength(0);
+  expect(await p.getByTestId('markets-logo').evaluate((el) => getComputedStyle(el).opacity)).toBe('0.1');
+  await shot(p, 'refreshed-closed');
 });

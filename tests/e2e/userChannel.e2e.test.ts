@@ -151,8 +151,15 @@ describe('a fill on the user channel', () => {
     const caught = positionReads();
     await expect.poll(positionReads, { timeout: 30_000, interval: 500 }).toBeGreaterThan(caught);
     await expect
-      .poll(async () => linesOf(await dump(), 'rest.posicao').at(-1), { timeout: 15_000, interval: 1_000 })
-      .toMatchObject({ lida: { size: 10 }, promessa: null, exibida: { back: 10 } });
+      .poll(async () => linesOf(await dump(), 'rest.posicao').at(-1), {
+        timeout: 15_000,
+        interval: 1_000,
+      })
+      .toMatchObject({
+        lida: { size: 10 },
+        promessa: null,
+        exibida: { back: 10 },
+      });
     expect(await cell(0.5, 'pnl').textContent()).toBe('1.00');
     const text = await dump();
     // One booking: the order event and the repeats found the fill counted.
@@ -163,18 +170,56 @@ describe('a fill on the user channel', () => {
     await page.screenshot({ path: `${SHOTS}user-channel-fill.png` });
   }, 120_000);
 
+  it('a resting order filled as the maker, in the documented form (no trader_side, no maker side), is booked once', async () => {
+    const id = await placeAt(0.39);
+    const applied = async () => linesOf(await dump(), 'ws.order').filter((o) => o.acao === 'apply' && o.tipo === 'trade:MATCHED');
+    const before = (await applied()).length;
+    const f = peers.state.userChannel.fill(id, 10, 0.39, 'trade-maker-1', {
+      as: 'maker',
+    });
+    for (const frame of [f.trade('MATCHED'), f.trade('MATCHED'), f.order, f.trade('MINED')])
+      peers.state.userChannel.push(CREDS.key, frame);
+    await expect.poll(() => cell(0.39, 'mybets').textContent(), { timeout: 5_000 }).toBe('');
+    await expect
+      .poll(async () => (await applied()).length, {
+        timeout: 10_000,
+        interval: 500,
+      })
+      .toBe(before + 1);
+    // The one booking is my order's BUY, not the taker's SELL.
+    expect((await applied()).at(-1)).toMatchObject({
+      id: id.slice(-6),
+      side: 'BUY',
+      qtd: 10,
+    });
+    const text = await dump();
+    expect(linesOf(text, 'ws.order').filter((o) => o.id === id.slice(-6) && o.acao === 'apply')).toHaveLength(1);
+    expect(linesOf(text, 'trade.descartado')).toEqual([]);
+  }, 60_000);
+
   it('a LIVE event of an order whose cancellation was not found brings one more cancellation', async () => {
     const id = await placeAt(0.38);
     const deletes = () => peers.find('clob', 'DELETE', '/order').length;
     const before = deletes();
-    peers.queue('clob', 'DELETE', '/order', { body: { canceled: [], not_canceled: { [id]: 'order not found' } } });
+    peers.queue('clob', 'DELETE', '/order', {
+      body: { canceled: [], not_canceled: { [id]: 'order not found' } },
+    });
     await cell(0.38, 'mybets').click();
     await expect.poll(deletes, { timeout: 10_000 }).toBe(before + 1);
     // Once the read-back of the refusal is done, the exchange only now reports the order placed:
     // the window cancels it again, once.
-    await expect.poll(async () => (await dump()).includes(' cancel.sonda '), { timeout: 10_000, interval: 500 }).toBe(true);
+    await expect
+      .poll(async () => (await dump()).includes(' cancel.sonda '), {
+        timeout: 10_000,
+        interval: 500,
+      })
+      .toBe(true);
     const f = peers.state.userChannel.fill(id, 0, 0.38, 'unused');
-    peers.state.userChannel.push(CREDS.key, { ...(f.order as object), status: 'LIVE', type: 'PLACEMENT' });
+    peers.state.userChannel.push(CREDS.key, {
+      ...(f.order as object),
+      status: 'LIVE',
+      type: 'PLACEMENT',
+    });
     await expect.poll(deletes, { timeout: 10_000 }).toBe(before + 2);
     await expect.poll(() => peers.state.account.orders.get(id)?.status).toBe('CANCELED');
     await new Promise((r) => setTimeout(r, 1_000));
@@ -189,15 +234,29 @@ describe('open orders failing to read', () => {
   it('tell nobody after a poll, and tell the trader after a cancellation that failed', async () => {
     // A poll (or any silent reading) that fails says nothing.
     const before = reads();
-    peers.queue('clob', 'GET', '/data/orders', { status: 500, body: { error: 'down' } });
+    peers.queue('clob', 'GET', '/data/orders', {
+      status: 500,
+      body: { error: 'down' },
+    });
     await expect.poll(reads, { timeout: 20_000, interval: 200 }).toBeGreaterThan(before);
     await new Promise((r) => setTimeout(r, 500));
     expect(await told()).toBe(0);
 
     // A resting order whose cancellation fails: the reading that follows is not silent.
     await placeAt(0.37);
-    peers.queue('clob', 'DELETE', '/order', { status: 500, body: { error: 'busy' } });
-    peers.queue('clob', 'GET', '/data/orders', ...Array.from({ length: 3 }, () => ({ status: 500, body: { error: 'down' } })));
+    peers.queue('clob', 'DELETE', '/order', {
+      status: 500,
+      body: { error: 'busy' },
+    });
+    peers.queue(
+      'clob',
+      'GET',
+      '/data/orders',
+      ...Array.from({ length: 3 }, () => ({
+        status: 500,
+        body: { error: 'down' },
+      })),
+    );
     await cell(0.37, 'mybets').click();
     await expect.poll(told, { timeout: 10_000, interval: 100 }).toBe(1);
     await page.screenshot({ path: `${SHOTS}user-channel-orders-error.png` });

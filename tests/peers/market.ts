@@ -113,7 +113,11 @@ export class PeerMarket {
   }
 
   private centralBookEvent(token: string): Record<string, unknown> {
-    return { type: 'orderbook_update', snapshot: true, ...this.centralBook(token) };
+    return {
+      type: 'orderbook_update',
+      snapshot: true,
+      ...this.centralBook(token),
+    };
   }
 
   channelSockets(token: string): PeerSocket[] {
@@ -165,7 +169,12 @@ export class PeerMarket {
     this.send(token, frame, [{ type: 'orderbook_update', bids, asks }]);
   }
 
-  pushTrade(token: string, trade: { price: string; size: string; side: Side }): void {
+  /** A trade; the vendor's socket carries it as a record of `vendorType` ("trade" unless told). */
+  pushTrade(
+    token: string,
+    trade: { price: string; size: string; side: Side },
+    vendorType: 'trade' | 'price_update' | 'last_trade_price' = 'trade',
+  ): void {
     const b = this.books.get(token)!;
     b.timestamp = this.nextTimestamp();
     b.last_trade_price = trade.price;
@@ -179,7 +188,7 @@ export class PeerMarket {
       size: trade.size,
       timestamp: String(b.timestamp),
     };
-    this.send(token, frame, [{ type: 'trade', ...trade }]);
+    this.send(token, frame, [{ type: vendorType, ...trade }]);
   }
 
   /** A tick-size change; the exchange's book keeps its levels. */

@@ -16,6 +16,22 @@ export function dataApiPage(
   return { data, pagination: { next_cursor: next } };
 }
 
+/**
+ * The same page in the data API's version-2 form: `data` null when there is
+ * no row, and `limit`, `offset`, `has_more` and `next_cursor` (null on the
+ * last page) in its pagination.
+ */
+export function dataApiV2Page(rows: readonly unknown[], req: RecordedRequest) {
+  const page = dataApiPage(rows, req);
+  const limit = Math.max(1, Number(req.query.limit ?? 100) || 100);
+  const offset = req.query.cursor ? Number(Buffer.from(req.query.cursor, 'base64').toString('utf8')) || 0 : 0;
+  const next = page.pagination.next_cursor;
+  return {
+    data: page.data.length ? page.data : null,
+    pagination: { limit, offset, has_more: next !== '', next_cursor: next || null },
+  };
+}
+
 /** Rows of one market when the query names a condition. */
 export function ofCondition<T extends { conditionId?: unknown; condition_id?: unknown }>(
   rows: readonly T[],

@@ -2,6 +2,8 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import { startPeers, type Peers } from '@peers/peers';
 import { loadAgainstPeers } from '@peers/clientModules';
 import { wsBaseOf } from './serverChoice';
+import emptyV2 from '@peers/samples/data_v2_empty_null.json';
+import positionsV2 from '@peers/samples/data_v2_positions_docs.json';
 import { adaptCentralPosition, fetchPaged } from './dataApi';
 
 let peers: Peers;
@@ -193,6 +195,14 @@ describe('fetchPaged', () => {
     ],
     ['rows that are not objects are dropped', [{ data: [1, null, { a: 1 }, [2]] }], 5, 1, false],
     ['data that is not a list gives no rows', [{ data: { a: 1 } }], 5, 0, false],
+    ['the version-2 "no results" answer: data null, next_cursor null', [emptyV2], 5, 0, false],
+    [
+      'a version-2 page with has_more, then its last',
+      [positionsV2, { ...positionsV2, pagination: { ...positionsV2.pagination, has_more: false, next_cursor: null } }],
+      5,
+      2,
+      false,
+    ],
   ])('%s', async (_, list, maxPages, rows, cortado) => {
     const { fetchJson } = pages(list);
     const r = await fetchPaged(fetchJson, '/v2/trades', { user: '0xa' }, maxPages);
@@ -217,6 +227,15 @@ describe('fetchPaged', () => {
 });
 
 describe('adaptCentralPosition', () => {
+  it('reads the documented version-2 position with the version-1 names beside it', () => {
+    expect(adaptCentralPosition(positionsV2.data[0])).toMatchObject({
+      token_id: positionsV2.data[0].token_id,
+      size: 86780.64,
+      initial_value: 45159.4653,
+      cash_pnl: -45159.4653,
+    });
+  });
+
   it.each([
     [
       { current_size: '12.5', current_price: 0.4, entry_cost_usdc: 5, unrealized_pnl: 1, asset: 'x' },

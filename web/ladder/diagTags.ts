@@ -26,6 +26,7 @@ declare module '@app/diag' {
     'order.desconta.falhado': true;
     'ordem.matched.recuou': true;
     'trade.falhou': true;
+    'trade.descartado': true;
     'trade.desfeito': true;
     'preco.corrigido': true;
     'book.mudo': true;

@@ -135,12 +135,14 @@ describe('reading a frame', () => {
           { type: 'price_update', price: [0.5], size: '1' },
           { type: 'tick_size_change' },
           { type: 'unknown', price: '0.5' },
+          { type: 'last_trade_price', price: '0.45', size: '3', side: 'SELL' },
         ],
       }),
       'indirect',
       [
         { type: 'orderbook_update', snapshot: true, bids: [{ price: '0.5', size: '10' }], tick_size: '0.01' },
         { type: 'trade', price: '0.5', size: null, side: 'BUY' },
+        { type: 'last_trade_price', price: '0.45', size: '3', side: 'SELL' },
       ],
     ],
     [

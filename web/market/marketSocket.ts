@@ -19,6 +19,8 @@ export type MarketDataMessage =
       timestamp?: number;
     }
   | { type: 'trade' | 'price_update'; price: string; size: string | null; side: unknown; timestamp?: number }
+  /** The vendor's socket only; read by the opposite token's volume socket alone. */
+  | { type: 'last_trade_price'; price: string; size: string | null; side: unknown }
   | { type: 'tick_size_change'; tick_size: string; timestamp?: number }
   | { type: 'error'; message: string };
 
@@ -128,7 +130,8 @@ export function readCentralEvent(v: unknown): MarketDataMessage | null {
       return rec;
     }
     case 'trade':
-    case 'price_update': {
+    case 'price_update':
+    case 'last_trade_price': {
       const price = decimalText(v.price);
       if (price === undefined) return null;
       return { type: v.type, price, size: decimalText(v.size) ?? null, side: v.side };

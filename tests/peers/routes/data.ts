@@ -1,9 +1,9 @@
 import { marketTradesRoute } from './trades';
 import { getAddress, isAddress } from '@account/testing/evm';
-import { dataApiPage, ofCondition } from '../paging';
+import { dataApiV2Page, ofCondition } from '../paging';
 import { definePeerModule } from '../registry';
 
-/** A version-2 position row as the data API writes it. */
+/** A held position; the route answers it in the data API's version-2 form. */
 export interface PeerPosition {
   asset: string;
   conditionId: string;
@@ -39,6 +39,23 @@ declare module '../peers' {
   }
 }
 
+const decimal = (v: string | undefined) => (v === undefined ? undefined : Number(v));
+
+/** A held position as the data API's version 2 writes it: snake-case keys, amounts as numbers. */
+function v2Position(user: string, p: PeerPosition) {
+  const row: Record<string, unknown> = {
+    proxy_wallet: user.toLowerCase(),
+    condition_id: p.conditionId,
+    token_id: p.asset,
+    current_size: Number(p.current_size),
+    avg_price: Number(p.avgPrice),
+    current_price: decimal(p.current_price),
+    entry_cost_usdc: decimal(p.entry_cost_usdc),
+    unrealized_pnl: decimal(p.unrealized_pnl),
+  };
+  return Object.fromEntries(Object.entries(row).filter(([, v]) => v !== undefined));
+}
+
 const userOf = (query: Record<string, string>) => (query.user && isAddress(query.user) ? getAddress(query.user) : null);
 
 /** The data API's positions and trades, cursor-paged. */
@@ -54,7 +71,8 @@ export default definePeerModule({
       handle: ({ req, peers }) => {
         const user = userOf(req.query);
         if (!user) return { status: 400, body: { error: 'invalid user' } };
-        return { body: dataApiPage(ofCondition(peers.state.data.positions.get(user) ?? [], req), req) };
+        const rows = ofCondition(peers.state.data.positions.get(user) ?? [], req).map((p) => v2Position(user, p));
+        return { body: dataApiV2Page(rows, req) };
       },
     },
     {
@@ -70,7 +88,7 @@ export default definePeerModule({
         const rows = ofCondition(peers.state.data.trades.get(user) ?? [], req).filter((t) => !takerOnly || t.taker);
         // The data API does not say who took: the row carries no `taker` field.
         return {
-          body: dataApiPage(
+          body: dataApiV2Page(
             rows.map(({ taker: _taker, ...t }) => t),
             req,
           ),

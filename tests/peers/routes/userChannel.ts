@@ -22,17 +22,33 @@ export interface UserChannelPeerState {
   /** Pushes a frame to every live socket of a key (exchange) or a ticket (vendor). */
   push(to: string, frame: unknown): number;
   /**
-   * Fills `qty` of a held order as a taker trade at `price`: the order's
-   * matched size and status move for `/data/orders` and `/data/order/<id>`,
-   * and the frames the exchange would push are returned for the test to send
-   * (in any order, twice, or not at all).
+   * Fills `qty` of a held order at `price`, as the taker (the default) or as a
+   * resting maker: the order's matched size and status move for `/data/orders`
+   * and `/data/order/<id>`, and the frames the exchange would push are
+   * returned for the test to send (in any order, twice, or not at all). A
+   * maker trade has the documented form: no `trader_side`, and a maker `side`
+   * only when `makerSide` is set.
    */
-  fill(orderId: string, qty: number, price: number, tradeId: string): { order: unknown; trade: (status: string) => unknown };
+  fill(
+    orderId: string,
+    qty: number,
+    price: number,
+    tradeId: string,
+    opts?: { as?: 'taker' | 'maker'; makerSide?: boolean },
+  ): {
+    order: unknown;
+    trade: (status: string) => unknown;
+    placement: unknown;
+    cancellation: unknown;
+  };
 }
 
 function authOf(text: string): { apiKey: string; secret: string; passphrase: string } | null {
   try {
-    const f = JSON.parse(text) as { type?: unknown; auth?: Record<string, unknown> };
+    const f = JSON.parse(text) as {
+      type?: unknown;
+      auth?: Record<string, unknown>;
+    };
     if (f.type !== 'user' || !f.auth) return null;
     const { apiKey, secret, passphrase } = f.auth;
     if (typeof apiKey !== 'string' || typeof secret !== 'string' || typeof passphrase !== 'string') return null;
@@ -67,7 +83,7 @@ export default definePeerModule({
         return targets.length;
       },
     };
-    state.fill = (orderId, qty, price, tradeId) => {
+    state.fill = (orderId, qty, price, tradeId, opts = {}) => {
       const held = peers.state.account.orders.get(orderId);
       if (!held) throw new Error(`no held order ${orderId}`);
       const row = heldRow(orderId, held);
@@ -76,49 +92,73 @@ export default definePeerModule({
       if (held.matched >= original) held.status = 'MATCHED';
       const token = String(row.asset_id);
       const side = String(row.side);
-      const order = {
+      const now = String(Math.floor(Date.now() / 1000));
+      const orderFrame = (type: 'PLACEMENT' | 'UPDATE' | 'CANCELLATION', matched: number, status?: string) => ({
         event_type: 'order',
         id: orderId,
         asset_id: token,
+        associate_trades: null,
         market: '',
         owner: held.owner,
+        order_owner: held.owner,
         side,
         price: row.price,
         original_size: row.original_size,
-        size_matched: String(held.matched),
-        status: held.status ?? 'LIVE',
-        type: 'UPDATE',
-        timestamp: String(Math.floor(Date.now() / 1000)),
+        size_matched: String(matched),
+        // The documented placement carries no status.
+        ...(status ? { status } : {}),
+        type,
+        timestamp: now,
+      });
+      const other = `0x${randomBytes(32).toString('hex')}`;
+      const mine = {
+        order_id: orderId,
+        asset_id: token,
+        matched_amount: String(qty),
+        price: String(price),
+        owner: held.owner,
+        ...(opts.makerSide ? { side } : {}),
       };
+      const someone = {
+        order_id: other,
+        asset_id: token,
+        side: side === 'BUY' ? 'SELL' : 'BUY',
+        matched_amount: String(qty),
+        price: String(price),
+        owner: 'someone',
+      };
+      const maker = opts.as === 'maker';
       const trade = (status: string) => ({
         event_type: 'trade',
         type: 'TRADE',
         id: tradeId,
         asset_id: token,
         market: '',
-        side,
+        // The trade's side is the taker's.
+        side: maker ? (side === 'BUY' ? 'SELL' : 'BUY') : side,
         size: String(qty),
         price: String(price),
         status,
-        taker_order_id: orderId,
-        trader_side: 'TAKER',
+        taker_order_id: maker ? other : orderId,
+        ...(maker ? {} : { trader_side: 'TAKER' }),
         owner: held.owner,
-        matchtime: String(Math.floor(Date.now() / 1000)),
-        maker_orders: [
-          {
-            order_id: `0x${randomBytes(32).toString('hex')}`,
-            asset_id: token,
-            side: side === 'BUY' ? 'SELL' : 'BUY',
-            matched_amount: String(qty),
-            price: String(price),
-            owner: 'someone',
-          },
-        ],
+        trade_owner: held.owner,
+        // Live frames say `match_time`; the documented example says `matchtime`.
+        match_time: now,
+        last_update: now,
+        maker_orders: [maker ? mine : someone],
         ...(status === 'MINED' || status === 'CONFIRMED'
-          ? { transaction_hash: `0x${Buffer.from(tradeId).toString('hex').padEnd(64, '0').slice(0, 64)}` }
+          ? {
+              transaction_hash: `0x${Buffer.from(tradeId).toString('hex').padEnd(64, '0').slice(0, 64)}`,
+            }
           : {}),
       });
-      return { order, trade };
+      return {
+        order: orderFrame('UPDATE', held.matched, held.status ?? 'LIVE'),
+        trade,
+        placement: orderFrame('PLACEMENT', 0),
+        cancellation: orderFrame('CANCELLATION', held.matched, 'CANCELED'),
+      };
     };
     peers.state.userChannel = state;
   },

@@ -133,6 +133,7 @@ export interface MercadosTexts {
   x: string;
   abrirLadder: string;
   abrirLadderDe: (selection: string) => string;
+  mercadoFechado: string;
   aoVivo: string;
   semMercados: string;
   carregandoMercadosDoJogo: (markets: Shown) => string;

@@ -71,7 +71,7 @@ describe('text tables', () => {
     for (const [path, leaf] of pt.leaves) expect({ path, ...en.leaves.get(path) }).toEqual({ path, ...leaf });
   });
 
-  it('hold 21 top-level groups in order, 144 groups and 757 entries', () => {
+  it('hold 21 top-level groups in order, 144 groups and 758 entries', () => {
     expect(Object.keys(TEXTS_PT)).toEqual([
       'idioma',
       'colunas',
@@ -97,8 +97,8 @@ describe('text tables', () => {
     ]);
     expect(pt.groups).toHaveLength(144);
     const kinds = [...pt.leaves.values()].map((l) => l.kind);
-    expect(kinds).toHaveLength(757);
-    expect(kinds.filter((k) => k === 'text')).toHaveLength(650);
+    expect(kinds).toHaveLength(758);
+    expect(kinds.filter((k) => k === 'text')).toHaveLength(651);
     expect(kinds.filter((k) => k === 'fn')).toHaveLength(100);
     expect(kinds.filter((k) => k === 'list')).toHaveLength(7);
   });

@@ -1,6 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createLadderWindowStore } from '@ladder/window/store';
 import type { LadderClock } from '@ladder/window/timers';
+import documentedTrade from '@peers/samples/user_trade_docs_matched.json';
+import documentedPlacement from '@peers/samples/user_order_docs_placement.json';
 import { matchedNetOfFailed } from './ledger';
 import { createFillBooking, deadOrderIdOf, remainderReason, reservationFilled, type BookingDeps } from './booking';
 
@@ -169,6 +171,79 @@ describe('trade events', () => {
     b.onTradeEvent(takerTrade('MATCHED', { id: 'trade-2', size: '5', maker_orders: [] }));
     b.onOrderEvent({ id: ORDER, asset_id: T, side: 'BUY', price: '0.52', size_matched: '15', status: 'MATCHED' });
     expect([pos()!.size, store.getState().counted.get(ORDER)]).toEqual([5, 15]);
+  });
+});
+
+describe('the documented trade message', () => {
+  const MINE = documentedPlacement.id;
+  // The samples on this window's token.
+  const placement = { ...documentedPlacement, asset_id: T };
+  const trade = (status: string, extra: Record<string, unknown> = {}) => ({
+    ...documentedTrade,
+    asset_id: T,
+    maker_orders: documentedTrade.maker_orders.map((m) => ({ ...m, asset_id: T })),
+    status,
+    ...extra,
+  });
+  const resting = (store: ReturnType<typeof setup>['store']) => {
+    store.getState().setPosition({ size: 10, avgPrice: 0.4, oppSize: 0, oppAvg: 0 });
+    store.setState({
+      myOrderIds: new Set([MINE]),
+      pending: [{ id: MINE, asset_id: T, price: 0.57, original_size: 10, size_matched: 0, side: 'SELL', _pendingAt: Date.now() }],
+    });
+  };
+
+  it('books my resting SELL as the maker exactly once, with my order’s side, and a FAILED takes it back', () => {
+    const { b, store, pos, deps } = setup();
+    resting(store);
+    b.onOrderEvent(placement);
+    expect(b.onTradeEvent(trade('MATCHED'))).toBe('filled');
+    b.onTradeEvent(trade('MINED', { transaction_hash: '0xh' }));
+    b.onOrderEvent({ ...placement, type: 'UPDATE', status: 'MATCHED', size_matched: '10' });
+    b.onTradeEvent(trade('CONFIRMED', { transaction_hash: '0xh' }));
+    expect(pos()).toMatchObject({ size: 0, oppSize: 0 });
+    expect(store.getState().realized).toBeCloseTo(1.7, 9);
+    expect(deps.playCloseSound).toHaveBeenCalledTimes(1);
+    expect(deps.playFillSound).not.toHaveBeenCalled();
+    expect([...store.getState().fillsSeen]).toEqual([
+      [`${documentedTrade.id}:${MINE}`, expect.objectContaining({ q: 10, p: 0.57, t: false, s: 'SELL', h: '0xh' })],
+    ]);
+    b.onTradeEvent(trade('FAILED'));
+    expect(pos()).toMatchObject({ size: 10, avgPrice: 0.4 });
+    expect(store.getState().realized).toBeCloseTo(0, 9);
+    expect(store.getState().fillsSeen.size).toBe(0);
+  });
+
+  it('books the maker fill from my order’s side after its rows are gone', () => {
+    const { b, store, pos } = setup();
+    resting(store);
+    b.onOrderEvent(placement);
+    // The pending row leaves and the order is dead before the trade arrives.
+    store.setState({ pending: [] });
+    store.getState().markDead(MINE);
+    b.onTradeEvent(trade('MATCHED'));
+    expect(pos()).toMatchObject({ size: 0 });
+  });
+
+  it('a malformed frame is dropped and logged: the fault probe’s 1e30 shares book nothing', () => {
+    const { b, pos, logged } = setup();
+    const probe = {
+      event_type: 'trade',
+      id: 'tr-probe',
+      asset_id: T,
+      side: 'BUY',
+      price: '0.4',
+      size: '1e30',
+      status: 'MATCHED',
+      taker_order_id: '0xnone',
+    };
+    expect(b.onTradeEvent({ ...probe, maker_orders: 'x' })).toBe('nofill');
+    expect(b.onTradeEvent({ ...probe, maker_orders: [] })).toBe('nofill');
+    expect(b.onTradeEvent({ ...probe, taker_order_id: ORDER, trader_side: 'TAKER', price: '4', maker_orders: [] })).toBe(
+      'nofill',
+    );
+    expect(pos()).toBeNull();
+    expect(logged('trade.descartado')).toMatchObject([{ motivo: 'maker_orders' }, { motivo: 'price' }]);
   });
 });
 

@@ -8,7 +8,6 @@ import type { DiagTag } from '@app/diag';
 import { cutId } from '@app/diag';
 import { HOLD_MS, SIZE_EPSILON } from '@ladder/math/constants';
 import { applyBuyFill, applySellFill, correctedAverage, priceCorrection, undoBuyFill, undoSellFill } from '@ladder/math/averages';
-import { effectiveFillPrice } from '@ladder/math/fillPrices';
 import { restIsStale, shouldDropHold } from '@ladder/math/holds';
 import { remainingShares, toNumber } from '@ladder/math/numbers';
 import { orderStatusAction } from '@ladder/math/orderStatus';
@@ -18,6 +17,7 @@ import type { LadderWindowStore } from '@ladder/window/store';
 import type { LadderClock, TimerHandle } from '@ladder/window/timers';
 import { LADDER_TIMERS } from '@ladder/window/timers';
 import { addFillSeen, deleteFillSeen, matchedNetOfFailed, recordFailedTrade, setFillSeenHash } from './ledger';
+import { ownOrderIn, tradeFillsOf, type OwnOrder, type TradeFill } from './tradeFills';
 import '@ladder/diagTags';
 
 export type BookResult = 'filled' | 'nofill' | 'unhandled';
@@ -350,6 +350,8 @@ export function createFillBooking(d: BookingDeps) {
       });
       return 'unhandled';
     }
+    if (seenOrders.size >= 1_000) seenOrders.clear();
+    seenOrders.set(id, { side, size: num(order.original_size) > 0 ? num(order.original_size) : null, token: token || null });
     const s = st();
     const matched = matchedNetOfFailed(s.failedTrades, id, raw);
     const falhado = s.failedTrades.porOrdem.get(id) ?? 0;
@@ -421,46 +423,19 @@ export function createFillBooking(d: BookingDeps) {
     d.refreshPositions();
   }
 
-  interface TradeFill {
-    orderId: string;
-    token: string;
-    side: 'BUY' | 'SELL';
-    qty: number;
-    price: number;
-  }
+  // What order events told of the trader's orders, for a trade that arrives after their rows are gone.
+  const seenOrders = new Map<string, OwnOrder>();
 
   function tradeFills(trade: Rec): TradeFill[] {
-    const side = up(trade.side);
-    const token = str(trade.asset_id) || str(trade.token_id);
-    const raw: TradeFill[] = [];
-    if (up(trade.trader_side) === 'MAKER') {
-      const makers = Array.isArray(trade.maker_orders) ? trade.maker_orders.filter(isRec) : [];
-      for (const m of makers) {
-        const orderId = str(m.order_id);
-        if (!orderId || !st().isMyOrder(orderId)) continue;
-        raw.push({
-          orderId,
-          token: str(m.asset_id) || str(m.token_id),
-          side: up(m.side) as 'BUY',
-          qty: num(m.matched_amount),
-          price: num(m.price),
-        });
-      }
-    } else {
-      const eff = effectiveFillPrice({
-        asset_id: token,
-        size: str(trade.size),
-        maker_orders: Array.isArray(trade.maker_orders) ? trade.maker_orders.filter(isRec) : [],
-      });
-      raw.push({
-        orderId: str(trade.taker_order_id),
-        token,
-        side: side as 'BUY',
-        qty: num(trade.size),
-        price: eff ?? num(trade.price),
-      });
+    const r = tradeFillsOf(
+      trade,
+      ownOrderIn(st(), (id) => seenOrders.get(id)),
+    );
+    if (!r.ok || r.skipped.length > 0) {
+      const why = r.ok ? r.skipped.map((x) => `${cutId(x.orderId)}:${x.motivo}`).join(',') : r.motivo;
+      d.logDiag('trade.descartado', { trade: cutId(str(trade.id)), status: up(trade.status), motivo: why });
     }
-    return raw.filter((f) => f.orderId && f.qty > 0 && Number.isFinite(f.price) && (f.side === 'BUY' || f.side === 'SELL'));
+    return r.ok ? r.fills : [];
   }
 
   /** Unix seconds or ms of when the trade matched; NaN when the event does not say. */
@@ -475,7 +450,6 @@ export function createFillBooking(d: BookingDeps) {
     if (!tradeId) return 'unhandled';
     const status = up(trade.status);
     if (status === 'RETRYING') return 'nofill';
-    const taker = up(trade.trader_side) === 'TAKER';
     const hash = str(trade.transaction_hash);
     let booked = false;
     let outside = false;
@@ -515,7 +489,7 @@ export function createFillBooking(d: BookingDeps) {
         if (fillsSeen) store.setState({ fillsSeen });
         continue;
       }
-      const entry = { q: f.qty, p: f.price, t: taker, a: f.token, s: f.side, em: now(), ...(hash ? { h: hash } : {}) };
+      const entry = { q: f.qty, p: f.price, t: f.taker, a: f.token, s: f.side, em: now(), ...(hash ? { h: hash } : {}) };
       const first = d.firstPositionsAt();
       const matchedAt = matchTimeMs(trade);
       if (status !== 'MATCHED' && first != null && matchedAt < first) {

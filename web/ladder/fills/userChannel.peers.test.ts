@@ -114,4 +114,35 @@ describe('user channel against the peers', () => {
     expect(r.events[2].payload.transaction_hash).toMatch(/^0x[0-9a-f]{64}$/);
     r.stop();
   });
+
+  it('a maker fill and the order frames of every type come in the exchange’s live shapes', async () => {
+    const id = `0x${'cd'.repeat(32)}`;
+    peers.state.account.orders.set(id, {
+      order: { tokenId: TOKEN, side: 'SELL', makerAmount: '10000000', takerAmount: '5700000' },
+      owner: KEY.apiKey,
+    });
+    const r = run({});
+    await vi.waitFor(() => expect(peers.state.userChannel.byApiKey.get(KEY.apiKey)?.length).toBe(1));
+    const bare = peers.state.userChannel.fill(id, 4, 0.57, 'tr-m1', { as: 'maker' });
+    const sided = peers.state.userChannel.fill(id, 6, 0.57, 'tr-m2', { as: 'maker', makerSide: true });
+    for (const frame of [bare.placement, bare.trade('MATCHED'), sided.trade('MATCHED'), sided.order, sided.cancellation])
+      peers.state.userChannel.push(KEY.apiKey, frame);
+    await vi.waitFor(() => expect(r.events).toHaveLength(5));
+    expect(r.events.map((e) => [e.type, e.status, e.payload.type])).toEqual([
+      ['user_order', '', 'PLACEMENT'],
+      ['user_trade', 'MATCHED', 'TRADE'],
+      ['user_trade', 'MATCHED', 'TRADE'],
+      ['user_order', 'MATCHED', 'UPDATE'],
+      ['user_order', 'CANCELED', 'CANCELLATION'],
+    ]);
+    const [, t1, t2] = r.events.map((e) => e.payload);
+    for (const t of [t1, t2]) {
+      expect(t).toMatchObject({ side: 'BUY', match_time: expect.any(String) });
+      expect(t).not.toHaveProperty('trader_side');
+      expect(t.taker_order_id).not.toBe(id);
+    }
+    expect(t1.maker_orders).toEqual([expect.not.objectContaining({ side: expect.anything() })]);
+    expect(t2.maker_orders).toEqual([expect.objectContaining({ order_id: id, side: 'SELL', matched_amount: '6' })]);
+    r.stop();
+  });
 });

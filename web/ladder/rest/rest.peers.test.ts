@@ -612,13 +612,14 @@ describe('marketPnl', () => {
     const m = await load();
     expect(await m.rest.positionsOf(FUNDER)).toEqual([
       {
-        asset: TOKEN,
-        conditionId: CID,
-        current_size: '6',
-        avgPrice: '0.45',
-        current_price: '0.5',
+        proxy_wallet: FUNDER.toLowerCase(),
+        token_id: TOKEN,
+        condition_id: CID,
+        current_size: 6,
+        avg_price: 0.45,
+        current_price: 0.5,
         size: 6,
-        cur_price: '0.5',
+        cur_price: 0.5,
         initial_value: undefined,
         cash_pnl: undefined,
       },

@@ -103,6 +103,23 @@ describe('timers over simulated minutes', () => {
     ]);
   });
 
+  it('the volume history loads again each time the book becomes live, not on every other change', async () => {
+    const { controller, book, bookCalls } = setup(POPUP, { warmUpSigning: vi.fn(async () => {}) });
+    const loads = () => bookCalls.filter((c) => c[0] === 'carregarVolumeHistorico').length;
+    controller.start();
+    await vi.advanceTimersByTimeAsync(500);
+    expect(loads()).toBe(1);
+    book.setState({ bookStatus: 'connecting' });
+    await vi.advanceTimersByTimeAsync(1_000);
+    expect(loads()).toBe(1);
+    book.setState({ bookStatus: 'live' });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(loads()).toBe(2);
+    book.setState({ isConnected: true });
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(loads()).toBe(2);
+  });
+
   it('a token changed during a pending warm-up warms the new one under its own cap', async () => {
     const { controller, deps, store, bookCalls } = setup();
     controller.start();

@@ -370,7 +370,11 @@ export function createLadderController({
 
   function followBook() {
     return deps.book.subscribe((s, prev) => {
-      if (s.bookStatus !== prev.bookStatus) maybeWarmUp();
+      if (s.bookStatus !== prev.bookStatus) {
+        // Each time the book becomes live the history loads again, so trades missed while it was down come back.
+        if (s.bookStatus !== 'live') volumeLoaded.clear();
+        maybeWarmUp();
+      }
       if (s.isConnected !== prev.isConnected) {
         syncOpposite();
         syncPollers();

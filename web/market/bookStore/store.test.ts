@@ -161,6 +161,28 @@ describe('connecting', () => {
     expect([...t.state().bids.keys()].sort()).toEqual([0.36, 0.37, 0.39, 0.4]);
   });
 
+  it('keeps buffered trades older than the book: a book holds no trades', async () => {
+    const t = setup();
+    const trades: unknown[] = [];
+    t.store.onBookTrade((tr) => trades.push(tr.preco));
+    t.state().connect('T1');
+    t.last().open();
+    const trade = (price: string, timestamp: number) => ({
+      event_type: 'last_trade_price',
+      asset_id: 'T1',
+      price,
+      size: '5',
+      side: 'BUY',
+      timestamp: String(timestamp),
+    });
+    t.last().frame(trade('0.41', 1000));
+    t.last().frame(change('BUY', '0.38', '1', 1500));
+    t.last().frame(trade('0.42', 3000));
+    await t.pending[0].resolve({ timestamp: 2000 });
+    expect(trades).toEqual([0.41, 0.42]);
+    expect(t.state().bids.has(0.38)).toBe(false);
+  });
+
   it("the socket's own book wins over the REST answer still in flight", async () => {
     const t = setup();
     t.state().connect('T1');

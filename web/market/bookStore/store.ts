@@ -293,8 +293,10 @@ export function createBookStore(deps: BookStoreDeps): BookStore {
       e.snapshotInFlight = false;
       let buffered = e.buffer;
       e.buffer = [];
-      // On the direct route the exchange stamps its books and messages; what is older than the book is in it already.
-      if (e.route === 'direct' && bookTime !== undefined) buffered = buffered.filter((m) => !olderThan(m, bookTime));
+      // On the direct route the exchange stamps its books and messages; level changes older than the book are in it
+      // already. Trades are not: a book holds no trades, so every buffered one is kept.
+      if (e.route === 'direct' && bookTime !== undefined)
+        buffered = buffered.filter((m) => isTrade(m) || !olderThan(m, bookTime));
       applyNow(e, buffered);
       const s = get();
       set({ bookStatus: s.isConnected ? 'live' : 'connecting' });
@@ -613,6 +615,8 @@ export function createBookStore(deps: BookStoreDeps): BookStore {
     bookEventCounters: () => ({ eventos, ultimoHaMs: lastBatchAt == null ? -1 : now() - lastBatchAt }),
   };
 }
+
+const isTrade = (m: MarketDataMessage) => m.type === 'trade' || m.type === 'price_update';
 
 function olderThan(m: MarketDataMessage, bookTime: number): boolean {
   const ts = 'timestamp' in m ? m.timestamp : undefined;

@@ -208,3 +208,20 @@ describe('eventToMarkets', () => {
     expect(eventToMarkets(parsed!)[0]).toMatchObject({ key: '9', name: 'Mercado' });
   });
 });
+
+describe('closed markets', () => {
+  it.each([
+    ['open', {}, {}, false],
+    ['a closed market', { closed: true }, {}, true],
+    ['a market that no longer accepts orders', { acceptingOrders: false }, {}, true],
+    ['a market of a closed event', {}, { closed: true }, true],
+  ])('%s: its selections are marked closed', (_n, market, ev, closed) => {
+    for (const negRisk of [false, true]) {
+      const items = eventToMarkets(event([yesNo('a', market), yesNo('b')], { ...ev, negRisk }));
+      const marked = items.flatMap((i) => i.selections).filter((s) => s.closed);
+      const fromA = items.flatMap((i) => i.selections).filter((s) => s.clobId.startsWith('a'));
+      expect(marked.length > 0).toBe(closed);
+      expect(fromA.every((s) => (s.closed === true) === closed)).toBe(true);
+    }
+  });
+});

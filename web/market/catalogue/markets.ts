@@ -180,6 +180,12 @@ function singleName(m: CatalogueMarket, eventTitle: string): string {
   );
 }
 
+/** Selections of a market that is closed, or no longer accepts orders, are marked closed. */
+function closedIf(event: CatalogueEvent, market: CatalogueMarket, selections: Selection[]): Selection[] {
+  const closed = event.closed === true || market.closed === true || market.acceptingOrders === false;
+  return closed ? selections.map((s) => ({ ...s, closed: true })) : selections;
+}
+
 export function eventToMarkets(event: CatalogueEvent): MarketItem[] {
   const negRisk = event.negRisk === true || event.enableNegRisk === true;
   const eventTitle = event.title ?? '';
@@ -207,13 +213,18 @@ export function eventToMarkets(event: CatalogueEvent): MarketItem[] {
       group: marketGroupOf(market.sportsMarketType),
       name: singleName(market, eventTitle),
       tipoId: marketTypeId(market),
-      selections,
+      selections: closedIf(event, market, selections),
       dinheiro: moneyOf([market]),
     });
   }
 
   for (const [type, bucket] of buckets) {
-    const selections = bucket.map((r) => yesSelection(r, eventTitle)).filter((s): s is Selection => s !== null);
+    const selections = bucket
+      .map((r) => {
+        const s = yesSelection(r, eventTitle);
+        return s && closedIf(event, r.market, [s])[0];
+      })
+      .filter((s): s is Selection => !!s);
     if (!selections.length) continue;
     const typed = type !== NO_TYPE;
     items.push({

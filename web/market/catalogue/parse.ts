@@ -44,6 +44,8 @@ export function parseCatalogueMarket(v: unknown): CatalogueMarket | null {
     gameStartTime: text(v.gameStartTime),
     volume: numeric(v.volume),
     liquidity: numeric(v.liquidity),
+    closed: bool(v.closed),
+    acceptingOrders: bool(v.acceptingOrders),
   });
 }
 

@@ -27,6 +27,8 @@ export interface CatalogueMarket {
   gameStartTime?: string;
   volume?: Numeric;
   liquidity?: Numeric;
+  closed?: boolean;
+  acceptingOrders?: boolean;
 }
 
 export interface CatalogueSummary {
@@ -68,6 +70,8 @@ export interface Selection {
   oppClobId?: string;
   oppLabel?: string;
   conditionId?: string;
+  /** The market is closed or no longer accepts orders: no ladder is opened on it. */
+  closed?: true;
 }
 
 export type MarketGroupId = 'match_odds' | 'handicap' | 'totals' | 'other';

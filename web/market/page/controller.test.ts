@@ -237,4 +237,28 @@ describe('life', () => {
     expect(c.getLogicals({ ...e })).toBe(first);
     expect(c.getLogicals({ ...e, markets: [...e.markets, { question: 'r' }] })).not.toBe(first);
   });
+
+  it('a refresh that hands over a changed event reads its markets again', async () => {
+    let closed = false;
+    const market = () => ({
+      id: 'm',
+      outcomes: '["Yes","No"]',
+      outcomePrices: '["0.5","0.5"]',
+      clobTokenIds: '["a","b"]',
+      closed,
+    });
+    const { c, deps } = setup();
+    vi.mocked(deps.loadFeed).mockImplementation(async (onPart) => {
+      onPart([{ id: 1, markets: [market()] }]);
+      return complete;
+    });
+    const shown = () => c.getLogicals(c.state.allEvents[0])[0].selections[0].closed;
+    const load = c.loadEventList();
+    await vi.advanceTimersByTimeAsync(50);
+    await load;
+    expect(shown()).toBeUndefined();
+    closed = true;
+    await c.loadEventList();
+    expect(shown()).toBe(true);
+  });
 });

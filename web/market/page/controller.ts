@@ -147,7 +147,7 @@ export class MarketsController {
   private readonly searcher: CatalogueSearch;
   private readonly summaries: SummaryLoader;
   private readonly live: LivePriceFeed;
-  private readonly logicals = new Map<string, { count: number; items: MarketItem[] }>();
+  private readonly logicals = new Map<string, { event: CatalogueEvent; count: number; items: MarketItem[] }>();
   private intervals: unknown[] = [];
   private started = false;
   private stopped = false;
@@ -163,7 +163,11 @@ export class MarketsController {
       gammaGet: deps.gammaGet,
       now: deps.now,
       nextFrame: deps.nextFrame,
-      publish: (allEvents) => this.update({ allEvents }),
+      publish: (allEvents) => {
+        // A refresh hands over new records of changed events: their markets are read again.
+        for (const e of allEvents) if (this.logicals.get(String(e.id))?.event !== e) this.logicals.delete(String(e.id));
+        this.update({ allEvents });
+      },
       setFlags: (flags) => this.store.setState(flags),
       clear: () => this.update({ allEvents: [], searchResults: [] }),
     });
@@ -279,14 +283,14 @@ export class MarketsController {
     const held = this.logicals.get(key);
     if (held && held.count === count) return held.items;
     const items = eventToMarkets(event);
-    this.logicals.set(key, { count, items });
+    this.logicals.set(key, { event, count, items });
     return items;
   };
 
   getTimeStatus = (event: CatalogueEvent): TimeStatus | null => eventTimeStatus(event, this.deps.now());
 
   openSelection = (event: CatalogueEvent, item: MarketItem, selection: Selection): void => {
-    if (!selection.clobId) return;
+    if (!selection.clobId || selection.closed) return;
     const target: LadderTarget = {
       tokenId: selection.clobId,
       title: `${event.title ?? ''} — ${item.name} · ${selection.label}`,

@@ -138,7 +138,7 @@ describe('loading', () => {
     const h = harness(async (onPart) => {
       load++;
       onPart([ev(1)]);
-      if (load === 2) {
+      if (load >= 2) {
         onPart([ev(2)]);
         onPart([ev(3)]);
       }
@@ -166,6 +166,53 @@ describe('loading', () => {
     await h.loader.load();
     expect(h.gamma).toHaveBeenCalledTimes(queries);
     expect((h.published.at(-1) ?? []).map((e) => e.id)).toEqual(queries ? [9] : []);
+  });
+
+  it('a refresh takes each event’s new state and drops the events it no longer lists', async () => {
+    let load = 0;
+    const h = harness(async (onPart) => {
+      load++;
+      if (load === 1) onPart([ev(1, { volume: 5, title: 'a' }), ev(2, { volume: 1 }), ev(3, { live: true })]);
+      else onPart([ev(1, { volume: 9, title: 'a2', closed: true }), ev(3, { live: false, ended: true }), ev(4)]);
+      return complete;
+    });
+    await h.loader.load();
+    await h.loader.load();
+    expect(h.published.at(-1)).toEqual([
+      ev(1, { volume: 9, title: 'a2', closed: true }),
+      ev(3, { live: false, ended: true }),
+      ev(4),
+    ]);
+  });
+
+  it('a refresh with a listing query failing keeps the events it did not list', async () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    let load = 0;
+    const h = harness(
+      async (onPart) => {
+        load++;
+        if (load === 1) {
+          onPart([ev(1), ev(2, { title: 'old' })]);
+          return complete;
+        }
+        return partial;
+      },
+      vi.fn(async (path: string) => (path.includes('live=true') ? [{ id: 2, title: 'new' }] : Promise.reject(new Error('x')))),
+    );
+    await h.loader.load();
+    await h.loader.load();
+    expect(h.published.at(-1)).toEqual([ev(1), ev(2, { title: 'new' })]);
+  });
+
+  it('a refresh that lists nothing drops nothing', async () => {
+    let load = 0;
+    const h = harness(async (onPart) => {
+      if (++load === 1) onPart([ev(1)]);
+      return complete;
+    });
+    await h.loader.load();
+    await h.loader.load();
+    expect(h.published).toEqual([[ev(1)]]);
   });
 
   it('is not re-entered while a load runs', async () => {

@@ -32,6 +32,30 @@ const volumeOf = (e: CatalogueEvent) => {
   return Number.isFinite(n) ? n : 0;
 };
 
+/**
+ * Takes a refresh's events into the held ones: each listed event's new state
+ * replaces the held one (new events join at the end) and, when the refresh
+ * listed everything (`complete`), events it no longer lists leave. Returns
+ * whether anything changed.
+ */
+export function takeRefresh(held: Map<string, CatalogueEvent>, fresh: ReadonlyMap<string, CatalogueEvent>, complete: boolean) {
+  let changed = false;
+  if (complete) {
+    for (const key of [...held.keys()]) {
+      if (fresh.has(key)) continue;
+      held.delete(key);
+      changed = true;
+    }
+  }
+  for (const [key, e] of fresh) {
+    const old = held.get(key);
+    if (old && JSON.stringify(old) === JSON.stringify(e)) continue;
+    held.set(key, e);
+    changed = true;
+  }
+  return changed;
+}
+
 /** Live first, then by volume descending; otherwise the held order. */
 export function publicationOrder(events: Iterable<CatalogueEvent>): CatalogueEvent[] {
   return [...events].sort((a, b) => Number(b.live === true) - Number(a.live === true) || volumeOf(b) - volumeOf(a));
@@ -119,8 +143,9 @@ export class EventListLoader {
     this.deps.publish(publicationOrder(this.held.values()));
   }
 
-  private merge(batch: readonly CatalogueEvent[], progressive: boolean): void {
-    if (this.stopped || !mergeEvents(this.held, batch)) return;
+  private merge(batch: readonly CatalogueEvent[], progressive: boolean, into = this.held): void {
+    if (this.stopped || !mergeEvents(into, batch)) return;
+    if (into !== this.held) return;
     this.dirty = true;
     if (!progressive || this.pendingFrame) return;
     this.pendingFrame = this.deps.nextFrame(() => {
@@ -135,9 +160,12 @@ export class EventListLoader {
     if (this.running || this.stopped) return;
     this.running = true;
     const progressive = !this.firstDone;
+    // A refresh gathers its own list, then takes each event's new state from it.
+    const into = progressive ? this.held : new Map<string, CatalogueEvent>();
+    let complete = true;
     this.deps.setFlags({ loading: true, carregandoMais: true });
     try {
-      const outcome = await this.deps.loadFeed((events) => this.merge(events, progressive));
+      const outcome = await this.deps.loadFeed((events) => this.merge(events, progressive, into));
       if (outcome.como !== 'completo') {
         console.warn('[mercados] catálogo não serviu, indo nas consultas da Gamma:', outcome);
         await Promise.all(
@@ -147,11 +175,14 @@ export class EventListLoader {
               events = parseCatalogueEvents(await this.deps.gammaGet(path)) ?? [];
             } catch {
               // a failing query is an empty answer
+              complete = false;
             }
-            this.merge(events, progressive);
+            this.merge(events, progressive, into);
           }),
         );
       }
+      // Only a refresh that listed something, with no part missing, says which events are gone.
+      if (into !== this.held && !this.stopped && takeRefresh(this.held, into, complete && into.size > 0)) this.dirty = true;
       this.pendingFrame?.();
       this.pendingFrame = null;
       this.publishNow();

@@ -1,5 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { KEEPALIVE_MS } from '../marketSocket';
+import priceChanges from '@peers/samples/ws_price_changes_docs.json';
+import legacyChanges from '@peers/samples/ws_price_change_legacy_changes_docs.json';
+import lastTrade from '@peers/samples/ws_last_trade_price_docs.json';
 import { LivePriceFeed, livePriceStore, oddsText, readLivePrices, reconnectDelay, shownPrice } from './livePrices';
 
 beforeEach(() => {
@@ -58,6 +61,20 @@ it.each([
   ['not JSON', 'PONG', []],
 ])('frame reader: %s', (_n, text, want) => {
   expect(readLivePrices(text)).toEqual(want);
+});
+
+describe('the exchange’s documented frames', () => {
+  const listChanges = JSON.stringify(priceChanges);
+  const [first, second] = priceChanges.price_changes.map((c) => c.asset_id);
+  it.each([
+    ['the price_changes list: each item of a listed token', listChanges, [first], [{ assetId: first, price: '0.5' }]],
+    ['both items listed', listChanges, [first, second], [first, second].map((assetId) => ({ assetId, price: '0.5' }))],
+    ['no item listed', listChanges, ['other'], []],
+    ['the legacy changes form carries no price of its own', JSON.stringify(legacyChanges), [legacyChanges.asset_id], []],
+    ['last_trade_price', JSON.stringify(lastTrade), [lastTrade.asset_id], [{ assetId: lastTrade.asset_id, price: '0.456' }]],
+  ])('%s', (_n, text, listed, want) => {
+    expect(readLivePrices(text, new Set(listed))).toEqual(want);
+  });
 });
 
 it('waits min(10 s, 500 ms × 2^k) plus up to 250 ms', () => {

@@ -69,8 +69,15 @@ export function oddsText(price: number): string {
   return price > 0 && price <= 1 ? (1 / price).toFixed(2) : '—';
 }
 
-/** The top-level `asset_id` and `price` of each price message of a frame; anything else is skipped. */
-export function readLivePrices(text: string): { assetId: string; price: string }[] {
+const textOf = (v: unknown) => (typeof v === 'string' || typeof v === 'number' ? String(v) : '');
+
+/**
+ * The prices of each price message of a frame: its top-level `asset_id` and
+ * `price`, and for a "price_change" also each item of its `price_changes`
+ * list (the form the exchange sends now) whose `asset_id` is a listed token.
+ * Anything else is skipped.
+ */
+export function readLivePrices(text: string, listed?: ReadonlySet<string>): { assetId: string; price: string }[] {
   let parsed: unknown;
   try {
     parsed = JSON.parse(text);
@@ -80,11 +87,16 @@ export function readLivePrices(text: string): { assetId: string; price: string }
   const out: { assetId: string; price: string }[] = [];
   for (const el of Array.isArray(parsed) ? parsed : [parsed]) {
     if (!isRecord(el) || (el.event_type !== 'price_change' && el.event_type !== 'last_trade_price')) continue;
-    const assetId = el.asset_id;
-    const price = el.price;
-    const id = typeof assetId === 'string' || typeof assetId === 'number' ? String(assetId) : '';
-    const p = typeof price === 'string' || typeof price === 'number' ? String(price) : '';
+    const id = textOf(el.asset_id);
+    const p = textOf(el.price);
     if (id && p) out.push({ assetId: id, price: p });
+    if (el.event_type !== 'price_change' || !Array.isArray(el.price_changes)) continue;
+    for (const item of el.price_changes) {
+      if (!isRecord(item)) continue;
+      const itemId = textOf(item.asset_id);
+      const itemPrice = textOf(item.price);
+      if (itemId && itemPrice && (!listed || listed.has(itemId))) out.push({ assetId: itemId, price: itemPrice });
+    }
   }
   return out;
 }
@@ -110,12 +122,14 @@ export class LivePriceSocket {
   private attempts = 0;
   private disposed = false;
   private readonly timers: Timers;
+  private readonly listed: ReadonlySet<string>;
 
   constructor(
     readonly tokens: readonly string[],
     private readonly deps: LiveSocketDeps,
   ) {
     this.timers = deps.timers ?? realTimers;
+    this.listed = new Set(tokens);
     this.connect();
   }
 
@@ -134,7 +148,7 @@ export class LivePriceSocket {
     };
     ws.onmessage = (ev: MessageEvent) => {
       if (typeof ev.data !== 'string') return;
-      for (const { assetId, price } of readLivePrices(ev.data)) this.deps.onPrice(assetId, price);
+      for (const { assetId, price } of readLivePrices(ev.data, this.listed)) this.deps.onPrice(assetId, price);
     };
     ws.onclose = () => {
       if (this.socket !== ws) return;

@@ -74,7 +74,7 @@ export function normalizePosition(raw: unknown): PositionCard | null {
     value,
     pnl,
     pctPnl,
-    conditionId: text(row, 'conditionId'),
+    conditionId: text(row, 'conditionId', 'condition_id'),
     eventId: text(row, 'eventId'),
     oppTokenId: text(row, 'oppositeAsset', 'opposite_token_id'),
     oppOutcome: text(row, 'oppositeOutcome', 'opposite_outcome'),

@@ -1,5 +1,6 @@
 /** The markets page's view: sport › league › game › market › selection, with toolbar, panels and header. */
 import { memo, useEffect, useMemo, useRef, useState, type MouseEvent } from 'react';
+import logoUrl from './velatrixLogo.svg';
 import { useStore } from 'zustand';
 import { createPrefStore } from '@app/prefs';
 import { ClassicWindow } from '@app/ClassicWindow';
@@ -150,14 +151,16 @@ const SelectionButton = memo(function SelectionButton({
   const flash = useStore(livePriceStore, (s) => s.flashes[selection.clobId] ?? null);
   const odds = oddsText(shownPrice(stored, selection.price));
   const color = flash === 'green' ? 'var(--mk-lucro)' : flash === 'red' ? 'var(--mk-prejuizo)' : 'var(--mk-odd-ink)';
+  const closed = selection.closed === true;
   return (
     <button
       type="button"
-      className="mk-odd inline-flex items-center gap-1 rounded border px-1.5 py-0.5 text-xs"
+      className="mk-odd inline-flex items-center gap-1 rounded border px-1.5 py-0.5 text-xs disabled:cursor-not-allowed disabled:opacity-50"
       style={{ background: 'var(--mk-odd)', borderColor: 'var(--mk-odd-borda)' }}
       title={title}
       data-flash={flash ?? ''}
-      onClick={onOpen}
+      disabled={closed}
+      onClick={closed ? undefined : onOpen}
     >
       <span className="truncate" style={{ maxWidth: 140 }}>
         {selection.label}
@@ -171,9 +174,11 @@ function MarketRow({ event, item, gameKey, ctx }: { event: CatalogueEvent; item:
   const { props, texts, fav } = ctx;
   const star = marketFavorite(fav, gameKey, item);
   const on = fav.isFavorite(star.kind, star.id);
+  const closed = item.selections.every((s) => s.closed === true);
   return (
     <div
       data-testid="market"
+      data-closed={closed ? 'true' : undefined}
       className="flex flex-wrap items-center gap-1 border-b px-6 py-1"
       style={{ borderColor: 'var(--mk-filete)' }}
     >
@@ -182,11 +187,16 @@ function MarketRow({ event, item, gameKey, ctx }: { event: CatalogueEvent; item:
       <span className="mr-2 text-[10px]" style={{ color: 'var(--mk-texto-fraco)' }} title={moneyTooltip(item.dinheiro)}>
         {formatMoneyCompact(item.dinheiro.volume)}
       </span>
+      {closed && (
+        <span className="mr-2 text-[10px] font-semibold uppercase" style={{ color: 'var(--mk-texto-fraco)' }}>
+          {texts.mercados.mercadoFechado}
+        </span>
+      )}
       {item.selections.map((s) => (
         <SelectionButton
           key={s.clobId || s.label}
           selection={s}
-          title={texts.mercados.abrirLadderDe(s.label)}
+          title={s.closed ? texts.mercados.mercadoFechado : texts.mercados.abrirLadderDe(s.label)}
           onOpen={() => props.openSelection(event, item, s)}
         />
       ))}
@@ -622,59 +632,71 @@ export function MarketsTree(props: MarketsViewProps) {
             )}
           </div>
         )}
-        <div data-testid="markets-body" className="min-h-0 flex-1 overflow-auto">
-          {props.carregandoMais && !props.loading && <div className="px-2 py-1 text-xs">{t.chegandoMais}</div>}
-          {narrowed && (
-            <div className="flex items-center gap-2 px-2 py-1 text-xs">
-              {t.buscandoEm} {namedGroups}
-              <button
-                type="button"
-                className="underline"
-                title={t.fecharGrupos(scopeLabel || 'toda a lista')}
-                onClick={() => setOpenGroups(new Map())}
-              >
-                {t.buscarEm(scopeLabel || 'toda a lista')}
-              </button>
-            </div>
-          )}
-          {props.loading ? (
-            <div className="p-4 text-sm">{t.carregando}</div>
-          ) : shownGames === 0 ? (
-            <div data-testid="empty" className="p-4 text-sm">
-              {onlyFavorites ? (
-                fav.hasAny ? (
+        <div className="relative flex min-h-0 flex-1 flex-col">
+          <img
+            data-testid="markets-logo"
+            src={logoUrl}
+            alt=""
+            aria-hidden="true"
+            className="pointer-events-none absolute inset-0 m-auto select-none"
+            style={{ opacity: 0.1, maxWidth: '60%', maxHeight: '60%' }}
+          />
+          <div data-testid="markets-body" className="relative min-h-0 flex-1 overflow-auto">
+            {props.carregandoMais && !props.loading && <div className="px-2 py-1 text-xs">{t.chegandoMais}</div>}
+            {narrowed && (
+              <div className="flex items-center gap-2 px-2 py-1 text-xs">
+                {t.buscandoEm} {namedGroups}
+                <button
+                  type="button"
+                  className="underline"
+                  title={t.fecharGrupos(scopeLabel || 'toda a lista')}
+                  onClick={() => setOpenGroups(new Map())}
+                >
+                  {t.buscarEm(scopeLabel || 'toda a lista')}
+                </button>
+              </div>
+            )}
+            {props.loading ? (
+              <div className="p-4 text-sm">{t.carregando}</div>
+            ) : shownGames === 0 ? (
+              <div data-testid="empty" className="p-4 text-sm">
+                {onlyFavorites ? (
+                  fav.hasAny ? (
+                    <>
+                      <b>{t.semFavoritosNestaLista}</b>
+                      <div>{t.semFavoritosNestaListaDetalhe}</div>
+                    </>
+                  ) : fav.hasTypes ? (
+                    <>
+                      <b>{t.soTiposMarcados}</b>
+                      <div>{t.soTiposMarcadosDetalhe}</div>
+                    </>
+                  ) : (
+                    <>
+                      <b>{t.nenhumFavoritoAinda}</b>
+                      <div>
+                        {t.nenhumFavoritoAindaDetalhe1} <span style={{ color: 'var(--mk-favorito)' }}>★</span>{' '}
+                        {t.nenhumFavoritoAindaDetalhe2}
+                      </div>
+                    </>
+                  )
+                ) : narrowed && tree.total > 0 ? (
                   <>
-                    <b>{t.semFavoritosNestaLista}</b>
-                    <div>{t.semFavoritosNestaListaDetalhe}</div>
-                  </>
-                ) : fav.hasTypes ? (
-                  <>
-                    <b>{t.soTiposMarcados}</b>
-                    <div>{t.soTiposMarcadosDetalhe}</div>
+                    {t.nadaEncontradoEm(namedGroups)} {t.masHa(tree.total)}
                   </>
                 ) : (
-                  <>
-                    <b>{t.nenhumFavoritoAinda}</b>
-                    <div>
-                      {t.nenhumFavoritoAindaDetalhe1} <span style={{ color: 'var(--mk-favorito)' }}>★</span>{' '}
-                      {t.nenhumFavoritoAindaDetalhe2}
-                    </div>
-                  </>
-                )
-              ) : narrowed && tree.total > 0 ? (
-                <>
-                  {t.nadaEncontradoEm(namedGroups)} {t.masHa(tree.total)}
-                </>
-              ) : (
-                t.nadaEncontrado
-              )}
-            </div>
-          ) : (
-            <>
-              {sports ? sports.map(sportRow) : leagues.map(leagueRow)}
-              {!sports && !narrowed && tree.looseGames.map((g) => <GameRow key={g.key} game={g} ctx={ctx} autoOpen={autoOpen} />)}
-            </>
-          )}
+                  t.nadaEncontrado
+                )}
+              </div>
+            ) : (
+              <>
+                {sports ? sports.map(sportRow) : leagues.map(leagueRow)}
+                {!sports &&
+                  !narrowed &&
+                  tree.looseGames.map((g) => <GameRow key={g.key} game={g} ctx={ctx} autoOpen={autoOpen} />)}
+              </>
+            )}
+          </div>
         </div>
         <div className="flex justify-between border-t px-2 py-0.5 text-xs" style={{ background: 'var(--mk-barra)' }}>
           <span data-testid="user-label">{props.userEmail}</span>

@@ -190,9 +190,15 @@ describe('the opposite socket', () => {
     const sock = await peers.waitForSocket((x) => !earlier.has(x) && x.service === 'central');
     await sleep(50);
     peers.state.market.pushTrade(B, { price: '0.25', size: '4', side: 'BUY' });
-    await peers.until(() => trades.length === 1);
+    peers.state.market.pushTrade(B, { price: '0.3', size: '2', side: 'SELL' }, 'last_trade_price');
+    peers.state.market.pushTrade(B, { price: '0.35', size: '1', side: 'SELL' }, 'price_update');
+    await peers.until(() => trades.length === 3);
     await sleep(150);
-    expect(trades).toEqual([{ preco: 0.75, size: 4 }]);
+    expect(trades).toEqual([
+      { preco: 0.75, size: 4 },
+      { preco: 0.7, size: 2 },
+      { preco: 0.65, size: 1 },
+    ]);
     expect(sock.received).toEqual([]);
     s.fechar();
     expect(m.oppositeVolumeSocket('', () => {}).fechar()).toBeUndefined();

@@ -22,6 +22,7 @@ export const mercados: Texts['mercados'] = {
   x: 'Profile on X',
   abrirLadder: 'Open ladder',
   abrirLadderDe: (selection) => `Open ladder · ${selection}`,
+  mercadoFechado: 'Closed',
   aoVivo: '● LIVE',
   semMercados: 'No open market in this game.',
   carregandoMercadosDoJogo: (markets) => `Loading ${markets} more markets…`,

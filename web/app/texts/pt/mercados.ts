@@ -22,6 +22,7 @@ export const mercados: Texts['mercados'] = {
   x: 'Perfil no X',
   abrirLadder: 'Abrir ladder',
   abrirLadderDe: (selection) => `Abrir ladder · ${selection}`,
+  mercadoFechado: 'Fechado',
   aoVivo: '● AO VIVO',
   semMercados: 'Nenhum mercado aberto neste jogo.',
   carregandoMercadosDoJogo: (markets) => `Carregando mais ${markets} mercados…`,
