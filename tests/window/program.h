@@ -200,6 +200,18 @@ class Program {
     return request({{"op", "eval"}, {"label", label}, {"script", body}});
   }
 
+  // Runs `body` where what it starts ends its window or the program (a close,
+  // a restart). The page may be gone before its answer reaches the driver, and
+  // WebKit then reports the lost answer as an unsupported result; the caller
+  // proves the effect by the window's destruction or the program's end.
+  void eval_ending(const std::string& label, const std::string& body) {
+    try {
+      eval(label, body);
+    } catch (const std::runtime_error& e) {
+      if (std::string(e.what()) != "driver: Unsupported result type") throw;
+    }
+  }
+
   // Real input through the window system's events: a click at the centre of
   // the first element matching `selector` (returns that centre), or keys
   // typed into it after focusing it.

@@ -142,7 +142,7 @@ TEST_F(Update, InstallsTheVerifiedPackageInPlaceAndRestartsFromIt) {
   EXPECT_EQ(fs::status(installed).permissions() & fs::perms::all, fs::perms::owner_all);
 
   const pid_t old = program.pid();
-  program.eval("main", "window.__velatrixShell.invoke('shell:process.restart'); return null;");
+  program.eval_ending("main", "window.__velatrixShell.invoke('shell:process.restart'); return null;");
   ASSERT_TRUE(program.ended_within(std::chrono::seconds(30)));
   std::vector<pid_t> started;
   auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -41,16 +41,10 @@ class Shell : public ::testing::Test {
     program().wait_event("first-frame", label);
   }
 
-  // The window asks for its own closing. It may be gone before the answer to
-  // the script that asked reaches the driver, and WebKit then reports the lost
-  // answer as an unsupported result; the destruction event is the proof.
+  // The window asks for its own closing; the destruction event is the proof.
   static void close_itself(const std::string& label) {
-    try {
-      program().eval(label,
-                     std::string(kInvoke) + "setTimeout(() => shell.invoke('shell:window.close'));\nreturn true;");
-    } catch (const std::runtime_error& e) {
-      if (std::string(e.what()) != "driver: Unsupported result type") throw;
-    }
+    program().eval_ending(label,
+                          std::string(kInvoke) + "setTimeout(() => shell.invoke('shell:window.close'));\nreturn true;");
     program().wait_event("window-destroyed", label);
   }
 
