@@ -5,6 +5,7 @@
  */
 import { toNumber } from '@app/guards';
 import type { MarketDataMessage, PriceLevel } from '@market/marketSocket';
+import { SideDraft } from './layeredSide';
 
 /** Price → size (or shares), numbers. */
 export type PriceMap = ReadonlyMap<number, number>;
@@ -145,10 +146,15 @@ export interface BatchResult {
   hadSnapshot: boolean;
 }
 
-/** Applies a batch in order to copies of what it touches; each changed map is copied once. */
+/**
+ * Applies a batch in order to copies of what it touches; each changed map is
+ * copied once, and a side's level changes go to a draft over the shared side.
+ */
 export function applyMarketBatch(book: BookData, messages: readonly MarketDataMessage[]): BatchResult {
-  let bids = book.bids as Map<number, number>;
-  let asks = book.asks as Map<number, number>;
+  let bids: PriceMap = book.bids;
+  let asks: PriceMap = book.asks;
+  let bidDraft: SideDraft | null = null;
+  let askDraft: SideDraft | null = null;
   let volume = book.volumeByPrice as Map<number, number>;
   let dirs = book.tradeDirByPrice as Map<number, 1 | -1>;
   let history: TradeMark[] | null = null;
@@ -173,23 +179,19 @@ export function applyMarketBatch(book: BookData, messages: readonly MarketDataMe
     const size = toNumber(l?.size);
     if (!Number.isFinite(price) || !Number.isFinite(size)) return;
     if (side === 'b') {
-      if (!ownBids) {
-        bids = new Map(bids);
-        ownBids = true;
-      }
+      ownBids = true;
+      bidDraft ??= new SideDraft(bids);
       if (size > 0) {
-        bids.set(price, size);
+        bidDraft.set(price, size);
         if (price > bestBid) bestBid = price;
-      } else if (bids.delete(price) && price === bestBid) rescanBids = true;
+      } else if (bidDraft.delete(price) && price === bestBid) rescanBids = true;
     } else {
-      if (!ownAsks) {
-        asks = new Map(asks);
-        ownAsks = true;
-      }
+      ownAsks = true;
+      askDraft ??= new SideDraft(asks);
       if (size > 0) {
-        asks.set(price, size);
-        if (price < bestAsk || asks.size === 1) bestAsk = price;
-      } else if (asks.delete(price) && price === bestAsk) rescanAsks = true;
+        askDraft.set(price, size);
+        if (price < bestAsk || askDraft.size === 1) bestAsk = price;
+      } else if (askDraft.delete(price) && price === bestAsk) rescanAsks = true;
     }
   };
   const replaced = (side: 'b' | 'a') => {
@@ -204,11 +206,13 @@ export function applyMarketBatch(book: BookData, messages: readonly MarketDataMe
           hadSnapshot = true;
           if (Array.isArray(m.bids)) {
             bids = sideFromLevels(m.bids);
+            bidDraft = null;
             ownBids = true;
             replaced('b');
           }
           if (Array.isArray(m.asks)) {
             asks = sideFromLevels(m.asks);
+            askDraft = null;
             ownAsks = true;
             replaced('a');
           }
@@ -255,6 +259,7 @@ export function applyMarketBatch(book: BookData, messages: readonly MarketDataMe
           tick = t;
           bids = new Map();
           asks = new Map();
+          bidDraft = askDraft = null;
           ownBids = ownAsks = true;
           replaced('b');
           replaced('a');
@@ -270,6 +275,10 @@ export function applyMarketBatch(book: BookData, messages: readonly MarketDataMe
     }
   }
 
+  // Set inside `setLevel`, which the compiler's narrowing does not follow.
+  const drafts = [bidDraft, askDraft] as (SideDraft | null)[];
+  if (drafts[0]) bids = drafts[0].publish();
+  if (drafts[1]) asks = drafts[1].publish();
   const patch: Partial<BookData> = {};
   if (ownBids) {
     patch.bids = bids;
