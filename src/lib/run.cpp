@@ -89,12 +89,12 @@ void run() {
   // The hub and the runtime its tasks run on live until the process ends;
   // nothing of theirs runs at exit.
   auto* runtime = new net::Runtime();
-  auto* saida_do_book = new ShellEventSink();
+  auto* book_events = new ShellEventSink();
   try {
     managed->central =
-        book::criar_central_do_book(*runtime, *saida_do_book, book::ConfiguracaoDaCentral::padrao()).release();
+        book::criar_central_do_book(*runtime, *book_events, book::ConfiguracaoDaCentral::padrao()).release();
   } catch (const net::HttpClientError&) {
-    fatal("cliente http da central do book");
+    fatal("the order-book hub's http client");
   } catch (const std::exception& e) {
     fatal(e.what());
   }
@@ -107,8 +107,8 @@ void run() {
     m.app = &app;
     return invoke_router(std::move(call), m);
   };
-  assembly.setup = [managed, saida_do_book](shell::App& app) {
-    saida_do_book->attach(app);
+  assembly.setup = [managed, book_events](shell::App& app) {
+    book_events->attach(app);
     return on_setup(app, *managed);
   };
 

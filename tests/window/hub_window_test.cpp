@@ -18,28 +18,28 @@ using namespace std::chrono_literals;
 
 const char* kInvoke = "const shell = window.__velatrixShell;\n";
 
-// Keeps every "book:evento" the page hears in window.__eventos.
-const char* kOuvir = R"JS(
-  window.__eventos = [];
-  window.__velatrixShell.listen('book:evento', (e) => window.__eventos.push(e));
+// Keeps every "book:evento" the page hears in window.__events.
+const char* kListen = R"JS(
+  window.__events = [];
+  window.__velatrixShell.listen('book:evento', (e) => window.__events.push(e));
   return true;
 )JS";
 
-// Resolves with the page's events once `condicao` holds for them.
-std::string aguardar(const std::string& condicao) {
+// Resolves with the page's events once `condition` holds for them.
+std::string await_events(const std::string& condition) {
   return "for (let i = 0; i < 400; i++) {\n"
-         "  const e = window.__eventos;\n"
+         "  const e = window.__events;\n"
          "  if (" +
-         condicao +
+         condition +
          ") return e;\n"
          "  await new Promise((r) => setTimeout(r, 50));\n"
          "}\n"
-         "return { timedOut: window.__eventos };";
+         "return { timedOut: window.__events };";
 }
 
 TEST(HubWindows, DestroyedLadderLosesItsChannelsTheMainWindowKeepsItsOwn) {
-  const auto& certificados = test_support::TestCertificates::for_process();  // SSL_CERT_FILE for the program too
-  test_support::WssServer mercado(certificados, [](test_support::WssSession& s) -> asio::awaitable<void> {
+  const auto& certificates = test_support::TestCertificates::for_process();  // SSL_CERT_FILE for the program too
+  test_support::WssServer market(certificates, [](test_support::WssSession& s) -> asio::awaitable<void> {
     co_await s.read();
     s.read_in_background();
     for (int i = 0; i < 600; ++i) {
@@ -48,7 +48,7 @@ TEST(HubWindows, DestroyedLadderLosesItsChannelsTheMainWindowKeepsItsOwn) {
       co_await s.sleep_for(100ms);
     }
   });
-  ::setenv("VELATRIX_ENDPOINT_CLOB_MARKET_WS_URL", mercado.url().c_str(), 1);
+  ::setenv("VELATRIX_ENDPOINT_CLOB_MARKET_WS_URL", market.url().c_str(), 1);
 
   Program program;
   program.wait_event("first-frame", "main");
@@ -59,8 +59,8 @@ TEST(HubWindows, DestroyedLadderLosesItsChannelsTheMainWindowKeepsItsOwn) {
                            ladder + "', url: '/', width: 400, height: 300 });");
   program.wait_event("first-frame", ladder);
 
-  program.eval("main", kOuvir);
-  program.eval(ladder, kOuvir);
+  program.eval("main", kListen);
+  program.eval(ladder, kListen);
   EXPECT_EQ(program.eval("main", std::string(kInvoke) +
                                      "return await shell.invoke('book_abrir', { canal: 'm', tokens: ['1'] });"),
             nullptr);
@@ -68,10 +68,10 @@ TEST(HubWindows, DestroyedLadderLosesItsChannelsTheMainWindowKeepsItsOwn) {
                                      "return await shell.invoke('book_abrir', { canal: 'l', tokens: ['2'] });"),
             nullptr);
 
-  json eventos =
-      program.eval(ladder, aguardar("e.some((x) => x.tipo === 'aberto') && e.some((x) => x.tipo === 'msg')"));
-  ASSERT_TRUE(eventos.is_array()) << eventos.dump();
-  for (const auto& e : eventos) {
+  json events =
+      program.eval(ladder, await_events("e.some((x) => x.tipo === 'aberto') && e.some((x) => x.tipo === 'msg')"));
+  ASSERT_TRUE(events.is_array()) << events.dump();
+  for (const auto& e : events) {
     EXPECT_EQ(e["canal"], "l");
     if (e["tipo"] == "msg") {
       EXPECT_EQ(e["data"], R"({"event_type":"book","asset_id":"2"})");
@@ -85,14 +85,14 @@ TEST(HubWindows, DestroyedLadderLosesItsChannelsTheMainWindowKeepsItsOwn) {
 
   // The hub dropped the ladder's channel and unsubscribed its token; the
   // main window's channel is still there and still hears its frames.
-  EXPECT_TRUE(mercado.record().wait_for_text(R"({"assets_ids":["2"],"operation":"unsubscribe"})"));
-  json situacao = program.eval("main", std::string(kInvoke) + "return await shell.invoke('book_situacao');");
-  EXPECT_EQ(situacao, (json{{"abertas", 1}, {"canais", 1}, {"conexoes", 1}, {"tokens", 1}}));
-  const std::size_t antes = program.eval("main", "return window.__eventos.length;").get<std::size_t>();
-  json principal = program.eval("main", aguardar("e.length > " + std::to_string(antes)));
-  ASSERT_TRUE(principal.is_array()) << principal.dump();
-  EXPECT_EQ(principal[0], (json{{"canal", "m"}, {"tipo", "aberto"}}));
-  for (const auto& e : principal) {
+  EXPECT_TRUE(market.record().wait_for_text(R"({"assets_ids":["2"],"operation":"unsubscribe"})"));
+  json state = program.eval("main", std::string(kInvoke) + "return await shell.invoke('book_situacao');");
+  EXPECT_EQ(state, (json{{"abertas", 1}, {"canais", 1}, {"conexoes", 1}, {"tokens", 1}}));
+  const std::size_t before = program.eval("main", "return window.__events.length;").get<std::size_t>();
+  json main_events = program.eval("main", await_events("e.length > " + std::to_string(before)));
+  ASSERT_TRUE(main_events.is_array()) << main_events.dump();
+  EXPECT_EQ(main_events[0], (json{{"canal", "m"}, {"tipo", "aberto"}}));
+  for (const auto& e : main_events) {
     EXPECT_EQ(e["canal"], "m");
     EXPECT_NE(e["tipo"], "fechou");
   }

@@ -21,60 +21,60 @@ using asio::ip::tcp;
 struct HttpsServer::Impl : std::enable_shared_from_this<HttpsServer::Impl> {
   asio::io_context io;
   asio::ssl::context tls{asio::ssl::context::tls_server};
-  tcp::acceptor aceitador{io};
+  tcp::acceptor acceptor{io};
   Handler handler;
-  std::shared_ptr<std::atomic<int>> pedidos;
-  std::shared_ptr<std::atomic<int>> conexoes;
+  std::shared_ptr<std::atomic<int>> requests;
+  std::shared_ptr<std::atomic<int>> connections;
   std::thread thread;
 
-  asio::awaitable<void> sessao(tcp::socket socket) {
+  asio::awaitable<void> serve(tcp::socket socket) {
     beast::ssl_stream<beast::tcp_stream> stream(std::move(socket), tls);
     boost::system::error_code ec;
     co_await stream.async_handshake(asio::ssl::stream_base::server, asio::redirect_error(asio::use_awaitable, ec));
     if (ec) co_return;
     beast::flat_buffer buffer;
     for (;;) {
-      http::request<http::string_body> pedido;
-      co_await http::async_read(stream, buffer, pedido, asio::redirect_error(asio::use_awaitable, ec));
+      http::request<http::string_body> req;
+      co_await http::async_read(stream, buffer, req, asio::redirect_error(asio::use_awaitable, ec));
       if (ec) co_return;
-      ++*pedidos;
+      ++*requests;
 
       // The handler may answer from another thread: the answer is handed
       // over through a timer that it cancels on this connection's executor.
       // A responder may outlive the server (a test keeps it), so it holds the
       // timer only weakly: the timer must die with the io_context it uses.
-      auto pronto = std::make_shared<asio::steady_timer>(io, asio::steady_timer::time_point::max());
-      auto resposta = std::make_shared<PeerResponse>();
-      std::weak_ptr<Impl> vivo = weak_from_this();
-      std::weak_ptr<asio::steady_timer> timer = pronto;
-      handler(PeerRequest{std::string(pedido.target())}, [vivo, timer, resposta](PeerResponse r) {
-        auto impl = vivo.lock();
+      auto ready = std::make_shared<asio::steady_timer>(io, asio::steady_timer::time_point::max());
+      auto reply = std::make_shared<PeerResponse>();
+      std::weak_ptr<Impl> alive = weak_from_this();
+      std::weak_ptr<asio::steady_timer> timer = ready;
+      handler(PeerRequest{std::string(req.target())}, [alive, timer, reply](PeerResponse r) {
+        auto impl = alive.lock();
         if (!impl) return;
-        asio::post(impl->io, [timer, resposta, r = std::move(r)]() mutable {
+        asio::post(impl->io, [timer, reply, r = std::move(r)]() mutable {
           auto pending = timer.lock();
           if (!pending) return;
-          *resposta = std::move(r);
+          *reply = std::move(r);
           pending->cancel();
         });
       });
-      co_await pronto->async_wait(asio::redirect_error(asio::use_awaitable, ec));
+      co_await ready->async_wait(asio::redirect_error(asio::use_awaitable, ec));
 
-      if (resposta->announced_length || resposta->drip_bytes_per_second > 0) {
-        if (!co_await write_in_pieces(stream, *resposta, pedido.version()) || !pedido.keep_alive()) co_return;
+      if (reply->announced_length || reply->drip_bytes_per_second > 0) {
+        if (!co_await write_in_pieces(stream, *reply, req.version()) || !req.keep_alive()) co_return;
         continue;
       }
-      http::response<http::string_body> saida{static_cast<http::status>(resposta->status), pedido.version()};
-      saida.set(http::field::content_type, "application/json");
-      saida.keep_alive(pedido.keep_alive());
-      for (const auto& [nome, valor] : resposta->headers) saida.set(nome, valor);
-      saida.body() = resposta->body;
-      if (resposta->no_length) {
-        saida.chunked(true);
+      http::response<http::string_body> res{static_cast<http::status>(reply->status), req.version()};
+      res.set(http::field::content_type, "application/json");
+      res.keep_alive(req.keep_alive());
+      for (const auto& [name, value] : reply->headers) res.set(name, value);
+      res.body() = reply->body;
+      if (reply->no_length) {
+        res.chunked(true);
       } else {
-        saida.prepare_payload();
+        res.prepare_payload();
       }
-      co_await http::async_write(stream, saida, asio::redirect_error(asio::use_awaitable, ec));
-      if (ec || !pedido.keep_alive()) co_return;
+      co_await http::async_write(stream, res, asio::redirect_error(asio::use_awaitable, ec));
+      if (ec || !req.keep_alive()) co_return;
     }
   }
 
@@ -85,7 +85,7 @@ struct HttpsServer::Impl : std::enable_shared_from_this<HttpsServer::Impl> {
     boost::system::error_code ec;
     http::response<http::empty_body> head{static_cast<http::status>(r.status), version};
     head.set(http::field::content_type, "application/octet-stream");
-    for (const auto& [nome, valor] : r.headers) head.set(nome, valor);
+    for (const auto& [name, value] : r.headers) head.set(name, value);
     head.set(http::field::content_length, r.announced_length.value_or(std::to_string(r.body.size())));
     http::response_serializer<http::empty_body> serializer{head};
     co_await http::async_write_header(stream, serializer, asio::redirect_error(asio::use_awaitable, ec));
@@ -106,27 +106,27 @@ struct HttpsServer::Impl : std::enable_shared_from_this<HttpsServer::Impl> {
     co_return !r.announced_length || *r.announced_length == std::to_string(r.body.size());
   }
 
-  asio::awaitable<void> aceitar() {
+  asio::awaitable<void> accept_loop() {
     for (;;) {
       boost::system::error_code ec;
-      tcp::socket socket = co_await aceitador.async_accept(asio::redirect_error(asio::use_awaitable, ec));
+      tcp::socket socket = co_await acceptor.async_accept(asio::redirect_error(asio::use_awaitable, ec));
       if (ec) co_return;
-      ++*conexoes;
-      asio::co_spawn(io, sessao(std::move(socket)), asio::detached);
+      ++*connections;
+      asio::co_spawn(io, serve(std::move(socket)), asio::detached);
     }
   }
 };
 
-HttpsServer::HttpsServer(const TestCertificates& certificados, Handler handler)
+HttpsServer::HttpsServer(const TestCertificates& certificates, Handler handler)
     : impl_(std::make_shared<Impl>()),
-      pedidos_(std::make_shared<std::atomic<int>>(0)),
-      conexoes_(std::make_shared<std::atomic<int>>(0)) {
+      requests_(std::make_shared<std::atomic<int>>(0)),
+      connections_(std::make_shared<std::atomic<int>>(0)) {
   impl_->handler = std::move(handler);
-  impl_->pedidos = pedidos_;
-  impl_->conexoes = conexoes_;
-  use_server_identity(impl_->tls, certificados);
-  listen_on_loopback(impl_->aceitador);
-  asio::co_spawn(impl_->io, impl_->aceitar(), asio::detached);
+  impl_->requests = requests_;
+  impl_->connections = connections_;
+  use_server_identity(impl_->tls, certificates);
+  listen_on_loopback(impl_->acceptor);
+  asio::co_spawn(impl_->io, impl_->accept_loop(), asio::detached);
   impl_->thread = std::thread([this] { impl_->io.run(); });
 }
 
@@ -136,7 +136,7 @@ HttpsServer::~HttpsServer() {
 }
 
 std::string HttpsServer::base() const {
-  return "https://127.0.0.1:" + std::to_string(impl_->aceitador.local_endpoint().port());
+  return "https://127.0.0.1:" + std::to_string(impl_->acceptor.local_endpoint().port());
 }
 
 }  // namespace velatrix::test_support

@@ -41,20 +41,20 @@ class HttpsServer {
   using Responder = std::function<void(PeerResponse)>;
   using Handler = std::function<void(const PeerRequest&, Responder)>;
 
-  HttpsServer(const TestCertificates& certificados, Handler handler);
+  HttpsServer(const TestCertificates& certificates, Handler handler);
   ~HttpsServer();
   HttpsServer(const HttpsServer&) = delete;
   HttpsServer& operator=(const HttpsServer&) = delete;
 
   std::string base() const;  // "https://127.0.0.1:<port>"
-  int requests() const { return pedidos_->load(); }
-  int connections() const { return conexoes_->load(); }
+  int requests() const { return requests_->load(); }
+  int connections() const { return connections_->load(); }
 
  private:
   struct Impl;
   std::shared_ptr<Impl> impl_;
-  std::shared_ptr<std::atomic<int>> pedidos_;
-  std::shared_ptr<std::atomic<int>> conexoes_;
+  std::shared_ptr<std::atomic<int>> requests_;
+  std::shared_ptr<std::atomic<int>> connections_;
 };
 
 }  // namespace velatrix::test_support

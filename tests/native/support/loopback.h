@@ -9,17 +9,17 @@
 
 namespace velatrix::test_support {
 
-inline void use_server_identity(boost::asio::ssl::context& tls, const TestCertificates& certificados) {
-  tls.use_certificate_chain(boost::asio::buffer(certificados.server_pem()));
-  tls.use_private_key(boost::asio::buffer(certificados.key_pem()), boost::asio::ssl::context::pem);
+inline void use_server_identity(boost::asio::ssl::context& tls, const TestCertificates& certificates) {
+  tls.use_certificate_chain(boost::asio::buffer(certificates.server_pem()));
+  tls.use_private_key(boost::asio::buffer(certificates.key_pem()), boost::asio::ssl::context::pem);
 }
 
-inline void listen_on_loopback(boost::asio::ip::tcp::acceptor& aceitador) {
+inline void listen_on_loopback(boost::asio::ip::tcp::acceptor& acceptor) {
   boost::asio::ip::tcp::endpoint local(boost::asio::ip::make_address("127.0.0.1"), 0);
-  aceitador.open(local.protocol());
-  aceitador.set_option(boost::asio::ip::tcp::acceptor::reuse_address(true));
-  aceitador.bind(local);
-  aceitador.listen();
+  acceptor.open(local.protocol());
+  acceptor.set_option(boost::asio::ip::tcp::acceptor::reuse_address(true));
+  acceptor.bind(local);
+  acceptor.listen();
 }
 
 }  // namespace velatrix::test_support

@@ -22,32 +22,32 @@ struct RecordedEvent {
 // Records what the hub emits, for tests to wait on and inspect.
 class RecordingSink : public book::SaidaDeEventos {
  public:
-  void emitir(const std::string& janela, std::string_view evento, std::string payload) override {
-    std::lock_guard trava(trava_);
-    eventos_.push_back({janela, std::string(evento), std::move(payload)});
-    mudou_.notify_all();
+  void emitir(const std::string& window, std::string_view event, std::string payload) override {
+    std::lock_guard lock(mutex_);
+    events_.push_back({window, std::string(event), std::move(payload)});
+    changed_.notify_all();
   }
 
   std::vector<RecordedEvent> events() const {
-    std::lock_guard trava(trava_);
-    return eventos_;
+    std::lock_guard lock(mutex_);
+    return events_;
   }
 
   // Bounded only so a broken test fails instead of hanging.
-  bool wait_for(const std::function<bool(const std::vector<RecordedEvent>&)>& condicao,
-                std::chrono::milliseconds limite = std::chrono::seconds(20)) const {
-    std::unique_lock trava(trava_);
-    return mudou_.wait_for(trava, limite, [&] { return condicao(eventos_); });
+  bool wait_for(const std::function<bool(const std::vector<RecordedEvent>&)>& condition,
+                std::chrono::milliseconds bound = std::chrono::seconds(20)) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, bound, [&] { return condition(events_); });
   }
 
-  bool wait_for_count(std::size_t n, std::chrono::milliseconds limite = std::chrono::seconds(20)) const {
-    return wait_for([n](const auto& e) { return e.size() >= n; }, limite);
+  bool wait_for_count(std::size_t n, std::chrono::milliseconds bound = std::chrono::seconds(20)) const {
+    return wait_for([n](const auto& e) { return e.size() >= n; }, bound);
   }
 
  private:
-  mutable std::mutex trava_;
-  mutable std::condition_variable mudou_;
-  std::vector<RecordedEvent> eventos_;
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  std::vector<RecordedEvent> events_;
 };
 
 }  // namespace velatrix::test_support

@@ -16,18 +16,18 @@ class TestCertificates {
   TestCertificates& operator=(const TestCertificates&) = delete;
 
   const std::string& ca_pem() const { return ca_pem_; }
-  const std::string& server_pem() const { return servidor_pem_; }
-  const std::string& key_pem() const { return chave_pem_; }
-  const std::filesystem::path& ca_file() const { return arquivo_ca_; }
+  const std::string& server_pem() const { return server_pem_; }
+  const std::string& key_pem() const { return key_pem_; }
+  const std::filesystem::path& ca_file() const { return ca_file_; }
 
   // The process-wide instance; also sets SSL_CERT_FILE to its CA file.
   static const TestCertificates& for_process();
 
  private:
   std::string ca_pem_;
-  std::string servidor_pem_;
-  std::string chave_pem_;
-  std::filesystem::path arquivo_ca_;
+  std::string server_pem_;
+  std::string key_pem_;
+  std::filesystem::path ca_file_;
 };
 
 }  // namespace velatrix::test_support

@@ -7,22 +7,13 @@
  * as given; a `number` parameter is formatted by the entry itself (decimals,
  * digit grouping, plural forms), so each language decides its own.
  */
+import type { ColumnId, ShortcutId, ValueModeId } from './ladderIds';
+
 export type Shown = string | number;
 
 type Pair = { label: string; desc: string };
 type Group<K extends string, V> = { readonly [P in K]: V };
 
-export type ColumnId = 'trend' | 'pnl' | 'mybets' | 'lay' | 'odd' | 'back' | 'vol' | 'bar';
-export type ShortcutId =
-  | 'cancelAll'
-  | 'cancelBack'
-  | 'cancelLay'
-  | 'closeMarket'
-  | 'center'
-  | 'centerAll'
-  | 'toggleStakeMode'
-  | 'invertOdds'
-  | 'openSettings';
 export type FontId = 'tahoma' | 'system' | 'narrow' | 'mono';
 export type LadderColorGroupId = 'janela' | 'grade' | 'book' | 'minhas' | 'marcadores' | 'cursor';
 export type LadderColorSlotId =
@@ -77,7 +68,6 @@ export type SportId =
   | 'combat'
   | 'esports'
   | 'other';
-export type ValueModeId = 'cotas' | 'stake' | 'liability';
 export type LadderConfigTabId = 'grid' | 'skin' | 'values' | 'keys';
 export type ConfigTabId = 'appearance' | 'ladder' | 'connection' | 'wallet';
 export type SortId = 'padrao' | 'alfabetica';

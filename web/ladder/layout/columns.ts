@@ -1,6 +1,6 @@
-/** The ladder's columns, in default order. */
-export const COLUMN_IDS = ['trend', 'pnl', 'mybets', 'lay', 'odd', 'back', 'vol', 'bar'] as const;
-export type ColumnId = (typeof COLUMN_IDS)[number];
+import { COLUMN_IDS, type ColumnId } from '@app/texts/ladderIds';
+
+export { COLUMN_IDS, type ColumnId };
 
 export interface LadderColumn {
   id: ColumnId;

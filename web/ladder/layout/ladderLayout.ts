@@ -1,4 +1,5 @@
 import { createPrefStore } from '@app/prefs';
+import { VALUE_MODE_IDS } from '@app/texts/ladderIds';
 import type { ValueMode } from '@ladder/math/projection';
 import { toNumber } from '@ladder/math/numbers';
 import { COLUMN_IDS, columnById, isColumnId, type ColumnId } from './columns';
@@ -55,7 +56,6 @@ export const LADDER_LAYOUT_DEFAULTS: LadderLayout = {
 
 const MAX_STAKES = 8;
 const MAX_ALERT_SECONDS = 3600;
-const VALUE_MODES: readonly ValueMode[] = ['cotas', 'stake', 'liability'];
 const CANCEL_BEFORE_EXIT: readonly CancelBeforeExit[] = ['nada', 'vendas', 'todas'];
 
 /**
@@ -113,7 +113,7 @@ function readLegacyStakeMode(): string | null {
  */
 export function migrateValueMode(stored: unknown): ValueMode {
   const rec = (stored && typeof stored === 'object' ? stored : {}) as Record<string, unknown>;
-  if (VALUE_MODES.includes(rec.valueMode as ValueMode)) return rec.valueMode as ValueMode;
+  if (VALUE_MODE_IDS.includes(rec.valueMode as ValueMode)) return rec.valueMode as ValueMode;
   if (readLegacyStakeMode() === '1') return rec.layMode === 'liability' ? 'liability' : 'stake';
   return 'cotas';
 }

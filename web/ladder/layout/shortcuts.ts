@@ -1,20 +1,27 @@
 import { createPrefStore } from '@app/prefs';
 import { currentTexts } from '@app/texts';
+import { SHORTCUT_IDS, type ShortcutId } from '@app/texts/ladderIds';
+
+/** Each action's default combo, and whether it sends orders. */
+const ACTION_DEFAULTS: Readonly<Record<ShortcutId, { combo: string; sendsOrders: boolean }>> = {
+  cancelAll: { combo: 'Delete', sendsOrders: false },
+  cancelBack: { combo: 'B', sendsOrders: false },
+  cancelLay: { combo: 'L', sendsOrders: false },
+  closeMarket: { combo: 'Shift+F', sendsOrders: true },
+  center: { combo: 'C', sendsOrders: false },
+  centerAll: { combo: 'Shift+C', sendsOrders: false },
+  toggleStakeMode: { combo: 'M', sendsOrders: false },
+  invertOdds: { combo: 'I', sendsOrders: false },
+  openSettings: { combo: ',', sendsOrders: false },
+};
 
 /** The actions a key can trigger, in the order a combo is matched. */
-export const SHORTCUT_ACTIONS = [
-  { id: 'cancelAll', combo: 'Delete', sendsOrders: false },
-  { id: 'cancelBack', combo: 'B', sendsOrders: false },
-  { id: 'cancelLay', combo: 'L', sendsOrders: false },
-  { id: 'closeMarket', combo: 'Shift+F', sendsOrders: true },
-  { id: 'center', combo: 'C', sendsOrders: false },
-  { id: 'centerAll', combo: 'Shift+C', sendsOrders: false },
-  { id: 'toggleStakeMode', combo: 'M', sendsOrders: false },
-  { id: 'invertOdds', combo: 'I', sendsOrders: false },
-  { id: 'openSettings', combo: ',', sendsOrders: false },
-] as const;
+export const SHORTCUT_ACTIONS: readonly { id: ShortcutId; combo: string; sendsOrders: boolean }[] = SHORTCUT_IDS.map((id) => ({
+  id,
+  ...ACTION_DEFAULTS[id],
+}));
 
-export type ShortcutAction = (typeof SHORTCUT_ACTIONS)[number]['id'];
+export type ShortcutAction = ShortcutId;
 
 export interface LadderShortcuts {
   enabled: boolean;

@@ -1,5 +1,5 @@
 import { funderOf } from '@account/account';
-import { leitorDeOrdens, type OrdersRead } from '@ladder/orders/coordinator';
+import { leitorDeOrdens, type OrdersRead } from '@ladder/openOrdersShare/coordinator';
 import { openOrdersRead } from './exchange';
 
 export type SharedOpenOrders = OrdersRead;

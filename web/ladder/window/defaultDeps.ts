@@ -43,7 +43,7 @@ import {
   saveFillsSeenSoon,
   writePnlCache,
 } from '@ladder/caches';
-import { broadcastLadderSignal } from '@ladder/orders';
+import { broadcastLadderSignal } from '@ladder/openOrdersShare';
 import { idleTrading, type LadderDeps } from './deps';
 
 // Window operations fail to the console only: the ladder works without them.
