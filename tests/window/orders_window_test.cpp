@@ -87,8 +87,10 @@ class OrdersWindows : public ::testing::Test {
     ASSERT_EQ(armed, json::parse("[null, null]"));
     int x = 80;
     for (const char* label : kLadders) {
-      // Polls within a second of each other, not at the same instant: two
-      // announcements that cross between the web processes both read.
+      // Polls a little apart, not at the same instant: two announcements that
+      // cross between the web processes both read. The next window opens only
+      // once the last one's book is live, so the time a page takes to load
+      // cannot close the gap.
       if (x > 80) std::this_thread::sleep_for(600ms);
       json r = program_->eval(
           "main", std::string("return await window.__velatrixShell.invoke('shell:window.create', { label: '") + label +
@@ -98,8 +100,6 @@ class OrdersWindows : public ::testing::Test {
                       std::to_string(x) + ", y: 60 });");
       ASSERT_TRUE(r.is_null()) << r.dump();
       x += 360;
-    }
-    for (const char* label : kLadders) {
       program_->wait_event("first-frame", label);
       // The book is live: its best bid's size shows on its row (brought into view first).
       program_->wait_until(label, kBestBidShown, 30s);
