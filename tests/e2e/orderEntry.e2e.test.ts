@@ -243,9 +243,11 @@ describe('a signing-context lookup that gets no answer', () => {
       .toMatch(/Erro na Ordem[\s\S]*sem resposta em 10s/);
     expect(posts().length).toBe(before);
     silent = false;
+    // The failed lookup was dropped: the next click asks again (the warm-up may have asked once more meanwhile).
+    const askedBefore = asked();
     await p.locator('.gt-row[data-price="0.39"] [data-col="back"]').dispatchEvent('mousedown', { button: 0 });
     await expect.poll(() => posts().length, { timeout: 10_000 }).toBe(before + 1);
-    expect(asked()).toBe(2);
+    expect(asked()).toBeGreaterThan(askedBefore);
     await p.screenshot({ path: `${SHOTS}order-entry-silent-lookup.png` });
   }, 60_000);
 });
