@@ -246,10 +246,23 @@ describe('the ready wallet', () => {
     await expectToast(p, /Não deu pra salvar o nickname[\s\S]*apelido recusado/);
   });
 
-  it('Enter, then leaving the page: its 3 s wait no longer moves the trader, back on the page or not', async () => {
+  // While the markets page still loads, the settings page stays mounted: coming back before it has
+  // loaded finds the same page, whose wait must have ended all the same.
+  it.each([
+    ['the markets page loaded at once', false],
+    ['the markets page still loading', true],
+  ])('Enter, then leaving the page (%s): its 3 s wait no longer moves the trader, back on the page or not', async (_, hold) => {
     armReady();
     peers.override('central', 'POST', '/nickname', () => ({ hang: true }));
     const p = await openSettings(TERMS);
+    let release = () => {};
+    if (hold) {
+      const released = new Promise<void>((r) => (release = r));
+      await p.route(/\/assets\/MarketsPage-[^/]*\.js$/, async (route) => {
+        await released;
+        await route.continue();
+      });
+    }
     await p.getByRole('tab', { name: 'Carteira' }).click();
     await p.getByTestId('ready-view').waitFor();
     await pauseClock(p);
@@ -260,6 +273,10 @@ describe('the ready wallet', () => {
     await p.evaluate(() => history.back());
     await expect.poll(() => new URL(p.url()).pathname).toBe('/settings');
     await p.clock.runFor(3_100);
+    await p.waitForTimeout(300);
+    expect(new URL(p.url()).pathname).toBe('/settings');
+    release();
+    await p.clock.runFor(100);
     await p.waitForTimeout(300);
     expect(new URL(p.url()).pathname).toBe('/settings');
   });

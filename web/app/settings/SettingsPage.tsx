@@ -4,7 +4,7 @@
  * this component's state: it is handed to the vault and nowhere else, emptied
  * once armed and gone when the page unmounts.
  */
-import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import { useNavigate } from 'react-router';
 import { setupAccount } from '@account/account';
 import { createOrDeriveL2 } from '@account/credentials';
@@ -88,16 +88,23 @@ export function SettingsPage() {
   const funderRef = useRef<string | null>(null);
   const entered = useRef(false);
   const keyInput = useRef<HTMLInputElement>(null);
-  // Enter's wait belongs to the page: once the trader has left it, nothing moves them on.
+  // Enter's wait belongs to the page: once the trader has left it, nothing moves them on. Leaving is
+  // told by the way out itself, not by the page unmounting: a route change whose page is still loading
+  // keeps this one mounted, and a trader who comes back before it loads finds this same page.
   const shown = useRef(true);
   const enterWait = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  const leave = useCallback(() => {
+    shown.current = false;
+    clearTimeout(enterWait.current);
+  }, []);
   useEffect(() => {
     shown.current = true;
+    window.addEventListener('popstate', leave);
     return () => {
-      shown.current = false;
-      clearTimeout(enterWait.current);
+      window.removeEventListener('popstate', leave);
+      leave();
     };
-  }, []);
+  }, [leave]);
   const setFunder = (f: string | null) => {
     funderRef.current = f;
     setFunderState(f);
@@ -225,6 +232,7 @@ export function SettingsPage() {
   function enter() {
     if (entered.current) return;
     entered.current = true;
+    shown.current = true;
     setSaving(true);
     // A failure is told whenever it comes, even after the page has moved on.
     const bound = bindNickname(nickname).then(
@@ -469,7 +477,10 @@ export function SettingsPage() {
           size="icon"
           title={t.voltarMercados}
           aria-label={t.voltarMercados}
-          onClick={() => navigate('/markets')}
+          onClick={() => {
+            leave();
+            void navigate('/markets');
+          }}
         >
           <ArrowLeftIcon />
         </Button>
