@@ -252,19 +252,23 @@ describe('the price chart under the rows', () => {
     peers.state.market.pushTickSizeChange(TOKEN, '0.01');
     // Other ladder pages of this file follow the opposite token too: wait for this page's own socket.
     const earlier = new Set(peers.state.market.channelSockets(OPP));
+    // The history the page loads once its book is live replaces the volume it shows: one known trade at
+    // 0.30, an hour old, tells when it has, so the live trade is not pushed into a load still in flight.
+    peers.state.trades.clear();
+    peers.state.trades.add(COND, TOKEN, 0.3, 7, Math.floor(Date.now() / 1000) - 3_600);
     const page = await openLadder('grid-opposite', {
       groupTicks: false,
       valueMode: 'cotas',
     });
     await expect.poll(() => peers.state.market.channelSockets(OPP).some((s) => !earlier.has(s))).toBe(true);
     const volAt = async () => Number((await cell(page, 0.3, 'vol').textContent())?.replace(/\D/g, '') || 0);
-    const before = await volAt();
+    await expect.poll(volAt).toBe(7);
     peers.state.market.pushTrade(OPP, {
       price: '0.70',
       size: '25',
       side: 'BUY',
     });
-    await expect.poll(volAt).toBe(before + 25);
+    await expect.poll(volAt).toBe(7 + 25);
     await page.close();
   });
 });
