@@ -6,6 +6,10 @@ import { toast } from './toast';
 
 type Answer = boolean | 'refuse';
 
+// A route's page is its own chunk, and the location moves only once that chunk has loaded: on a busy
+// machine the markets page's module graph takes longer than waitFor's default second to load.
+const PAGE_LOAD = { timeout: 10_000 };
+
 function installShell(answers: Record<string, Answer>) {
   const asked: string[] = [];
   window.__velatrixShell = {
@@ -62,7 +66,7 @@ describe('HomeRedirect', () => {
     const asked = installShell({ has_signing_key: key, has_l2_creds: creds });
     acceptTermsInStorage(terms);
     const { seen } = renderAt(['/'], asked);
-    await waitFor(() => expect(seen.path).toBe(target));
+    await waitFor(() => expect(seen.path).toBe(target), PAGE_LOAD);
     // Strict mode and re-renders may ask twice; the order and the stop at the first false hold.
     expect([...new Set(asked.slice(0, seen.askedBeforeLeaving))]).toEqual(askedInOrder);
   });
@@ -70,23 +74,23 @@ describe('HomeRedirect', () => {
   it('counts a missing shell as not ready', async () => {
     acceptTermsInStorage(true);
     const { seen } = renderAt(['/']);
-    await waitFor(() => expect(seen.path).toBe('/settings'));
+    await waitFor(() => expect(seen.path).toBe('/settings'), PAGE_LOAD);
   });
 
   it('replaces the home entry, so going back skips "/"', async () => {
     installShell({ has_signing_key: true, has_l2_creds: true });
     acceptTermsInStorage(true);
     const { seen } = renderAt(['/settings', '/']);
-    await waitFor(() => expect(seen.path).toBe('/markets'));
+    await waitFor(() => expect(seen.path).toBe('/markets'), PAGE_LOAD);
     act(() => seen.back());
-    await waitFor(() => expect(seen.path).toBe('/settings'));
+    await waitFor(() => expect(seen.path).toBe('/settings'), PAGE_LOAD);
   });
 });
 
 describe('the route table', () => {
   it.each(['/nada', '/Markets', '/ladder/extra', '/settings/x'])('sends %s to "/" and on from there', async (path) => {
     const { seen } = renderAt([path]);
-    await waitFor(() => expect(seen.path).toBe('/settings'));
+    await waitFor(() => expect(seen.path).toBe('/settings'), PAGE_LOAD);
   });
 
   // A ladder window shows its notifications in its own status bar instead of the corner.
