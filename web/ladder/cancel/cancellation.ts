@@ -178,7 +178,7 @@ export function createCancellation(d: CancellationDeps): Cancellation {
       for (const v of failed)
         if (isCancelRetryWorthy(v) && own.cancelRetryAtOf({ ownOrders }, v.id) === undefined)
           ownOrders = own.patch(ownOrders, v.id, { cancelRetryAt: t });
-      store.setState({ ownOrders: own.unhide(ownOrders, back) });
+      store.setState({ ownOrders: own.cancelFailed(ownOrders, [...back]) });
       const cancelledAny = result.some((v) => v.ok || isTerminalCancelRefusal(v));
       const help = texts.naoCanceladaAjuda(failed.length, ids.length, failed[0].motivo);
       if (probeToast) d.toast({ title: probeToast.titulo, description: probeToast.texto, variant: 'destructive' });

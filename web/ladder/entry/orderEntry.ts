@@ -128,14 +128,18 @@ export function createOrderEntry({
     store.setState({ ghostClicks: change(store.getState().ghostClicks) });
   }
 
-  function setInFlight(key: string, entry: { token: string; size: number; at: number } | null) {
+  function setInFlight(key: string, entry: { token: string; size: number; at: number }) {
     store.setState({ ownOrders: own.setInFlightBuy(store.getState().ownOrders, key, entry) });
+  }
+
+  function refusedInFlight(key: string) {
+    store.setState({ ownOrders: own.refuse(store.getState().ownOrders, key) });
   }
 
   /** The buy's answer came: its in-flight record moves to the exchange's id, or is forgotten without one. */
   function answerInFlight(key: string, id: string | undefined) {
-    const s = store.getState();
-    store.setState({ ownOrders: id ? own.rekey(s.ownOrders, key, id) : own.setInFlightBuy(s.ownOrders, key, null) });
+    const acked = own.acknowledge(store.getState().ownOrders, key, id);
+    store.setState({ ownOrders: id ? acked : own.setInFlightBuy(acked, key, null) });
   }
 
   function readingsNow(silent: boolean) {
@@ -193,7 +197,7 @@ export function createOrderEntry({
 
   async function refused(ticket: BuyTicket, text: string, flightKey: string, allowRetry: boolean): Promise<boolean> {
     const t = texts();
-    setInFlight(flightKey, null);
+    refusedInFlight(flightKey);
     log('erro.compra', {
       lado: ticket.lado,
       token: cutId(ticket.token),

@@ -184,7 +184,9 @@ export function createPositionsEngine(p: PositionsPorts): PositionsEngine {
     const t = now();
     const listed = new Set(mine.map((o) => String(o.id)));
     const cur = store.getState();
-    const kept = own.keepPending(cur.ownOrders, (r) => !listed.has(r.id) && t - r._pendingAt < timers.pendingRow);
+    let known = cur.ownOrders;
+    for (const id of listed) known = own.transition(known, id, { kind: 'listed' });
+    const kept = own.keepPending(known, (r) => !listed.has(r.id) && t - r._pendingAt < timers.pendingRow);
     store.setState({
       serverOrders: mine,
       serverOrdersSeq: seq,

@@ -170,10 +170,6 @@ export function createSells(d: SellsDeps): Sells {
     store.setState({ ownOrders: own.answerReservation(state().ownOrders, from, to) });
   }
 
-  function dropReservation(id: string) {
-    store.setState({ ownOrders: own.releaseReservation(state().ownOrders, id) });
-  }
-
   // ---- the send, bounded -------------------------------------------------------
 
   /** Builds the request by the armed path; throws before anything is sent. */
@@ -286,7 +282,7 @@ export function createSells(d: SellsDeps): Sells {
 
   async function refused(sale: SentSale, text: string, retries: boolean): Promise<SellResult> {
     const t = d.texts();
-    dropReservation(sale.reservation);
+    store.setState({ ownOrders: own.refuse(state().ownOrders, sale.reservation) });
     log('erro.venda', { token: cutId(sale.token), preco: sale.price, size: sale.size, motivo: cutText(text, MOTIVO_MAX) });
 
     if (retries && !sale.tickRetry && isTickError(text)) {
