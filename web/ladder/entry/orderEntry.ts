@@ -6,7 +6,7 @@
  * answer never came is treated as possibly live, never as refused.
  */
 import { cutId, cutText } from '@app/diag';
-import type { CentralSignedOrder, OrderRequest, OrderTicket } from '@account/signingTypes';
+import type { OrderTicket } from '@account/signingTypes';
 import { layPrice } from '@ladder/math/sides';
 import { SIZE_EPSILON } from '@ladder/math/constants';
 import { findSelfCross, ladderOrderRow } from '@ladder/math/orderRows';
@@ -38,29 +38,6 @@ import { isDustNetting, splitNetting } from './netting';
 import './diagTags';
 
 export type { BuyTicket, ClickSide } from '@ladder/send/tickets';
-
-/** The netting sale of a click: shares of the other side sold before buying. */
-export interface NettingSale {
-  token: string;
-  price: number;
-  size: number;
-  label: string;
-  estimatedFill: number;
-}
-
-/** The order calls a window reaches; tests hand in their own. */
-export interface OrderPorts {
-  buyRequest(ticket: OrderTicket): Promise<OrderRequest>;
-  signedOrderForCentral(ticket: OrderTicket): Promise<CentralSignedOrder>;
-  versionOf(token: string): Promise<string | null>;
-  sendSignedOrder(token: string, versao: string | null, request: OrderRequest | CentralSignedOrder): Promise<OrderAnswer>;
-  centralBuy(token: string, price: number, size: number): Promise<OrderAnswer>;
-  bookSnapshot(token: string, fresh: boolean): Promise<{ tick_size: string }>;
-  /** "incerta": the sale's answer never came, so it may be live or filled. */
-  submitSell(sale: NettingSale): Promise<'ok' | 'recusada' | 'incerta'>;
-  noteExchangeRefusal(text: string): void;
-  noteRegionError(text: string): void;
-}
 
 export interface OrderEntryOptions {
   store: LadderWindowStore;

@@ -10,7 +10,7 @@ import type { LadderAvisosTexts } from '@app/texts/shape';
 import type { BookState } from '@market/bookStore';
 import type { LadderLayout } from '@ladder/layout';
 import type { FeeDescriptor, FillSeenEntry } from '@ladder/math/records';
-import type { OrderPorts } from '@ladder/entry/orderEntry';
+import type { OrderPorts } from '@ladder/send/ports';
 import type { PositionReads } from '@ladder/positions/engine';
 import type { PnlCacheEntry } from './store';
 
