@@ -105,8 +105,8 @@ export function createOrderEntry({
     store.setState({ ghostClicks: change(store.getState().ghostClicks) });
   }
 
-  function setInFlight(key: string, entry: { token: string; size: number; at: number }) {
-    store.setState({ ownOrders: own.setInFlightBuy(store.getState().ownOrders, key, entry) });
+  function setInFlight(key: string, entry: { token: string; size: number; at: number }, price: number) {
+    store.setState({ ownOrders: own.setInFlightBuy(store.getState().ownOrders, key, entry, price) });
   }
 
   function refusedInFlight(key: string) {
@@ -279,7 +279,7 @@ export function createOrderEntry({
 
     flightCounter += 1;
     const flightKey = `voo_${flightCounter}`;
-    setInFlight(flightKey, { token: ticket.token, size: ticket.size, at: clock.now() });
+    setInFlight(flightKey, { token: ticket.token, size: ticket.size, at: clock.now() }, ticket.price);
 
     return sendOrder({
       clock,

@@ -71,4 +71,27 @@ describe('own orders', () => {
       ['dead', 0],
     ]);
   });
+  it.each([
+    ['the oldest unanswered buy of that token, price and size', {}, 'voo_1'],
+    ['not a buy at another price', { price: '0.51' }, null],
+    ['not a buy of another size', { original_size: '12' }, null],
+    ['not a sale', { side: 'SELL' }, null],
+    ['not a buy of the other token', { asset_id: 'OPP' }, null],
+  ])('a listed order an unanswered buy may be: %s', (_case, over, tied) => {
+    let o = own.setInFlightBuy(own.emptyOwnOrders(), 'voo_1', { token: 'TOK', size: 10, at: 1 }, 0.5);
+    o = own.setInFlightBuy(o, 'voo_2', { token: 'TOK', size: 10, at: 2 }, 0.5);
+    // An answered buy is already its order and is never taken for another.
+    o = own.acknowledge(own.setInFlightBuy(o, 'voo_0', { token: 'TOK', size: 10, at: 0 }, 0.5), 'voo_0', '0xacked');
+    const after = own.tieUnansweredBuy(o, {
+      id: '0xl',
+      side: 'BUY',
+      asset_id: 'TOK',
+      price: '0.5',
+      original_size: '10',
+      ...over,
+    });
+    const left = ['voo_1', 'voo_2'].filter((k) => !after.has(k));
+    expect(left).toEqual(tied ? [tied] : []);
+    expect(own.statusOf({ ownOrders: after }, '0xl')).toBe(tied ? 'resting' : null);
+  });
 });

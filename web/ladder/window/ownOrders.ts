@@ -374,10 +374,10 @@ export function watchRemainder(orders: OwnOrders, id: string): OwnOrders {
   return patch(orders, id, { remainderWatched: true });
 }
 
-/** A buy sent under a temporary id; null forgets it. */
-export function setInFlightBuy(orders: OwnOrders, id: string, buy: InFlightBuy | null): OwnOrders {
+/** A buy sent under a temporary id (at `price` when known); null forgets it. */
+export function setInFlightBuy(orders: OwnOrders, id: string, buy: InFlightBuy | null, price?: number): OwnOrders {
   if (!buy) return orders.get(id)?.inFlightBuy ? patch(orders, id, { inFlightBuy: undefined }) : orders;
-  const sent = patch(orders, id, { inFlightBuy: buy, token: buy.token, side: 'BUY', size: buy.size });
+  const sent = patch(orders, id, { inFlightBuy: buy, token: buy.token, side: 'BUY', size: buy.size, price });
   return transition(sent, id, { kind: 'sent' });
 }
 
@@ -385,6 +385,40 @@ export function setInFlightBuy(orders: OwnOrders, id: string, buy: InFlightBuy |
 export function acknowledge(orders: OwnOrders, tempId: string, id: string | null | undefined): OwnOrders {
   const moved = rekey(orders, tempId, id);
   return transition(moved, id && moved.has(id) ? id : tempId, { kind: 'acknowledged' });
+}
+
+/** What a reading or the user channel shows of an order the window did not know. */
+export interface ShownOrder {
+  id: string;
+  side?: string;
+  asset_id?: string;
+  price?: number | string;
+  original_size?: number | string;
+}
+
+const SAME_PRICE = 1e-9;
+const SAME_SIZE = 1e-6;
+
+/**
+ * A buy whose answer never came may be the order a reading now lists: the
+ * oldest unanswered buy of the same token, price and size becomes that
+ * order, so the events of it end the in-flight buy as an answer would have
+ * let them. Otherwise the buy would count for its whole lifetime on top of
+ * the shares its order already filled.
+ */
+export function tieUnansweredBuy(orders: OwnOrders, shown: ShownOrder): OwnOrders {
+  if (String(shown.side ?? '').toUpperCase() !== 'BUY' || !shown.asset_id) return orders;
+  const price = Number(shown.price);
+  const size = Number(shown.original_size);
+  if (!Number.isFinite(price) || !Number.isFinite(size)) return orders;
+  let oldest: OwnOrder | null = null;
+  for (const o of orders.values()) {
+    const buy = o.inFlightBuy;
+    if (!buy || o.status !== 'inFlight' || o.id === shown.id || buy.token !== shown.asset_id) continue;
+    if (o.price === undefined || Math.abs(o.price - price) > SAME_PRICE || Math.abs(buy.size - size) > SAME_SIZE) continue;
+    if (!oldest || buy.at < oldest.inFlightBuy!.at) oldest = o;
+  }
+  return oldest ? transition(rekey(orders, oldest.id, shown.id), shown.id, { kind: 'listed' }) : orders;
 }
 
 /** The order's answer refused it: what its temporary id held is forgotten. */

@@ -25,6 +25,7 @@ import {
   markDead,
   matchedByTradesOf,
   patch,
+  tieUnansweredBuy,
   type OwnOrders,
 } from './ownOrders';
 import type { GhostClick, LadderParams, PushConfirmedRegistry, StaleOrderTracker, UserChannelStatus } from './records';
@@ -103,7 +104,7 @@ export interface LadderWindowActions {
    * so later events of it count only new shares. Decided before the id joins
    * the window's order ids, which it then does; counted never goes down.
    */
-  seedUnplacedOrder(order: Pick<OpenOrderRow, 'id' | 'size_matched'>): void;
+  seedUnplacedOrder(order: Pick<OpenOrderRow, 'id' | 'size_matched'> & Partial<OpenOrderRow>): void;
   isMyOrder(id: string): boolean;
   setPosition(position: LadderPosition | null): void;
   setFunder(funder: string | null): void;
@@ -207,7 +208,8 @@ export function createLadderWindowStore(deps: LadderStoreDeps, params: LadderPar
       const matched = toNumber(order.size_matched ?? 0);
       const net = Number.isFinite(matched) ? Math.max(0, deps.matchedNetOfFailed(failedLedger(s), id, matched)) : 0;
       const counted = count(claimed, id, Math.max(countedOf(s, id), net));
-      set({ ownOrders: patch(counted, id, { matchedByTrades: Math.max(matchedByTradesOf(s, id), net) }) });
+      const seeded = patch(counted, id, { matchedByTrades: Math.max(matchedByTradesOf(s, id), net) });
+      set({ ownOrders: tieUnansweredBuy(seeded, { ...order, id }) });
     },
     setPosition: (position) => {
       const before = shownPosition(get().position);
