@@ -9,14 +9,14 @@ import { EXCHANGE_REFUSALS, refusalOf, UNKNOWN_OUTCOME_SENDS, type UnknownOutcom
 import { createFillBooking } from '@ladder/fills/booking';
 import { createLadderController } from '@ladder/window/controller';
 import type { LadderDeps } from '@ladder/window/deps';
-import { inFlightBuySize } from '@ladder/window/derived';
+import { inFlightBuySize } from '@ladder/state/derived';
 import { fakeLadderDeps } from '@ladder/window/fakeLadderDeps';
-import { readLadderParams } from '@ladder/window/params';
-import { createLadderWindowStore } from '@ladder/window/store';
-import { countedIn, flushPromises, seedOwnOrders } from '@ladder/window/testing';
-import { systemClock } from '@ladder/window/timers';
+import { readLadderParams } from '@ladder/state/params';
+import { createLadderWindowStore } from '@ladder/state/store';
+import { countedIn, flushPromises, seedOwnOrders } from '@ladder/state/testing';
+import { systemClock } from '@ladder/state/timers';
 import type { BuyTicket } from './orderEntry';
-import * as own from '@ladder/window/ownOrders';
+import * as own from '@ladder/state/ownOrders';
 
 const t = TEXTS_PT.ladder.avisos;
 const LIVE: OrderAnswer = { success: true, orderID: '0xorder-live-1', status: 'live' };

@@ -18,9 +18,9 @@ import type { Fill, LadderPosition, OpenOrderRow } from '@ladder/math/records';
 import type { MarketPnl } from '@ladder/rest/pnl';
 import type { SharedOpenOrders } from '@ladder/rest/sharedOpenOrders';
 import type { CentralPosition } from '@ladder/rest/records';
-import * as own from '@ladder/window/ownOrders';
-import type { LadderClock, LadderTimers, TimerHandle } from '@ladder/window/timers';
-import type { LadderWindowStore, PnlCacheEntry } from '@ladder/window/store';
+import * as own from '@ladder/state/ownOrders';
+import type { LadderClock, LadderTimers, TimerHandle } from '@ladder/state/timers';
+import type { LadderWindowStore, PnlCacheEntry } from '@ladder/state/store';
 import { decideFeeCoverage, pnlFigures, type PnlFigures } from './pnlFigures';
 
 export interface PositionReads {

@@ -8,9 +8,9 @@ import { HOLD_MS, SIZE_EPSILON } from '@ladder/math/constants';
 import { inferFill } from '@ladder/math/fillInference';
 import type { LadderPosition } from '@ladder/math/records';
 import { orderAnswerId, type OrderAnswer } from '@ladder/rest/records';
-import * as own from '@ladder/window/ownOrders';
-import type { PendingOrderRow } from '@ladder/window/records';
-import type { LadderWindowStore } from '@ladder/window/store';
+import * as own from '@ladder/state/ownOrders';
+import type { PendingOrderRow } from '@ladder/state/records';
+import type { LadderWindowStore } from '@ladder/state/store';
 import './diagTags';
 
 export interface BookingContext {

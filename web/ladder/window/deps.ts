@@ -12,7 +12,7 @@ import type { LadderLayout } from '@ladder/layout';
 import type { FeeDescriptor, FillSeenEntry } from '@ladder/math/records';
 import type { OrderPorts } from '@ladder/send/ports';
 import type { PositionReads } from '@ladder/positions/engine';
-import type { PnlCacheEntry } from './store';
+import type { PnlCacheEntry } from '@ladder/state/store';
 
 export type LadderBookState = Pick<
   BookState,
