@@ -284,9 +284,11 @@ function update(orders: OwnOrders, id: string, change: (o: OwnOrder) => OwnOrder
   const base = orders.get(id) ?? blank(id);
   const after = change(base);
   if (after === base) return orders;
-  const out = new Map(orders);
   // A record left with nothing but what the order is holds nothing the window needs.
-  if (Object.keys(after).every((k) => DESCRIPTIVE.has(k))) out.delete(id);
+  const empty = Object.keys(after).every((k) => DESCRIPTIVE.has(k));
+  if (empty && !orders.has(id)) return orders;
+  const out = new Map(orders);
+  if (empty) out.delete(id);
   else out.set(id, after);
   return out;
 }
