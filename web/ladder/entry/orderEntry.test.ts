@@ -6,15 +6,17 @@ import type { LadderLayout } from '@ladder/layout';
 import type { OpenOrderRow, LadderPosition } from '@ladder/math/records';
 import type { OrderAnswer } from '@ladder/rest/records';
 import { EXCHANGE_REFUSALS, refusalOf, UNKNOWN_OUTCOME_SENDS, type UnknownOutcomeSend } from '@ladder/rest/orderAnswerCases';
+import { createFillBooking } from '@ladder/fills/booking';
 import { createLadderController } from '@ladder/window/controller';
 import type { LadderDeps } from '@ladder/window/deps';
-import { inFlightBuySize } from '@ladder/window/derived';
+import { inFlightBuySize } from '@ladder/state/derived';
 import { fakeLadderDeps } from '@ladder/window/fakeLadderDeps';
-import { readLadderParams } from '@ladder/window/params';
-import { createLadderWindowStore } from '@ladder/window/store';
-import { flushPromises } from '@ladder/window/testing';
-import { systemClock } from '@ladder/window/timers';
+import { readLadderParams } from '@ladder/state/params';
+import { createLadderWindowStore } from '@ladder/state/store';
+import { countedIn, flushPromises, seedOwnOrders } from '@ladder/state/testing';
+import { systemClock } from '@ladder/state/timers';
 import type { BuyTicket } from './orderEntry';
+import * as own from '@ladder/state/ownOrders';
 
 const t = TEXTS_PT.ladder.avisos;
 const LIVE: OrderAnswer = { success: true, orderID: '0xorder-live-1', status: 'live' };
@@ -147,7 +149,7 @@ describe('placing a click against the holding', () => {
     expect(s.ports.centralBuy.mock.calls).toEqual(buys);
     const shown = s.titles().filter((x) => x !== undefined);
     expect(shown).toEqual(warning ? [warning] : []);
-    if (warning === t.entradaNova) expect([...s.store.getState().newEntryIds]).toEqual([LIVE.orderID]);
+    if (warning === t.entradaNova) expect([...own.newEntryIds(s.store.getState())]).toEqual([LIVE.orderID]);
     expect(s.store.getState().ghostClicks).toEqual([]);
   });
 
@@ -270,8 +272,8 @@ describe('submitting a buy', () => {
       expect(s.toasts()).toEqual([{ title, description, variant: 'destructive' }]);
       expect(s.ports.noteExchangeRefusal).toHaveBeenCalledWith(text);
       expect(s.ports.noteRegionError).toHaveBeenCalledWith(text);
-      expect(s.store.getState().inFlightBuys.size).toBe(0);
-      expect(s.store.getState().pending).toEqual([]);
+      expect(own.inFlightBuys(s.store.getState()).size).toBe(0);
+      expect(own.pendingRows(s.store.getState())).toEqual([]);
       expect(s.tags()).toContain('erro.compra');
     }
     expect(thrown.tags().includes('recusa.saldo')).toBe(text === balance);
@@ -292,7 +294,7 @@ describe('submitting a buy', () => {
     expect(await s.controller.entry.submitBuy(ticket())).toBe(false);
     expect(s.ports.sendSignedOrder).not.toHaveBeenCalled();
     expect(s.toasts()).toEqual([{ title: t.erroNaOrdem, description: message, variant: 'destructive' }]);
-    expect(s.store.getState().inFlightBuys.size).toBe(0);
+    expect(own.inFlightBuys(s.store.getState()).size).toBe(0);
   });
 
   it('path A signs with the version read first, path B signs for the vendor, path C sends the bare order', async () => {
@@ -337,11 +339,11 @@ describe('acknowledgements', () => {
     const s = await setup();
     expect(await s.controller.entry.submitBuy(ticket())).toBe(true);
     const st = s.store.getState();
-    expect(st.pending).toEqual([
+    expect(own.pendingRows(st)).toEqual([
       { id: LIVE.orderID, asset_id: 'TOK', price: 0.5, original_size: 10, size_matched: 0, side: 'BUY', _pendingAt: Date.now() },
     ]);
-    expect([...st.inFlightBuys.keys()]).toEqual([LIVE.orderID]);
-    expect(st.myOrderIds.has(LIVE.orderID!)).toBe(true);
+    expect([...own.inFlightBuys(st).keys()]).toEqual([LIVE.orderID]);
+    expect(own.isClaimed(st, LIVE.orderID!)).toBe(true);
     expect(s.bookCalls).toContainEqual(['conferirBook']);
     const reads = () => [
       vi.mocked(s.trading.requestOrdersRefresh).mock.calls.length,
@@ -363,8 +365,8 @@ describe('acknowledgements', () => {
     const st = s.store.getState();
     expect(st.position).toEqual({ size: 20, avgPrice: 0.45, oppSize: 0, oppAvg: 0 });
     expect(st.hold).toMatchObject({ until: Date.now() + 90_000, orderId: 'm1', kind: 'fill' });
-    expect(st.counted.get('m1')).toBe(10);
-    expect(st.pending).toEqual([]);
+    expect(countedIn(st, 'm1')).toBe(10);
+    expect(own.pendingRows(st)).toEqual([]);
     expect(st.localAverage.prim).toBe(true);
   });
 
@@ -376,12 +378,12 @@ describe('acknowledgements', () => {
     const s = await setup();
     s.ports.centralBuy.mockResolvedValue({ success: true, orderID: 'd1', ...extra });
     await s.controller.entry.submitBuy(ticket());
-    expect(s.store.getState().pending).toHaveLength(rows);
+    expect(own.pendingRows(s.store.getState())).toHaveLength(rows);
   });
 
   it('books nothing when the user channel counted the order first', async () => {
     const s = await setup();
-    s.store.setState({ counted: new Map([['m1', 10]]) });
+    seedOwnOrders(s.store, { counted: { m1: 10 } });
     s.ports.centralBuy.mockResolvedValue({
       success: true,
       orderID: 'm1',
@@ -416,7 +418,7 @@ describe('an order whose outcome is unknown', () => {
       expect(s.trading.refreshPositions).toHaveBeenCalledTimes(1);
       expect(s.tags()).toContain('compra.incerta');
       expect(s.tags()).not.toContain('erro.compra');
-      expect(inFlightBuySize(s.store.getState().inFlightBuys, 'TOK', Date.now())).toBe(10);
+      expect(inFlightBuySize(own.inFlightBuys(s.store.getState()), 'TOK', Date.now())).toBe(10);
       await vi.advanceTimersByTimeAsync(30_000);
       expect(s.ports.sendSignedOrder).toHaveBeenCalledTimes(1);
     },
@@ -430,7 +432,7 @@ describe('an order whose outcome is unknown', () => {
       expect(await s.controller.entry.submitBuy(ticket())).toBe(false);
       expect(s.titles()).not.toContain(t.resultadoIncerto);
       expect(s.tags()).toContain('erro.compra');
-      expect(inFlightBuySize(s.store.getState().inFlightBuys, 'TOK', Date.now())).toBe(0);
+      expect(inFlightBuySize(own.inFlightBuys(s.store.getState()), 'TOK', Date.now())).toBe(0);
     },
   );
 
@@ -454,12 +456,56 @@ describe('an order whose outcome is unknown', () => {
     answer({ success: true, orderID: 'late1', status: 'delayed', makingAmount: '2', takingAmount: '4' });
     await flushPromises();
     const st = s.store.getState();
-    expect(st.pending.map((r) => [r.id, r.size_matched])).toEqual([['late1', 4]]);
-    expect(st.myOrderIds.has('late1')).toBe(true);
-    expect([...st.inFlightBuys.keys()]).toEqual(['late1']);
+    expect(own.pendingRows(st).map((r) => [r.id, r.size_matched])).toEqual([['late1', 4]]);
+    expect(own.isClaimed(st, 'late1')).toBe(true);
+    expect([...own.inFlightBuys(st).keys()]).toEqual(['late1']);
     expect(st.position).toBeNull();
     expect(s.trading.refreshPositions).toHaveBeenCalledTimes(1);
     expect(s.trading.requestOrdersRefresh).toHaveBeenCalledTimes(1);
+  });
+
+  it('a listed order is the buy whose answer never came: once it fills, the next click nets against it only once', async () => {
+    const s = await setup({ key: true, creds: true, position: { size: 0, avgPrice: 0, oppSize: 20, oppAvg: 0.4 } });
+    s.ports.sendSignedOrder.mockImplementationOnce(() => Promise.reject(new CentralError(503, 'Service Unavailable')));
+    const result = s.controller.entry.submitBuy(ticket());
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(await result).toBe(false);
+    // The reading the unknown outcome asked for lists the order; then the user channel fills it.
+    s.store.getState().seedUnplacedOrder(resting('0xlisted', 'TOK', 'BUY', 0.5, 10));
+    const booking = createFillBooking({
+      store: s.store,
+      clock: systemClock,
+      logDiag: () => {},
+      releaseReservation: () => {},
+      placementSeen: () => {},
+      markLocalRealized: () => {},
+      soundOn: () => false,
+      playFillSound: () => {},
+      playCloseSound: () => {},
+      refreshPositions: () => {},
+      bookLive: () => false,
+      bookHasSize: () => false,
+      bookEventCounters: () => null,
+      ressincronizar: () => {},
+      firstPositionsAt: () => null,
+    });
+    booking.onOrderEvent({
+      id: '0xlisted',
+      asset_id: 'TOK',
+      side: 'BUY',
+      price: '0.5',
+      original_size: '10',
+      size_matched: '10',
+      status: 'MATCHED',
+    });
+    expect(s.store.getState().position).toMatchObject({ size: 10, oppSize: 20 });
+    expect(inFlightBuySize(own.inFlightBuys(s.store.getState()), 'TOK', Date.now())).toBe(0);
+    // 10 of the 20 opposite shares are unhedged: a back for 10 sells them, it does not buy 10 more.
+    s.book.setState({ selectedSize: 10 });
+    s.ports.submitSell.mockResolvedValue('ok');
+    await s.click('back', 0.5);
+    expect(s.ports.submitSell.mock.calls.map(([x]) => [x.token, x.size])).toEqual([['OPP', 10]]);
+    expect(s.ports.sendSignedOrder).toHaveBeenCalledTimes(1);
   });
 
   it('a late refusal is a refusal without the tick retry', async () => {
@@ -473,6 +519,6 @@ describe('an order whose outcome is unknown', () => {
     expect(s.titles()).toEqual([t.resultadoIncerto, t.erroNaOrdem]);
     expect(s.ports.bookSnapshot).not.toHaveBeenCalled();
     expect(s.ports.centralBuy).toHaveBeenCalledTimes(1);
-    expect(s.store.getState().inFlightBuys.size).toBe(0);
+    expect(own.inFlightBuys(s.store.getState()).size).toBe(0);
   });
 });

@@ -18,8 +18,9 @@ import type { Fill, LadderPosition, OpenOrderRow } from '@ladder/math/records';
 import type { MarketPnl } from '@ladder/rest/pnl';
 import type { SharedOpenOrders } from '@ladder/rest/sharedOpenOrders';
 import type { CentralPosition } from '@ladder/rest/records';
-import type { LadderClock, LadderTimers, TimerHandle } from '@ladder/window/timers';
-import type { LadderWindowStore, PnlCacheEntry } from '@ladder/window/store';
+import * as own from '@ladder/state/ownOrders';
+import type { LadderClock, LadderTimers, TimerHandle } from '@ladder/state/timers';
+import type { LadderWindowStore, PnlCacheEntry } from '@ladder/state/store';
 import { decideFeeCoverage, pnlFigures, type PnlFigures } from './pnlFigures';
 
 export interface PositionReads {
@@ -165,25 +166,31 @@ export function createPositionsEngine(p: PositionsPorts): PositionsEngine {
     const { token, opp } = s.params;
     const pair = new Set([token, opp].filter((t) => t !== ''));
     const mine = read.ordens.filter((o) => pair.has(o.asset_id ?? o.token_id ?? ''));
-    const zumbis = mine.filter((o) => s.deadIds.has(String(o.id))).length;
+    const zumbis = mine.filter((o) => own.isDead(s, String(o.id))).length;
     // Seeding decides from the ids known before; only then do the pair's ids join them.
     for (const o of mine) store.getState().seedUnplacedOrder(o);
     const others = read.ordens.filter((o) => !mine.includes(o) && o.id);
-    if (others.some((o) => !store.getState().myOrderIds.has(String(o.id)))) {
-      const ids = new Set(store.getState().myOrderIds);
-      for (const o of others) ids.add(String(o.id));
-      store.setState({ myOrderIds: ids });
+    if (others.some((o) => !own.isClaimed(store.getState(), String(o.id)))) {
+      store.setState({
+        ownOrders: own.patchAll(
+          store.getState().ownOrders,
+          others.map((o) => String(o.id)),
+          { mine: true },
+        ),
+      });
     }
     p.logDiag('ordens.lidas', { seq, n: mine.length, fonte: read.fonte, represadas: throttle.represadas, zumbis });
     throttle.represadas = 0;
     const t = now();
     const listed = new Set(mine.map((o) => String(o.id)));
     const cur = store.getState();
+    let known = cur.ownOrders;
+    for (const id of listed) known = own.transition(known, id, { kind: 'listed' });
+    const kept = own.keepPending(known, (r) => !listed.has(r.id) && t - r._pendingAt < timers.pendingRow);
     store.setState({
       serverOrders: mine,
       serverOrdersSeq: seq,
-      pending: cur.pending.filter((r) => !listed.has(r.id) && t - r._pendingAt < timers.pendingRow),
-      cancelling: cur.cancelling.filter((c) => t - c.at < timers.cancelling),
+      ownOrders: own.keepCancelling(kept, (c) => t - c.at < timers.cancelling),
       revision: cur.revision + 1,
     });
   }

@@ -8,8 +8,9 @@ import { HOLD_MS, SIZE_EPSILON } from '@ladder/math/constants';
 import { inferFill } from '@ladder/math/fillInference';
 import type { LadderPosition } from '@ladder/math/records';
 import { orderAnswerId, type OrderAnswer } from '@ladder/rest/records';
-import type { PendingOrderRow } from '@ladder/window/records';
-import type { LadderWindowStore } from '@ladder/window/store';
+import * as own from '@ladder/state/ownOrders';
+import type { PendingOrderRow } from '@ladder/state/records';
+import type { LadderWindowStore } from '@ladder/state/store';
 import './diagTags';
 
 export interface BookingContext {
@@ -34,21 +35,21 @@ export function addPendingRow(
 ): void {
   const id = orderAnswerId(answer);
   const s = ctx.store.getState();
-  if (!id || s.deadIds.has(id)) return;
-  const myOrderIds = s.myOrderIds.has(id) ? s.myOrderIds : new Set(s.myOrderIds).add(id);
+  if (!id || own.isDead(s, id)) return;
+  const claimed = own.claim(s.ownOrders, id);
   let proven = 0;
   const status = fillStatus(answer);
   if (status) {
     const fill = inferFill(answer, price, size, side);
     if (status === 'matched' && !fill.confirmed) {
-      ctx.store.setState({ myOrderIds });
+      ctx.store.setState({ ownOrders: claimed });
       return;
     }
     proven = fill.shares;
   }
-  const matched = Math.max(s.counted.get(id) ?? 0, proven);
+  const matched = Math.max(own.countedOf(s, id), proven);
   if (matched >= size - SIZE_EPSILON) {
-    ctx.store.setState({ myOrderIds });
+    ctx.store.setState({ ownOrders: claimed });
     return;
   }
   const row: PendingOrderRow = {
@@ -60,7 +61,7 @@ export function addPendingRow(
     side,
     _pendingAt: ctx.now(),
   };
-  ctx.store.setState({ myOrderIds, pending: [...s.pending.filter((r) => r.id !== id), row] });
+  ctx.store.setState({ ownOrders: own.addPending(claimed, row) });
 }
 
 const EMPTY_POSITION: LadderPosition = { size: 0, avgPrice: 0, oppSize: 0, oppAvg: 0 };
@@ -73,7 +74,7 @@ export function applyOptimisticBuy(ctx: BookingContext, answer: OrderAnswer, tok
   const { token: prim, opp } = s.params;
   if (!status || !id || !(size > 0) || !(price > 0) || !token || (token !== prim && token !== opp)) return;
   const fill = inferFill(answer, price, size, 'BUY');
-  const already = s.counted.get(id) ?? 0;
+  const already = own.countedOf(s, id);
   ctx.logDiag('otimista.compra', {
     id: cutId(id),
     status,
@@ -94,9 +95,11 @@ export function applyOptimisticBuy(ctx: BookingContext, answer: OrderAnswer, tok
     ? { ...before, size: applied.size, avgPrice: applied.avg }
     : { ...before, oppSize: applied.size, oppAvg: applied.avg };
   ctx.store.setState({
-    counted: new Map(s.counted).set(id, fill.shares),
-    optimistic: new Map(s.optimistic).set(id, { isPrim, price: fill.price, appliedAt: now }),
-    myOrderIds: new Set(s.myOrderIds).add(id),
+    ownOrders: own.patch(s.ownOrders, id, {
+      counted: fill.shares,
+      optimistic: { isPrim, price: fill.price, appliedAt: now },
+      mine: true,
+    }),
     hold: { pos, before, until: now + HOLD_MS, orderId: id, kind: 'fill' },
     localAverage: { ...s.localAverage, [isPrim ? 'prim' : 'opp']: true },
     lastLocalFill: now,
