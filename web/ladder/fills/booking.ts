@@ -6,18 +6,20 @@
  */
 import type { DiagTag } from '@app/diag';
 import { cutId } from '@app/diag';
-import { HOLD_MS, SIZE_EPSILON } from '@ladder/math/constants';
-import { applyBuyFill, applySellFill, correctedAverage, priceCorrection, undoBuyFill, undoSellFill } from '@ladder/math/averages';
+import { SIZE_EPSILON } from '@ladder/math/constants';
+import { correctedAverage, priceCorrection } from '@ladder/math/averages';
+import { bookShows, repriceBooked, sideIn, takeBooked } from '@ladder/math/booked';
 import { restIsStale, shouldDropHold } from '@ladder/math/holds';
 import { remainingShares, toNumber } from '@ladder/math/numbers';
 import { orderStatusAction } from '@ladder/math/orderStatus';
 import type { Fill, LadderPosition } from '@ladder/math/records';
+import { bookFillOnSide, undoFillOnSide } from '@ladder/window/bookedFills';
 import { rememberPushConfirmed } from '@ladder/window/registries';
 import type { LadderWindowStore } from '@ladder/window/store';
 import type { LadderClock, TimerHandle } from '@ladder/window/timers';
 import { LADDER_TIMERS } from '@ladder/window/timers';
 import { addFillSeen, deleteFillSeen, matchedNetOfFailed, recordFailedTrade, setFillSeenHash } from './ledger';
-import { ownOrderIn, tradeFillsOf, type OwnOrder, type TradeFill } from './tradeFills';
+import { namedMakerFills, ownOrderIn, tradeFillsOf, type OwnOrder, type TradeFill } from './tradeFills';
 import '@ladder/diagTags';
 
 export type BookResult = 'filled' | 'nofill' | 'unhandled';
@@ -52,6 +54,8 @@ export interface OrderFillInput {
   isCancel: boolean;
   isPlacement: boolean;
   origem: string;
+  /** When the trade matched (ms), where the event says; else the fill counts as matched now. */
+  matchAt?: number;
 }
 
 type Rec = Record<string, unknown>;
@@ -211,7 +215,12 @@ export function createFillBooking(d: BookingDeps) {
     if (side === 'BUY') {
       const pos = st().position;
       if (pos && pos[sizeKey(which)] > 0) {
+        const book = st().booked[which];
+        const shows = bookShows(book, sideIn(pos, which));
         const next = { ...pos, [avgKey(which)]: correctedAverage(pos[sizeKey(which)], pos[avgKey(which)], ajuste) };
+        if (book && shows) {
+          store.setState({ booked: { ...st().booked, [which]: repriceBooked(book, orderId, c, cur.price, realPrice) } });
+        }
         st().setPosition(next);
         retargetHold(next);
       }
@@ -285,17 +294,21 @@ export function createFillBooking(d: BookingDeps) {
     store.setState(patch);
     if (act.action === 'ignore' || washed) return 'nofill';
 
-    const pos = st().position ?? EMPTY;
-    const sk = sizeKey(which);
-    const ak = avgKey(which);
-    const size = pos[sk];
-    const avg = pos[ak];
     const t = now();
     if (act.action === 'shrink') {
+      const pos = st().position ?? EMPTY;
+      const sk = sizeKey(which);
+      const ak = avgKey(which);
+      const size = pos[sk];
+      const avg = pos[ak];
       const removed = Math.min(act.qty, size);
       const left = size - removed;
       const nextAvg = left > 0 ? (size * avg - removed * (opt?.price ?? avg)) / left : 0;
       const next = { ...pos, [sk]: left, [ak]: nextAvg };
+      const book = st().booked[which];
+      if (book && bookShows(book, sideIn(pos, which))) {
+        store.setState({ booked: { ...st().booked, [which]: takeBooked(book, id, removed).book } });
+      }
       st().setPosition(next);
       const flags = { ...st().localAverage, [which]: left > 0 ? st().localAverage[which] : false };
       store.setState({ localAverage: flags, ...(holdBefore ? { hold: { ...holdBefore, pos: next } } : {}) });
@@ -303,22 +316,15 @@ export function createFillBooking(d: BookingDeps) {
     }
 
     if (!o.origem.startsWith('trade:')) addCorrection(id, act.qty, o.price);
-    const applied = (o.side === 'BUY' ? applyBuyFill : applySellFill)(size, avg, act.qty, o.price);
-    const next: LadderPosition = { ...pos, [sk]: applied.size, [ak]: applied.avg };
+    const booked = bookFillOnSide(
+      store,
+      { which, orderId: id, side: o.side, qty: act.qty, price: o.price, at: Number.isFinite(o.matchAt) ? o.matchAt! : t },
+      t,
+    );
     if (o.side !== 'BUY') {
-      store.setState({
-        realized: st().realized + applied.realized,
-        averageBeforeSale: new Map(st().averageBeforeSale).set(id, avg),
-      });
+      store.setState({ averageBeforeSale: new Map(st().averageBeforeSale).set(id, booked.avgBefore) });
       d.markLocalRealized();
     }
-    st().setPosition(next);
-    const after = st();
-    store.setState({
-      localAverage: next[sk] > 0 ? { ...after.localAverage, [which]: true } : after.localAverage,
-      lastLocalFill: t,
-      ...(act.qty > SIZE_EPSILON ? { hold: { pos: next, before: pos, until: t + HOLD_MS, orderId: id, kind: 'fill' } } : {}),
-    });
     return 'filled';
   }
 
@@ -391,35 +397,26 @@ export function createFillBooking(d: BookingDeps) {
   function undoTrade(fill: { orderId: string; token: string; side: 'BUY' | 'SELL'; price: number }, qty: number, key: string) {
     const which = sideOf(fill.token);
     if (!which) return;
-    const s = st();
-    const pos = s.position ?? EMPTY;
-    const sk = sizeKey(which);
-    const ak = avgKey(which);
-    const u =
-      fill.side === 'SELL'
-        ? undoSellFill(pos[sk], pos[ak], qty, fill.price, s.averageBeforeSale.get(fill.orderId) ?? pos[ak])
-        : undoBuyFill(pos[sk], pos[ak], qty, fill.price);
+    const u = undoFillOnSide(store, which, fill.orderId, qty);
     d.logDiag('trade.desfeito', {
       id: cutId(fill.orderId),
       lado: fill.side,
       qtd: qty,
+      tirado: u.taken,
       preco: fill.price,
-      de: pos[sk],
-      para: u.size,
+      de: u.from,
+      para: u.to,
       medio: u.avg,
-      realizado: u.realizadoADesfazer,
+      realizado: u.realized,
     });
-    st().setPosition({ ...pos, [sk]: u.size, [ak]: u.avg });
     const after = st();
     const fillsSeen = deleteFillSeen(after.fillsSeen, key);
     store.setState({
-      realized: u.realizadoADesfazer !== 0 ? after.realized - u.realizadoADesfazer : after.realized,
       counted: new Map(after.counted).set(fill.orderId, Math.max(0, (after.counted.get(fill.orderId) ?? 0) - qty)),
       localFills: after.localFills.filter((f) => f.id !== key),
-      hold: null,
       ...(fillsSeen ? { fillsSeen } : {}),
     });
-    if (u.realizadoADesfazer !== 0) d.markLocalRealized();
+    if (u.realized !== 0) d.markLocalRealized();
     d.refreshPositions();
   }
 
@@ -453,7 +450,13 @@ export function createFillBooking(d: BookingDeps) {
     const hash = str(trade.transaction_hash);
     let booked = false;
     let outside = false;
-    for (const f of tradeFills(trade)) {
+    const first = d.firstPositionsAt();
+    const matchedAt = matchTimeMs(trade);
+    const beforeReading = status !== 'MATCHED' && first != null && matchedAt < first;
+    const fills = tradeFills(trade);
+    // An order filled before the window opened is in no list; its fills still need their fee.
+    if (beforeReading) fills.push(...namedMakerFills(trade).filter((n) => !fills.some((f) => f.orderId === n.orderId)));
+    for (const f of fills) {
       const key = `${tradeId}:${f.orderId}`;
       const s = st();
       const already = s.perTradeOrder.get(key);
@@ -490,9 +493,7 @@ export function createFillBooking(d: BookingDeps) {
         continue;
       }
       const entry = { q: f.qty, p: f.price, t: f.taker, a: f.token, s: f.side, em: now(), ...(hash ? { h: hash } : {}) };
-      const first = d.firstPositionsAt();
-      const matchedAt = matchTimeMs(trade);
-      if (status !== 'MATCHED' && first != null && matchedAt < first) {
+      if (beforeReading) {
         // Matched before the window's first positions reading, which already holds it. An order with a
         // count (seeded from its first list, or booked from a cumulative event) already holds these
         // shares too; only an order without one learns them here, so its later events do not book them.
@@ -528,6 +529,7 @@ export function createFillBooking(d: BookingDeps) {
         isCancel: false,
         isPlacement: false,
         origem: `trade:${status}`,
+        matchAt: matchedAt,
       });
       if (r === 'unhandled') outside = true;
       else booked = true;

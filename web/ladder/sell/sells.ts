@@ -20,8 +20,7 @@ import { ORDER_ANSWER_TIMEOUT_MS, priceOnNewTick, sendOrder, type SendTimings } 
 import type { BuyTicket } from '@ladder/send/tickets';
 import { isTerminalCancelRefusal } from '@ladder/cancel/verdicts';
 import { reservationFilled } from '@ladder/fills/booking';
-import { applySellFill } from '@ladder/math/averages';
-import { HOLD_MS, SIZE_EPSILON } from '@ladder/math/constants';
+import { SIZE_EPSILON } from '@ladder/math/constants';
 import { inferFill } from '@ladder/math/fillInference';
 import { cents, round6 } from '@ladder/math/numbers';
 import { markLocalRealizedChange } from '@ladder/math/realizedFilter';
@@ -30,6 +29,7 @@ import type { CancelVerdict } from '@ladder/rest/cancelVerdict';
 import { orderAnswerId, type OrderAnswer } from '@ladder/rest/records';
 import { freeShares, openSellsAndReservations, SELL_RESERVATION_MS } from '@ladder/window/derived';
 import { orderRemaining } from '@ladder/window/registries';
+import { bookFillOnSide } from '@ladder/window/bookedFills';
 import type { SellReservation } from '@ladder/window/records';
 import type { LadderWindowStore } from '@ladder/window/store';
 import { LADDER_TIMERS, type LadderClock } from '@ladder/window/timers';
@@ -200,29 +200,27 @@ export function createSells(d: SellsDeps): Sells {
     const isPrim = sale.token === prim;
     if (!fill.confirmed || !(fill.shares > SIZE_EPSILON) || already > 0) return;
     if (!sale.token || (sale.token !== prim && sale.token !== opp) || !s.position) return;
-    const before: LadderPosition = s.position;
-    const size = isPrim ? before.size : before.oppSize;
-    const avg = isPrim ? before.avgPrice : before.oppAvg;
-    const applied = applySellFill(size, avg, fill.shares, fill.price);
     const counted = new Map(s.counted).set(id, fill.shares);
-    if (!(applied.removed > 0)) {
+    // Shares of a trade that already failed left nothing: the answer proves nothing to book.
+    if ((s.failedTrades.porOrdem.get(id) ?? 0) > 0) return;
+    const held = isPrim ? s.position.size : s.position.oppSize;
+    if (!(Math.min(fill.shares, held) > 0)) {
       store.setState({ counted, revision: s.revision + 1 });
       return;
     }
-    const pos: LadderPosition = isPrim
-      ? { ...before, size: applied.size, avgPrice: applied.avg }
-      : { ...before, oppSize: applied.size, oppAvg: applied.avg };
     const t = now();
+    const booked = bookFillOnSide(
+      store,
+      { which: isPrim ? 'prim' : 'opp', orderId: id, side: 'SELL', qty: fill.shares, price: fill.price, at: t },
+      t,
+    );
+    const after = state();
     store.setState({
       counted,
-      realized: s.realized + applied.realized,
-      realizedFilter: markLocalRealizedChange(s.realizedFilter, t),
-      averageBeforeSale: new Map(s.averageBeforeSale).set(id, avg),
-      hold: { pos, before, until: t + HOLD_MS, orderId: id, kind: 'fill' },
-      lastLocalFill: t,
-      revision: s.revision + 1,
+      realizedFilter: markLocalRealizedChange(after.realizedFilter, t),
+      averageBeforeSale: new Map(after.averageBeforeSale).set(id, booked.avgBefore),
+      revision: after.revision + 1,
     });
-    state().setPosition(pos);
   }
 
   function acknowledged(sale: SentSale, answer: OrderAnswer, timings: SendTimings, late: boolean): SellResult {

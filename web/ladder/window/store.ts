@@ -11,6 +11,7 @@ import { cutId } from '@app/diag';
 import type { ValueMode } from '@ladder/math/projection';
 import type { FeeDescriptor, Fill, FillSeenEntry, LadderPosition, OpenOrderRow, PositionHold } from '@ladder/math/records';
 import { toNumber } from '@ladder/math/numbers';
+import { noBookedFills, type BookedFills } from '@ladder/math/booked';
 import { realizedReadingFilter, type RealizedReadingFilter } from '@ladder/math/realizedFilter';
 import { shownPosition, shownPositionChanged } from './derived';
 import type {
@@ -89,6 +90,8 @@ export interface LadderWindowState {
   averageBeforeSale: Map<string, number>;
   priceCorrections: Map<string, PriceCorrection>;
   hold: PositionHold | null;
+  /** Per side, the fills booked since the reading that last set it. */
+  booked: BookedFills;
   lastServerApplication: number;
   localAverage: { prim: boolean; opp: boolean };
   lastLocalFill: number;
@@ -157,6 +160,7 @@ function marketRecords() {
     deadIds: new Set<string>(),
     priceCorrections: new Map<string, PriceCorrection>(),
     hold: null,
+    booked: noBookedFills(),
     serverTakerFills: null,
     realizedFilter: realizedReadingFilter(),
     plantadaVelha: false,
