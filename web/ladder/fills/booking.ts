@@ -13,7 +13,7 @@ import { restIsStale, shouldDropHold } from '@ladder/math/holds';
 import { remainingShares, toNumber } from '@ladder/math/numbers';
 import { orderStatusAction } from '@ladder/math/orderStatus';
 import type { Fill, LadderPosition } from '@ladder/math/records';
-import { bookFillOnSide, undoFillOnSide } from '@ladder/window/bookedFills';
+import { bookFillOnSide, retimeFillOnSide, undoFillOnSide } from '@ladder/window/bookedFills';
 import { rememberPushConfirmed } from '@ladder/window/registries';
 import type { LadderWindowStore } from '@ladder/window/store';
 import type { LadderClock, TimerHandle } from '@ladder/window/timers';
@@ -454,6 +454,11 @@ export function createFillBooking(d: BookingDeps) {
     const matchedAt = matchTimeMs(trade);
     const beforeReading = status !== 'MATCHED' && first != null && matchedAt < first;
     const fills = tradeFills(trade);
+    // Fills of the order booked from its answer or events move to when the trade says they matched.
+    const retime = (f: TradeFill) => {
+      const which = sideOf(f.token);
+      if (which) retimeFillOnSide(store, which, f.orderId, matchedAt);
+    };
     // An order filled before the window opened is in no list; its fills still need their fee.
     if (beforeReading) fills.push(...namedMakerFills(trade).filter((n) => !fills.some((f) => f.orderId === n.orderId)));
     for (const f of fills) {
@@ -482,6 +487,11 @@ export function createFillBooking(d: BookingDeps) {
             matchedByTrades: new Map(s.matchedByTrades).set(f.orderId, Math.max(0, soFar - already)),
           });
           undoTrade(f, already, key);
+        } else if (recorded) {
+          // Its earlier statuses were lost, but the order's answer or its events may have counted its
+          // shares: what the order counts beyond the trades seen is taken back, up to the trade.
+          const unseen = Math.min(f.qty, (s.counted.get(f.orderId) ?? 0) - soFar);
+          if (unseen > SIZE_EPSILON) undoTrade(f, unseen, key);
         }
         continue;
       }
@@ -490,6 +500,7 @@ export function createFillBooking(d: BookingDeps) {
       if (already !== undefined) {
         const fillsSeen = hash ? setFillSeenHash(s.fillsSeen, key, hash) : null;
         if (fillsSeen) store.setState({ fillsSeen });
+        retime(f);
         continue;
       }
       const entry = { q: f.qty, p: f.price, t: f.taker, a: f.token, s: f.side, em: now(), ...(hash ? { h: hash } : {}) };
@@ -509,6 +520,7 @@ export function createFillBooking(d: BookingDeps) {
             : {}),
           ...(fillsSeen ? { fillsSeen } : {}),
         });
+        retime(f);
         continue;
       }
       const fillsSeen = addFillSeen(s.fillsSeen, key, entry);
@@ -534,6 +546,7 @@ export function createFillBooking(d: BookingDeps) {
       if (r === 'unhandled') outside = true;
       else booked = true;
       applyCorrection(f.orderId, f.token, f.side, f.qty, f.price);
+      retime(f);
     }
     return booked ? 'filled' : outside ? 'unhandled' : 'nofill';
   }

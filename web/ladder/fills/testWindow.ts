@@ -49,6 +49,8 @@ export interface TestWindowOptions {
   view?: Partial<ExchangeView>;
   /** How long a positions reading takes to answer (ms); it answers what the exchange showed when asked. */
   readLatency?: number;
+  /** What the exchange answers a reading asked at a time (ms); `view` otherwise. */
+  exchange?: (askedAt: number, what: 'positions' | 'orders') => ExchangeView;
 }
 
 /** Opens the window: its first reading and list are answered from `view` before this resolves. */
@@ -62,16 +64,16 @@ export async function openTestWindow(o: TestWindowOptions = {}) {
   store.getState().setFunder(FUNDER);
   if (o.mine) store.setState({ myOrderIds: new Set(o.mine) });
   // A reading answers what the exchange showed when it was asked.
-  const snapshot = () => structuredClone(view);
+  const snapshot = (what: 'positions' | 'orders') => (o.exchange ? o.exchange(Date.now(), what) : structuredClone(view));
   const engine = createPositionsEngine({
     store,
     clock,
     timers: LADDER_TIMERS,
     reads: {
-      sharedOpenOrders: async () => ({ ordens: snapshot().orders, fonte: 'propria' as const }),
+      sharedOpenOrders: async () => ({ ordens: snapshot('orders').orders, fonte: 'propria' as const }),
       centralOpenOrders: async () => [],
       marketPnl: async () => {
-        const v = snapshot();
+        const v = snapshot('positions');
         if (o.readLatency) await new Promise((r) => setTimeout(r, o.readLatency));
         return { positions: v.positions, realized: v.realized, fills: v.fills, approx: false, taxaConhecida: false };
       },
@@ -137,11 +139,13 @@ export async function openTestWindow(o: TestWindowOptions = {}) {
       side: 'BUY' | 'SELL';
       making?: string;
       taking?: string;
+      /** Past the answer's time limit: its fill may be in a reading already, so only its row is added. */
+      late?: boolean;
     }) {
       const answer = { success: true, orderID: a.id, status: a.status, makingAmount: a.making, takingAmount: a.taking };
       const token = a.token ?? TOKEN;
       addPendingRow(ctx, answer, token, a.price, a.size, a.side);
-      if (a.side === 'BUY') applyOptimisticBuy(ctx, answer, token, a.price, a.size);
+      if (a.side === 'BUY' && !a.late) applyOptimisticBuy(ctx, answer, token, a.price, a.size);
     },
     /** The channel came back: the window reads positions and open orders as it does then. */
     reconnected() {

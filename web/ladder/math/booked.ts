@@ -115,3 +115,18 @@ export function repriceBooked(book: SideBook, orderId: string, qty: number, from
   }
   return { base: book.base, fills };
 }
+
+/**
+ * Moves an order's fills booked before the window learnt when they matched
+ * (from an answer or an order event, booked as matched then) to the trade's
+ * match time; `moved` says whether the order they replay in changed.
+ */
+export function retimeBooked(book: SideBook, orderId: string, at: number): { book: SideBook; moved: boolean } {
+  const order = (b: SideBook) =>
+    inMatchOrder(b.fills)
+      .map((f) => f.seq)
+      .join(',');
+  const fills = book.fills.map((f) => (f.orderId === orderId && f.at > at ? { ...f, at } : f));
+  const next = { base: book.base, fills };
+  return { book: next, moved: order(next) !== order(book) };
+}

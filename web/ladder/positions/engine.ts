@@ -203,10 +203,10 @@ export function createPositionsEngine(p: PositionsPorts): PositionsEngine {
     });
   }
 
+  /** Counts, not the trades seen: a lost trade's later status still finds its order's shares counted. */
   function restartCountsFrom(rows: readonly OpenOrderRow[]) {
     const s = store.getState();
     const counted = new Map(s.counted);
-    const matchedByTrades = new Map(s.matchedByTrades);
     let moved = false;
     for (const o of rows) {
       const id = String(o.id ?? '');
@@ -217,12 +217,8 @@ export function createPositionsEngine(p: PositionsPorts): PositionsEngine {
         counted.set(id, net);
         moved = true;
       }
-      if (net > (matchedByTrades.get(id) ?? 0)) {
-        matchedByTrades.set(id, net);
-        moved = true;
-      }
     }
-    if (moved) store.setState({ counted, matchedByTrades });
+    if (moved) store.setState({ counted });
   }
 
   function requestOrdersRefresh() {

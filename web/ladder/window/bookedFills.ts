@@ -3,7 +3,7 @@
  * one back: the one place that moves a side for a fill, keeps the side's book
  * of fills since its last reading, and the token's hold.
  */
-import { addBooked, bookShows, replay, sideIn, takeBooked, withSide, type BookSide } from '@ladder/math/booked';
+import { addBooked, bookShows, replay, retimeBooked, sideIn, takeBooked, withSide, type BookSide } from '@ladder/math/booked';
 import { applyBuyFill, applySellFill } from '@ladder/math/averages';
 import { holdFill } from '@ladder/math/holds';
 import type { LadderPosition } from '@ladder/math/records';
@@ -101,4 +101,34 @@ export function undoFillOnSide(store: LadderWindowStore, which: BookSide, orderI
   });
   store.getState().setPosition(next);
   return { taken, from: shown.size, to: now.size, avg: now.avg, realized };
+}
+
+/**
+ * A trade told when an order's fills matched: fills of it booked earlier as
+ * matched when learnt move to that time, and where that changes the order
+ * the side's fills replay in, the side is replayed (and its average is not
+ * trusted over the next reading's).
+ */
+export function retimeFillOnSide(store: LadderWindowStore, which: BookSide, orderId: string, at: number): void {
+  const s = store.getState();
+  const book = s.booked[which];
+  if (!book || !Number.isFinite(at)) return;
+  const pos = s.position ?? EMPTY;
+  const shown = sideIn(pos, which);
+  const { book: next, moved } = retimeBooked(book, orderId, at);
+  if (next.fills.every((f, i) => f === book.fills[i])) return;
+  if (!moved || !bookShows(book, shown)) {
+    store.setState({ booked: { ...s.booked, [which]: next } });
+    return;
+  }
+  const was = replay(book);
+  const now = replay(next);
+  const side = { size: now.size, avg: now.avg };
+  store.setState({
+    booked: { ...s.booked, [which]: next },
+    realized: s.realized + now.realized - was.realized,
+    localAverage: { ...s.localAverage, [which]: false },
+    hold: s.hold ? { ...s.hold, pos: withSide(s.hold.pos, which, side) } : null,
+  });
+  store.getState().setPosition(withSide(pos, which, side));
 }
