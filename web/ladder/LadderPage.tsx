@@ -32,6 +32,7 @@ import {
   type LadderController,
 } from './window';
 import { isDiagnosticsCombo, ladderHotkeyHandlers, selectStake } from './window/hotkeyActions';
+import { newEntryIds } from './window/ownOrders';
 import { useLadderSignal } from './openOrdersShare/signal';
 import { fillValue as valueOfFill, pnlFigures } from './positions/pnlFigures';
 import type { MergeViewState } from './merge/ladderMerge';
@@ -190,7 +191,7 @@ function useLadderView(c: LadderController) {
     vooByPrice,
     trendByPrice,
     openOrders: visible,
-    entradaNovaIds: s.newEntryIds,
+    entradaNovaIds: newEntryIds(s),
     handleTrade: c.handleTrade,
     cancelOrdersAt: deps.trading.cancelOrdersAt,
     cancelOrder: deps.trading.cancelOrder,

@@ -7,6 +7,8 @@ import { createLadderWindowStore } from '@ladder/window/store';
 import { rememberPushConfirmed } from '@ladder/window/registries';
 import type { LadderClock } from '@ladder/window/timers';
 import { createCancellation, type CancellationDeps } from './cancellation';
+import * as own from '@ladder/window/ownOrders';
+import { countedIn, seedOwnOrders } from '@ladder/window/testing';
 
 const TOKEN = 't'.repeat(10);
 const texts = TEXTS_PT.ladder.avisos;
@@ -83,16 +85,16 @@ describe('cancelOrders', () => {
     const { c, deps, store } = setup({ [A]: { canceled: [], not_canceled: {} } }, { [A]: { status: 'CANCELED' } });
     const [v] = await c.cancelOrders([A]);
     expect(v).toEqual({ id: A, ok: true, motivo: '', forma: 'sonda' });
-    expect(store.getState().deadIds.has(A)).toBe(true);
+    expect(own.isDead(store.getState(), A)).toBe(true);
     expect(deps.toast).not.toHaveBeenCalled();
-    expect(store.getState().cancelledByMe.has(A)).toBe(true);
+    expect(own.isCancelledByMe(store.getState(), A)).toBe(true);
   });
 
   it('an "already matched" refusal is dead without a probe or a notice', async () => {
     const { c, deps, store, logged } = setup({ [A]: { not_canceled: { [A.toUpperCase()]: 'Order Already Matched' } } });
     await c.cancelOrders([A]);
     expect(deps.orderById).not.toHaveBeenCalled();
-    expect(store.getState().deadIds.has(A)).toBe(true);
+    expect(own.isDead(store.getState(), A)).toBe(true);
     expect(deps.toast).not.toHaveBeenCalled();
     expect(logged('cancel.terminal')).toHaveLength(1);
   });
@@ -109,8 +111,8 @@ describe('cancelOrders', () => {
       description: texts.sondaCancel.parcial('3', '10'),
       variant: 'destructive',
     });
-    expect(store.getState().cancelling).toEqual([]);
-    expect(store.getState().deadIds.has(A)).toBe(false);
+    expect(own.cancellingEntries(store.getState())).toEqual([]);
+    expect(own.isDead(store.getState(), A)).toBe(false);
     expect(deps.fetchOpenOrders).toHaveBeenCalledWith(false);
     expect(deps.requestOrdersRefresh).toHaveBeenCalled();
   });
@@ -154,29 +156,29 @@ describe('cancelOrders', () => {
     await c.cancelOrders([A]);
     vi.setSystemTime(Date.now() + 30_000);
     await c.cancelOrders([B]);
-    expect([...store.getState().cancelRetries.keys()]).toEqual([B]);
+    expect([...own.cancelRetries(store.getState()).keys()]).toEqual([B]);
   });
 
   it('an explicit success stays hidden under a list read before the cancel', async () => {
     const { c, store, selectors } = setup({ [A]: { canceled: [A] } });
-    store.setState({
-      serverOrders: [order(A)],
+    store.setState({ serverOrders: [order(A)] });
+    seedOwnOrders(store, {
       pending: [{ id: A, asset_id: TOKEN, price: 0.5, original_size: 10, size_matched: 0, side: 'SELL', _pendingAt: 0 }],
       sellReservations: [{ id: A, token: TOKEN, size: 10, at: 0 }],
     });
     await c.cancelIds([A]);
     // The cancelling entry lapses and the list, read 9 s before, still names the order.
-    store.setState({ cancelling: [], serverOrders: [order(A)] });
+    store.setState({ ownOrders: own.keepCancelling(store.getState().ownOrders, () => false), serverOrders: [order(A)] });
     expect(selectors.visibleOrders(store.getState())).toEqual([]);
-    expect(store.getState().sellReservations).toEqual([]);
-    expect(store.getState().pending).toEqual([]);
+    expect(own.sellReservations(store.getState())).toEqual([]);
+    expect(own.pendingRows(store.getState())).toEqual([]);
   });
 
   it('an answer without lists counts as cancelled and is not marked dead', async () => {
     const { c, store } = setup({ [A]: {} });
     const [v] = await c.cancelOrders([A]);
     expect(v).toMatchObject({ ok: true, forma: 'desconhecida' });
-    expect(store.getState().deadIds.has(A)).toBe(false);
+    expect(own.isDead(store.getState(), A)).toBe(false);
   });
 });
 
@@ -186,7 +188,7 @@ describe('entry points', () => {
     const { c, deps, store, logged } = setup({ '*': (id: string) => ({ canceled: [id] }) });
     store.setState({ serverOrders: [order(A), order(B, { price: '0.6' })] });
     const done = c.cancelOrdersAt(0.5);
-    expect(store.getState().cancelling.map((e) => e.id)).toEqual([A]);
+    expect(own.cancellingEntries(store.getState()).map((e) => e.id)).toEqual([A]);
     await done;
     expect(deps.cancelOne.mock.calls.map(([id]) => id)).toEqual([A]);
     expect(logged('cancel.clique')).toEqual([{ preco: 0.5, ordens: [A.slice(-6)] }]);
@@ -231,7 +233,7 @@ describe('background probes of push-only orders', () => {
     const { c, store } = withPushed({ status: 'MATCHED' });
     c.probePushOnly([order(A)]);
     await vi.runAllTimersAsync();
-    expect(store.getState().deadIds.has(A)).toBe(true);
+    expect(own.isDead(store.getState(), A)).toBe(true);
   });
 
   it('"viva" keeps the order shown with the larger matched', async () => {
@@ -248,7 +250,7 @@ describe('background probes of push-only orders', () => {
     const { c, store, logged } = withPushed(new Error('assinatura.naoArmada'));
     c.probePushOnly([order(A)]);
     await vi.runAllTimersAsync();
-    expect(store.getState().deadIds.size).toBe(0);
+    expect(own.deadIds(store.getState()).size).toBe(0);
     expect(store.getState().push.porId.get(A)?.ordem.size_matched).toBe('2');
     expect(logged('ordem.verdade')).toMatchObject([{ estado: 'desconhecida' }]);
   });
@@ -257,7 +259,7 @@ describe('background probes of push-only orders', () => {
     const { c, store } = withPushed({ status: 'LIVE', original_size: '10' });
     c.probePushOnly([order(A)]);
     await vi.runAllTimersAsync();
-    expect(store.getState().counted.get(A)).toBe(2);
+    expect(countedIn(store.getState(), A)).toBe(2);
     expect(store.getState().isMyOrder(A)).toBe(true);
   });
 });

@@ -12,6 +12,7 @@ import type { ToastInput } from '@app/toast';
 import { ladderOrderRow } from '@ladder/math/orderRows';
 import type { OpenOrderRow } from '@ladder/math/records';
 import { parseCancelResponse, type CancelVerdict } from '@ladder/rest/cancelVerdict';
+import * as own from '@ladder/window/ownOrders';
 import { rememberPushConfirmed } from '@ladder/window/registries';
 import type { LadderWindowStore } from '@ladder/window/store';
 import type { LadderClock } from '@ladder/window/timers';
@@ -77,23 +78,20 @@ export function createCancellation(d: CancellationDeps): Cancellation {
 
   function releaseReservation(id: string) {
     const s = state();
-    if (!s.sellReservations.some((r) => r.id === id)) return;
-    store.setState({ sellReservations: s.sellReservations.filter((r) => r.id !== id) });
+    if (!own.hasReservation(s, id)) return;
+    store.setState({ ownOrders: own.releaseReservation(s.ownOrders, id) });
     d.logDiag('reserva.solta', { id: cutId(id) });
   }
 
   function dropPending(ids: readonly string[]) {
-    const gone = new Set(ids);
     const s = state();
-    if (s.pending.some((p) => gone.has(p.id))) store.setState({ pending: s.pending.filter((p) => !gone.has(p.id)) });
+    const ownOrders = own.dropPending(s.ownOrders, ids);
+    if (ownOrders !== s.ownOrders) store.setState({ ownOrders });
   }
 
   function hideWhileCancelling(ids: readonly string[]) {
     dropPending(ids);
-    const at = now();
-    const s = state();
-    const fresh = new Set(ids);
-    store.setState({ cancelling: [...s.cancelling.filter((c) => !fresh.has(c.id)), ...ids.map((id) => ({ id, at }))] });
+    store.setState({ ownOrders: own.hideCancelling(state().ownOrders, ids, now()) });
   }
 
   /** An order known to be over: gone from the ladder for good. */
@@ -118,8 +116,7 @@ export function createCancellation(d: CancellationDeps): Cancellation {
   async function cancelOrders(idsIn: readonly string[]): Promise<CancelVerdict[]> {
     const ids = [...idsIn];
     if (ids.length === 0) return [];
-    const s0 = state();
-    store.setState({ cancelledByMe: new Set([...s0.cancelledByMe, ...ids]) });
+    store.setState({ ownOrders: own.markCancelledByMe(state().ownOrders, ids) });
 
     const verdicts = await Promise.all(
       ids.map(async (id): Promise<CancelVerdict> => {
@@ -177,9 +174,11 @@ export function createCancellation(d: CancellationDeps): Cancellation {
       const back = new Set(failed.map((v) => v.id));
       const s = state();
       const t = now();
-      const retries = new Map([...s.cancelRetries].filter(([, at]) => t - at < LADDER_TIMERS.cancelRetry));
-      for (const v of failed) if (isCancelRetryWorthy(v) && !retries.has(v.id)) retries.set(v.id, t);
-      store.setState({ cancelling: s.cancelling.filter((c) => !back.has(c.id)), cancelRetries: retries });
+      let ownOrders = own.keepCancelRetries(s.ownOrders, (_id, at) => t - at < LADDER_TIMERS.cancelRetry);
+      for (const v of failed)
+        if (isCancelRetryWorthy(v) && own.cancelRetryAtOf({ ownOrders }, v.id) === undefined)
+          ownOrders = own.patch(ownOrders, v.id, { cancelRetryAt: t });
+      store.setState({ ownOrders: own.unhide(ownOrders, back) });
       const cancelledAny = result.some((v) => v.ok || isTerminalCancelRefusal(v));
       const help = texts.naoCanceladaAjuda(failed.length, ids.length, failed[0].motivo);
       if (probeToast) d.toast({ title: probeToast.titulo, description: probeToast.texto, variant: 'destructive' });
@@ -244,11 +243,9 @@ export function createCancellation(d: CancellationDeps): Cancellation {
 
     placementSeen(id) {
       const s = state();
-      const at = s.cancelRetries.get(id);
+      const at = own.cancelRetryAtOf(s, id);
       if (at === undefined) return;
-      const retries = new Map(s.cancelRetries);
-      retries.delete(id);
-      store.setState({ cancelRetries: retries });
+      store.setState({ ownOrders: own.patch(s.ownOrders, id, { cancelRetryAt: undefined }) });
       const aposMs = now() - at;
       if (aposMs >= LADDER_TIMERS.cancelRetry) return;
       d.logDiag('cancel.retentativa', { id: cutId(id), aposMs });
@@ -260,11 +257,9 @@ export function createCancellation(d: CancellationDeps): Cancellation {
       const s = state();
       const t = now();
       const entries = list.map((o) => ({ id: String(o.id), confirmadaEm: s.push.porId.get(String(o.id))?.confirmadaEm ?? t }));
-      const picked = pickOrdersToProbe(entries, s.probeTimes, t);
+      const picked = pickOrdersToProbe(entries, own.probeTimes(s), t);
       if (picked.length === 0) return;
-      const probeTimes = new Map(s.probeTimes);
-      for (const id of picked) probeTimes.set(id, t);
-      store.setState({ probeTimes });
+      store.setState({ ownOrders: own.patchAll(s.ownOrders, picked, { probedAt: t }) });
       for (const id of picked) {
         const held = s.push.porId.get(id)?.ordem;
         if (held && !seeded.has(id) && !state().isMyOrder(id)) {
@@ -285,7 +280,7 @@ export function createCancellation(d: CancellationDeps): Cancellation {
             status: truth.status.slice(0, STATUS_MAX),
             casado: truth.casado,
             original: truth.original,
-            voceCancelou: state().cancelledByMe.has(id),
+            voceCancelou: own.isCancelledByMe(state(), id),
           });
           if (truth.estado === 'morta') state().markDead(id);
           else if (truth.estado === 'viva') {

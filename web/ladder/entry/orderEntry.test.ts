@@ -12,9 +12,10 @@ import { inFlightBuySize } from '@ladder/window/derived';
 import { fakeLadderDeps } from '@ladder/window/fakeLadderDeps';
 import { readLadderParams } from '@ladder/window/params';
 import { createLadderWindowStore } from '@ladder/window/store';
-import { flushPromises } from '@ladder/window/testing';
+import { countedIn, flushPromises, seedOwnOrders } from '@ladder/window/testing';
 import { systemClock } from '@ladder/window/timers';
 import type { BuyTicket } from './orderEntry';
+import * as own from '@ladder/window/ownOrders';
 
 const t = TEXTS_PT.ladder.avisos;
 const LIVE: OrderAnswer = { success: true, orderID: '0xorder-live-1', status: 'live' };
@@ -147,7 +148,7 @@ describe('placing a click against the holding', () => {
     expect(s.ports.centralBuy.mock.calls).toEqual(buys);
     const shown = s.titles().filter((x) => x !== undefined);
     expect(shown).toEqual(warning ? [warning] : []);
-    if (warning === t.entradaNova) expect([...s.store.getState().newEntryIds]).toEqual([LIVE.orderID]);
+    if (warning === t.entradaNova) expect([...own.newEntryIds(s.store.getState())]).toEqual([LIVE.orderID]);
     expect(s.store.getState().ghostClicks).toEqual([]);
   });
 
@@ -270,8 +271,8 @@ describe('submitting a buy', () => {
       expect(s.toasts()).toEqual([{ title, description, variant: 'destructive' }]);
       expect(s.ports.noteExchangeRefusal).toHaveBeenCalledWith(text);
       expect(s.ports.noteRegionError).toHaveBeenCalledWith(text);
-      expect(s.store.getState().inFlightBuys.size).toBe(0);
-      expect(s.store.getState().pending).toEqual([]);
+      expect(own.inFlightBuys(s.store.getState()).size).toBe(0);
+      expect(own.pendingRows(s.store.getState())).toEqual([]);
       expect(s.tags()).toContain('erro.compra');
     }
     expect(thrown.tags().includes('recusa.saldo')).toBe(text === balance);
@@ -292,7 +293,7 @@ describe('submitting a buy', () => {
     expect(await s.controller.entry.submitBuy(ticket())).toBe(false);
     expect(s.ports.sendSignedOrder).not.toHaveBeenCalled();
     expect(s.toasts()).toEqual([{ title: t.erroNaOrdem, description: message, variant: 'destructive' }]);
-    expect(s.store.getState().inFlightBuys.size).toBe(0);
+    expect(own.inFlightBuys(s.store.getState()).size).toBe(0);
   });
 
   it('path A signs with the version read first, path B signs for the vendor, path C sends the bare order', async () => {
@@ -337,11 +338,11 @@ describe('acknowledgements', () => {
     const s = await setup();
     expect(await s.controller.entry.submitBuy(ticket())).toBe(true);
     const st = s.store.getState();
-    expect(st.pending).toEqual([
+    expect(own.pendingRows(st)).toEqual([
       { id: LIVE.orderID, asset_id: 'TOK', price: 0.5, original_size: 10, size_matched: 0, side: 'BUY', _pendingAt: Date.now() },
     ]);
-    expect([...st.inFlightBuys.keys()]).toEqual([LIVE.orderID]);
-    expect(st.myOrderIds.has(LIVE.orderID!)).toBe(true);
+    expect([...own.inFlightBuys(st).keys()]).toEqual([LIVE.orderID]);
+    expect(own.isClaimed(st, LIVE.orderID!)).toBe(true);
     expect(s.bookCalls).toContainEqual(['conferirBook']);
     const reads = () => [
       vi.mocked(s.trading.requestOrdersRefresh).mock.calls.length,
@@ -363,8 +364,8 @@ describe('acknowledgements', () => {
     const st = s.store.getState();
     expect(st.position).toEqual({ size: 20, avgPrice: 0.45, oppSize: 0, oppAvg: 0 });
     expect(st.hold).toMatchObject({ until: Date.now() + 90_000, orderId: 'm1', kind: 'fill' });
-    expect(st.counted.get('m1')).toBe(10);
-    expect(st.pending).toEqual([]);
+    expect(countedIn(st, 'm1')).toBe(10);
+    expect(own.pendingRows(st)).toEqual([]);
     expect(st.localAverage.prim).toBe(true);
   });
 
@@ -376,12 +377,12 @@ describe('acknowledgements', () => {
     const s = await setup();
     s.ports.centralBuy.mockResolvedValue({ success: true, orderID: 'd1', ...extra });
     await s.controller.entry.submitBuy(ticket());
-    expect(s.store.getState().pending).toHaveLength(rows);
+    expect(own.pendingRows(s.store.getState())).toHaveLength(rows);
   });
 
   it('books nothing when the user channel counted the order first', async () => {
     const s = await setup();
-    s.store.setState({ counted: new Map([['m1', 10]]) });
+    seedOwnOrders(s.store, { counted: { m1: 10 } });
     s.ports.centralBuy.mockResolvedValue({
       success: true,
       orderID: 'm1',
@@ -416,7 +417,7 @@ describe('an order whose outcome is unknown', () => {
       expect(s.trading.refreshPositions).toHaveBeenCalledTimes(1);
       expect(s.tags()).toContain('compra.incerta');
       expect(s.tags()).not.toContain('erro.compra');
-      expect(inFlightBuySize(s.store.getState().inFlightBuys, 'TOK', Date.now())).toBe(10);
+      expect(inFlightBuySize(own.inFlightBuys(s.store.getState()), 'TOK', Date.now())).toBe(10);
       await vi.advanceTimersByTimeAsync(30_000);
       expect(s.ports.sendSignedOrder).toHaveBeenCalledTimes(1);
     },
@@ -430,7 +431,7 @@ describe('an order whose outcome is unknown', () => {
       expect(await s.controller.entry.submitBuy(ticket())).toBe(false);
       expect(s.titles()).not.toContain(t.resultadoIncerto);
       expect(s.tags()).toContain('erro.compra');
-      expect(inFlightBuySize(s.store.getState().inFlightBuys, 'TOK', Date.now())).toBe(0);
+      expect(inFlightBuySize(own.inFlightBuys(s.store.getState()), 'TOK', Date.now())).toBe(0);
     },
   );
 
@@ -454,9 +455,9 @@ describe('an order whose outcome is unknown', () => {
     answer({ success: true, orderID: 'late1', status: 'delayed', makingAmount: '2', takingAmount: '4' });
     await flushPromises();
     const st = s.store.getState();
-    expect(st.pending.map((r) => [r.id, r.size_matched])).toEqual([['late1', 4]]);
-    expect(st.myOrderIds.has('late1')).toBe(true);
-    expect([...st.inFlightBuys.keys()]).toEqual(['late1']);
+    expect(own.pendingRows(st).map((r) => [r.id, r.size_matched])).toEqual([['late1', 4]]);
+    expect(own.isClaimed(st, 'late1')).toBe(true);
+    expect([...own.inFlightBuys(st).keys()]).toEqual(['late1']);
     expect(st.position).toBeNull();
     expect(s.trading.refreshPositions).toHaveBeenCalledTimes(1);
     expect(s.trading.requestOrdersRefresh).toHaveBeenCalledTimes(1);
@@ -473,6 +474,6 @@ describe('an order whose outcome is unknown', () => {
     expect(s.titles()).toEqual([t.resultadoIncerto, t.erroNaOrdem]);
     expect(s.ports.bookSnapshot).not.toHaveBeenCalled();
     expect(s.ports.centralBuy).toHaveBeenCalledTimes(1);
-    expect(s.store.getState().inFlightBuys.size).toBe(0);
+    expect(own.inFlightBuys(s.store.getState()).size).toBe(0);
   });
 });

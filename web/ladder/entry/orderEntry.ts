@@ -13,6 +13,7 @@ import { findSelfCross, ladderOrderRow } from '@ladder/math/orderRows';
 import type { LadderOrderRow } from '@ladder/math/records';
 import { orderAnswerId, type OrderAnswer } from '@ladder/rest/records';
 import type { LadderDeps } from '@ladder/window/deps';
+import * as own from '@ladder/window/ownOrders';
 import type { GhostClick } from '@ladder/window/records';
 import { effectiveValueMode, freeShares, inFlightBuySize } from '@ladder/window/derived';
 import type { LadderSelectors } from '@ladder/window/selectors';
@@ -127,13 +128,14 @@ export function createOrderEntry({
     store.setState({ ghostClicks: change(store.getState().ghostClicks) });
   }
 
-  function setInFlight(key: string, entry: { token: string; size: number; at: number } | null, rekeyTo?: string) {
-    const buys = new Map(store.getState().inFlightBuys);
-    const current = buys.get(key);
-    buys.delete(key);
-    if (entry) buys.set(key, entry);
-    if (rekeyTo && current) buys.set(rekeyTo, current);
-    store.setState({ inFlightBuys: buys });
+  function setInFlight(key: string, entry: { token: string; size: number; at: number } | null) {
+    store.setState({ ownOrders: own.setInFlightBuy(store.getState().ownOrders, key, entry) });
+  }
+
+  /** The buy's answer came: its in-flight record moves to the exchange's id, or is forgotten without one. */
+  function answerInFlight(key: string, id: string | undefined) {
+    const s = store.getState();
+    store.setState({ ownOrders: id ? own.rekey(s.ownOrders, key, id) : own.setInFlightBuy(s.ownOrders, key, null) });
   }
 
   function readingsNow(silent: boolean) {
@@ -178,9 +180,9 @@ export function createOrderEntry({
       size: ticket.size,
       ...(late ? { tardio: true } : {}),
     });
-    setInFlight(flightKey, null, id);
+    answerInFlight(flightKey, id);
     if (id && ticket.jaHedgeado >= SIZE_EPSILON) {
-      store.setState({ newEntryIds: new Set(store.getState().newEntryIds).add(id) });
+      store.setState({ ownOrders: own.markNewEntry(store.getState().ownOrders, id) });
     }
     addPendingRow(booking, answer, ticket.token, ticket.price, ticket.size, 'BUY');
     // A late answer may already be in a positions reading: booking it again would count it twice.
@@ -355,8 +357,8 @@ export function createOrderEntry({
     const now = clock.now();
     const s = store.getState();
     const oppositeHeld = sellToken ? heldOf(sellToken) : 0;
-    const sameSideHeld = heldOf(boughtToken) + inFlightBuySize(s.inFlightBuys, boughtToken, now);
-    const oppositeFree = freeShares(selectors.visibleOrders(s), s.sellReservations, sellToken, oppositeHeld, now);
+    const sameSideHeld = heldOf(boughtToken) + inFlightBuySize(own.inFlightBuys(s), boughtToken, now);
+    const oppositeFree = freeShares(selectors.visibleOrders(s), own.sellReservations(s), sellToken, oppositeHeld, now);
 
     const split = splitNetting(size, oppositeHeld, oppositeFree, sameSideHeld);
     const { abater, jaHedgeado, abrir, entradaPura } = split;

@@ -5,6 +5,8 @@ import documentedTrade from '@peers/samples/user_trade_docs_matched.json';
 import documentedPlacement from '@peers/samples/user_order_docs_placement.json';
 import { matchedNetOfFailed } from './ledger';
 import { createFillBooking, deadOrderIdOf, remainderReason, reservationFilled, type BookingDeps } from './booking';
+import * as own from '@ladder/window/ownOrders';
+import { countedIn, seedOwnOrders } from '@ladder/window/testing';
 
 const T = 'tok-primary-000001';
 const OPP = 'tok-opposite-00002';
@@ -121,7 +123,7 @@ describe('trade events', () => {
 
   it('a MAKER trade books only my maker order, at its own price', () => {
     const { b, store, pos } = setup();
-    store.setState({ myOrderIds: new Set(['0xmine']) });
+    seedOwnOrders(store, { mine: ['0xmine'] });
     b.onTradeEvent({
       id: 'tr-m',
       status: 'MATCHED',
@@ -166,11 +168,11 @@ describe('trade events', () => {
     // Placed before the window: its first list shows 10 matched, this trade among them.
     store.getState().seedUnplacedOrder({ id: ORDER, size_matched: '10' });
     b.onTradeEvent(takerTrade('MINED', { match_time: String(Math.floor((first - 60_000) / 1000)), transaction_hash: '0xh' }));
-    expect([store.getState().counted.get(ORDER), store.getState().matchedByTrades.get(ORDER)]).toEqual([10, 10]);
+    expect([countedIn(store.getState(), ORDER), own.ownOrder(store.getState(), ORDER)?.matchedByTrades]).toEqual([10, 10]);
     // A new trade of 5, then the order's cumulative 15: 5 booked once.
     b.onTradeEvent(takerTrade('MATCHED', { id: 'trade-2', size: '5', maker_orders: [] }));
     b.onOrderEvent({ id: ORDER, asset_id: T, side: 'BUY', price: '0.52', size_matched: '15', status: 'MATCHED' });
-    expect([pos()!.size, store.getState().counted.get(ORDER)]).toEqual([5, 15]);
+    expect([pos()!.size, countedIn(store.getState(), ORDER)]).toEqual([5, 15]);
   });
 });
 
@@ -187,8 +189,8 @@ describe('the documented trade message', () => {
   });
   const resting = (store: ReturnType<typeof setup>['store']) => {
     store.getState().setPosition({ size: 10, avgPrice: 0.4, oppSize: 0, oppAvg: 0 });
-    store.setState({
-      myOrderIds: new Set([MINE]),
+    seedOwnOrders(store, {
+      mine: [MINE],
       pending: [{ id: MINE, asset_id: T, price: 0.57, original_size: 10, size_matched: 0, side: 'SELL', _pendingAt: Date.now() }],
     });
   };
@@ -219,7 +221,7 @@ describe('the documented trade message', () => {
     resting(store);
     b.onOrderEvent(placement);
     // The pending row leaves and the order is dead before the trade arrives.
-    store.setState({ pending: [] });
+    store.setState({ ownOrders: own.keepPending(store.getState().ownOrders, () => false) });
     store.getState().markDead(MINE);
     b.onTradeEvent(trade('MATCHED'));
     expect(pos()).toMatchObject({ size: 0 });
@@ -252,11 +254,11 @@ describe('order events', () => {
     for (const washed of [false, true]) {
       const { b, store, pos, logged } = setup();
       store.getState().setPosition({ size: 10, avgPrice: 0.5, oppSize: 0, oppAvg: 0 });
-      store.setState({
-        counted: new Map([[ORDER, 10]]),
-        optimistic: new Map([[ORDER, { isPrim: true, price: 0.5, appliedAt: 1_000 }]]),
-        lastServerApplication: washed ? 2_000 : 500,
+      seedOwnOrders(store, {
+        counted: { [ORDER]: 10 },
+        optimistic: { [ORDER]: { isPrim: true, price: 0.5, appliedAt: 1_000 } },
       });
+      store.setState({ lastServerApplication: washed ? 2_000 : 500 });
       b.onOrderEvent({ id: ORDER, asset_id: T, side: 'BUY', price: '0.5', size_matched: '6', status: 'MATCHED' });
       expect(pos()!.size).toBe(washed ? 10 : 6);
       expect(logged('ws.order')).toMatchObject([{ acao: washed ? 'shrink:lavado' : 'shrink' }]);
@@ -271,7 +273,7 @@ describe('order events', () => {
     const { b, store, logged } = setup();
     expect(b.onOrderEvent(ev)).toBe('unhandled');
     expect(logged('order.descartado')).toMatchObject([{ motivo: 'campos', marcouMorta: dead }]);
-    expect(store.getState().deadIds.has(ORDER)).toBe(dead);
+    expect(own.isDead(store.getState(), ORDER)).toBe(dead);
   });
 
   it('an order of another token is "token"', () => {
@@ -301,7 +303,7 @@ describe('order events', () => {
 
   it('a cancellation marks dead, releases the reservation and forgets the retry', () => {
     const { b, deps, store } = setup();
-    store.setState({ cancelRetries: new Map([[ORDER, 1]]) });
+    seedOwnOrders(store, { cancelRetries: { [ORDER]: 1 } });
     b.onOrderEvent({
       id: ORDER,
       asset_id: T,
@@ -311,8 +313,8 @@ describe('order events', () => {
       status: 'CANCELED',
       type: 'CANCELLATION',
     });
-    expect(store.getState().deadIds.has(ORDER)).toBe(true);
-    expect(store.getState().cancelRetries.size).toBe(0);
+    expect(own.isDead(store.getState(), ORDER)).toBe(true);
+    expect(own.cancelRetries(store.getState()).size).toBe(0);
     expect(deps.releaseReservation).toHaveBeenCalledWith(ORDER);
   });
 });
@@ -330,19 +332,23 @@ describe('remainders', () => {
 
   it('a pending row matched in full leaves, hides while it finishes, frees its reservation and is dead', () => {
     const { b, deps, store } = setup();
-    store.setState({ pending: [pendingRow(20)] });
+    seedOwnOrders(store, { pending: [pendingRow(20)] });
     b.applyMatchedToPending(ORDER, 20);
     const s = store.getState();
-    expect([s.pending.length, s.cancelling.map((c) => c.id), s.deadIds.has(ORDER)]).toEqual([0, [ORDER], true]);
+    expect([own.pendingRows(s).length, own.cancellingEntries(s).map((c) => c.id), own.isDead(s, ORDER)]).toEqual([
+      0,
+      [ORDER],
+      true,
+    ]);
     expect(deps.releaseReservation).toHaveBeenCalledWith(ORDER);
   });
 
   it('a partial match keeps the row and logs the remainder verdict at 6 s and 20 s', () => {
     const { b, store, logged } = setup();
-    store.setState({ pending: [pendingRow(20)] });
+    seedOwnOrders(store, { pending: [pendingRow(20)] });
     b.applyMatchedToPending(ORDER, 15);
-    expect(store.getState().pending).toMatchObject([{ size_matched: 15 }]);
-    expect(store.getState().deadIds.has(ORDER)).toBe(false);
+    expect(own.pendingRows(store.getState())).toMatchObject([{ size_matched: 15 }]);
+    expect(own.isDead(store.getState(), ORDER)).toBe(false);
     vi.advanceTimersByTime(6_000);
     expect(logged('resto.veredito')).toMatchObject([{ resto: 5, naListaEm6s: false, motivo: 'sumiu-da-lista', apos: 6_000 }]);
     store.getState().markDead(ORDER);

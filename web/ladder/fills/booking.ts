@@ -14,11 +14,12 @@ import { remainingShares, toNumber } from '@ladder/math/numbers';
 import { orderStatusAction } from '@ladder/math/orderStatus';
 import type { Fill, LadderPosition } from '@ladder/math/records';
 import { bookFillOnSide, retimeFillOnSide, undoFillOnSide } from '@ladder/window/bookedFills';
+import * as own from '@ladder/window/ownOrders';
 import { rememberPushConfirmed } from '@ladder/window/registries';
 import type { LadderWindowStore } from '@ladder/window/store';
 import type { LadderClock, TimerHandle } from '@ladder/window/timers';
 import { LADDER_TIMERS } from '@ladder/window/timers';
-import { addFillSeen, deleteFillSeen, matchedNetOfFailed, recordFailedTrade, setFillSeenHash } from './ledger';
+import { addFillSeen, deleteFillSeen, matchedNetOfFailed, setFillSeenHash } from './ledger';
 import { namedMakerFills, ownOrderIn, tradeFillsOf, type OwnOrder, type TradeFill } from './tradeFills';
 import '@ladder/diagTags';
 
@@ -113,7 +114,7 @@ export function createFillBooking(d: BookingDeps) {
     muteTimer = clock.set(() => {
       muteTimer = null;
       const s = st();
-      if (s.deadIds.has(orderId) || (s.counted.get(orderId) ?? 0) > SIZE_EPSILON) return;
+      if (own.isDead(s, orderId) || own.countedOf(s, orderId) > SIZE_EPSILON) return;
       if (!d.bookLive() || d.bookHasSize(side, price)) return;
       d.logDiag('book.mudo', { id: cutId(orderId), lado: side, preco: price, book: d.bookEventCounters() });
       if (now() - lastResync >= 30_000) {
@@ -125,18 +126,18 @@ export function createFillBooking(d: BookingDeps) {
 
   function checkRemainder(orderId: string, original: number, matched: number) {
     const s = st();
-    if (!(remainingShares(original, matched) > SIZE_EPSILON) || s.remainderChecks.has(orderId)) return;
-    store.setState({ remainderChecks: new Set(s.remainderChecks).add(orderId) });
+    if (!(remainingShares(original, matched) > SIZE_EPSILON) || own.isWatchingRemainder(s, orderId)) return;
+    store.setState({ ownOrders: own.watchRemainder(s.ownOrders, orderId) });
     LADDER_TIMERS.remainderVerdicts.forEach((ms, i) => {
       clock.set(() => {
         const c = st();
-        const counted = c.counted.get(orderId) ?? 0;
+        const counted = own.countedOf(c, orderId);
         const naLista = c.serverOrders.some((o) => String(o.id) === orderId);
-        const voceCancelou = c.cancelledByMe.has(orderId);
+        const voceCancelou = own.isCancelledByMe(c, orderId);
         const flags = {
           encheu: counted >= original - SIZE_EPSILON,
           voceCancelou,
-          venueCancelou: c.deadIds.has(orderId) && !voceCancelou,
+          venueCancelou: own.isDead(c, orderId) && !voceCancelou,
           naLista,
         };
         d.logDiag('resto.veredito', {
@@ -159,14 +160,15 @@ export function createFillBooking(d: BookingDeps) {
 
   function applyMatchedToPending(orderId: string, matched: number) {
     const s = st();
+    const row = own.pendingRowOf(s, orderId);
     let removed = false;
-    const pending = [];
-    for (const p of s.pending) {
-      if (p.id !== orderId) pending.push(p);
-      else if (matched < p.original_size - SIZE_EPSILON) {
-        pending.push({ ...p, size_matched: matched });
-        checkRemainder(orderId, p.original_size, matched);
-      } else removed = true;
+    let ownOrders = s.ownOrders;
+    if (row && matched < row.original_size - SIZE_EPSILON) {
+      checkRemainder(orderId, row.original_size, matched);
+      ownOrders = own.updatePending(st().ownOrders, orderId, { ...row, size_matched: matched });
+    } else if (row) {
+      removed = true;
+      ownOrders = own.dropPending(ownOrders, [orderId]);
     }
     const listed = s.serverOrders.find((o) => String(o.id) === orderId);
     let finished = false;
@@ -175,14 +177,9 @@ export function createFillBooking(d: BookingDeps) {
       original = num(listed.original_size ?? listed.size);
       finished = !Number.isFinite(original) || matched >= original - SIZE_EPSILON;
     }
-    if (removed) original = s.pending.find((p) => p.id === orderId)!.original_size;
-    const patch: Partial<ReturnType<typeof st>> = {};
-    if (removed) patch.pending = pending;
-    else if (pending.some((p, i) => p !== s.pending[i])) patch.pending = pending;
-    if (removed || finished) {
-      patch.cancelling = [...s.cancelling.filter((c) => c.id !== orderId), { id: orderId, at: now() }];
-    }
-    store.setState(patch);
+    if (removed) original = row!.original_size;
+    if (removed || finished) ownOrders = own.hideCancelling(ownOrders, [orderId], now());
+    store.setState({ ownOrders });
     if (removed || finished) {
       d.releaseReservation(orderId);
       const rest = remainingShares(original, matched);
@@ -193,21 +190,19 @@ export function createFillBooking(d: BookingDeps) {
   function addCorrection(orderId: string, qty: number, price: number) {
     if (!(qty > SIZE_EPSILON)) return;
     const s = st();
-    const cur = s.priceCorrections.get(orderId);
+    const cur = own.priceCorrectionOf(s, orderId);
     const next = cur ? { qty: cur.qty + qty, price: cur.price } : { qty, price };
-    store.setState({ priceCorrections: new Map(s.priceCorrections).set(orderId, next) });
+    store.setState({ ownOrders: own.patch(s.ownOrders, orderId, { priceCorrection: next }) });
   }
 
   function applyCorrection(orderId: string, token: string, side: 'BUY' | 'SELL', qty: number, realPrice: number) {
     const s = st();
-    const cur = s.priceCorrections.get(orderId);
+    const cur = own.priceCorrectionOf(s, orderId);
     if (!cur || !(cur.qty > SIZE_EPSILON)) return;
     const c = Math.min(qty, cur.qty);
     const left = cur.qty - c;
-    const corrections = new Map(s.priceCorrections);
-    if (left > SIZE_EPSILON) corrections.set(orderId, { ...cur, qty: left });
-    else corrections.delete(orderId);
-    store.setState({ priceCorrections: corrections });
+    const rest = left > SIZE_EPSILON ? { ...cur, qty: left } : undefined;
+    store.setState({ ownOrders: own.patch(s.ownOrders, orderId, { priceCorrection: rest }) });
     const which = sideOf(token);
     if (Math.abs(realPrice - cur.price) < 1e-9 || !which) return;
     const ajuste = priceCorrection(c, cur.price, realPrice);
@@ -241,29 +236,25 @@ export function createFillBooking(d: BookingDeps) {
     if (!which) return 'unhandled';
     const s0 = st();
     const id = o.orderId;
-    if (s0.inFlightBuys.has(id) && (o.isCancel || o.matched > SIZE_EPSILON || (o.isPlacement && !(o.matched > SIZE_EPSILON)))) {
-      const inFlightBuys = new Map(s0.inFlightBuys);
-      inFlightBuys.delete(id);
-      store.setState({ inFlightBuys });
+    if (own.inFlightBuyOf(s0, id) && (o.isCancel || o.matched > SIZE_EPSILON || (o.isPlacement && !(o.matched > SIZE_EPSILON)))) {
+      store.setState({ ownOrders: own.setInFlightBuy(s0.ownOrders, id, null) });
     }
     if (o.isCancel) {
       st().markDead(id);
       const s = st();
-      const cancelRetries = new Map(s.cancelRetries);
-      cancelRetries.delete(id);
-      store.setState({ pending: s.pending.filter((p) => p.id !== id), cancelRetries });
+      store.setState({ ownOrders: own.patch(own.dropPending(s.ownOrders, [id]), id, { cancelRetryAt: undefined }) });
       d.releaseReservation(id);
     }
     if (o.isPlacement && !(o.matched > SIZE_EPSILON) && which === 'prim') bookMuteCheck(id, o.side, o.price);
     if (o.isPlacement) d.placementSeen(id);
     if (o.matched > SIZE_EPSILON) {
       applyMatchedToPending(id, o.matched);
-      if (reservationFilled(st().sellReservations, id, o.matched)) d.releaseReservation(id);
+      if (reservationFilled(own.sellReservations(st()), id, o.matched)) d.releaseReservation(id);
     }
 
     const s = st();
-    const counted = s.counted.get(id) ?? 0;
-    const opt = s.optimistic.get(id);
+    const counted = own.countedOf(s, id);
+    const opt = own.optimisticOf(s, id);
     const act = orderStatusAction({
       matched: o.matched,
       counted,
@@ -289,7 +280,7 @@ export function createFillBooking(d: BookingDeps) {
       d.logDiag('ordem.matched.recuou', { id: cutId(id), matched: o.matched, contado: counted });
     }
     const holdBefore = s.hold;
-    const patch: Partial<ReturnType<typeof st>> = { counted: new Map(s.counted).set(id, act.counted) };
+    const patch: Partial<ReturnType<typeof st>> = { ownOrders: own.count(s.ownOrders, id, act.counted) };
     if (!washed && shouldDropHold(act.dropHold, s.hold, id)) patch.hold = null;
     store.setState(patch);
     if (act.action === 'ignore' || washed) return 'nofill';
@@ -322,7 +313,7 @@ export function createFillBooking(d: BookingDeps) {
       t,
     );
     if (o.side !== 'BUY') {
-      store.setState({ averageBeforeSale: new Map(st().averageBeforeSale).set(id, booked.avgBefore) });
+      store.setState({ ownOrders: own.patch(st().ownOrders, id, { averageBeforeSale: booked.avgBefore }) });
       d.markLocalRealized();
     }
     return 'filled';
@@ -359,8 +350,8 @@ export function createFillBooking(d: BookingDeps) {
     if (seenOrders.size >= 1_000) seenOrders.clear();
     seenOrders.set(id, { side, size: num(order.original_size) > 0 ? num(order.original_size) : null, token: token || null });
     const s = st();
-    const matched = matchedNetOfFailed(s.failedTrades, id, raw);
-    const falhado = s.failedTrades.porOrdem.get(id) ?? 0;
+    const matched = matchedNetOfFailed(own.failedLedger(s), id, raw);
+    const falhado = own.failedOf(s, id);
     if (falhado > 0) d.logDiag('order.desconta.falhado', { id: cutId(id), bruto: raw, falhado, liquido: matched });
     const isCancel = status.startsWith('CANCEL') || type.startsWith('CANCEL');
     if (!isCancel && (status === 'LIVE' || status === 'MATCHED')) {
@@ -412,7 +403,7 @@ export function createFillBooking(d: BookingDeps) {
     const after = st();
     const fillsSeen = deleteFillSeen(after.fillsSeen, key);
     store.setState({
-      counted: new Map(after.counted).set(fill.orderId, Math.max(0, (after.counted.get(fill.orderId) ?? 0) - qty)),
+      ownOrders: own.count(after.ownOrders, fill.orderId, Math.max(0, own.countedOf(after, fill.orderId) - qty)),
       localFills: after.localFills.filter((f) => f.id !== key),
       ...(fillsSeen ? { fillsSeen } : {}),
     });
@@ -426,7 +417,7 @@ export function createFillBooking(d: BookingDeps) {
   function tradeFills(trade: Rec): TradeFill[] {
     const r = tradeFillsOf(
       trade,
-      ownOrderIn(st(), (id) => seenOrders.get(id)),
+      ownOrderIn({ ...st(), pending: own.pendingRows(st()) }, (id) => seenOrders.get(id)),
     );
     if (!r.ok || r.skipped.length > 0) {
       const why = r.ok ? r.skipped.map((x) => `${cutId(x.orderId)}:${x.motivo}`).join(',') : r.motivo;
@@ -464,39 +455,35 @@ export function createFillBooking(d: BookingDeps) {
     for (const f of fills) {
       const key = `${tradeId}:${f.orderId}`;
       const s = st();
-      const already = s.perTradeOrder.get(key);
-      const soFar = s.matchedByTrades.get(f.orderId) ?? 0;
+      const already = own.bookedByTrade(s, f.orderId, tradeId);
+      const soFar = own.matchedByTradesOf(s, f.orderId);
       if (status === 'FAILED') {
-        const { ledger, recorded } = recordFailedTrade(s.failedTrades, tradeId, f.orderId, f.qty);
+        const { orders, recorded } = own.recordFailedTrade(s.ownOrders, f.orderId, tradeId, f.qty);
         if (recorded) {
-          store.setState({ failedTrades: ledger });
+          store.setState({ ownOrders: orders });
           d.logDiag('trade.falhou', {
             trade: cutId(tradeId),
             id: cutId(f.orderId),
             lado: f.side,
             qtd: f.qty,
             jaContado: already ?? 0,
-            falhadoNaOrdem: ledger.porOrdem.get(f.orderId) ?? 0,
+            falhadoNaOrdem: own.failedOf(st(), f.orderId),
           });
         }
         if (already !== undefined) {
-          const perTradeOrder = new Map(s.perTradeOrder);
-          perTradeOrder.delete(key);
-          store.setState({
-            perTradeOrder,
-            matchedByTrades: new Map(s.matchedByTrades).set(f.orderId, Math.max(0, soFar - already)),
-          });
+          const forgotten = own.setBookedByTrade(st().ownOrders, f.orderId, tradeId, undefined);
+          store.setState({ ownOrders: own.patch(forgotten, f.orderId, { matchedByTrades: Math.max(0, soFar - already) }) });
           undoTrade(f, already, key);
         } else if (recorded) {
           // Its earlier statuses were lost, but the order's answer or its events may have counted its
           // shares: what the order counts beyond the trades seen is taken back, up to the trade.
-          const unseen = Math.min(f.qty, (s.counted.get(f.orderId) ?? 0) - soFar);
+          const unseen = Math.min(f.qty, own.countedOf(s, f.orderId) - soFar);
           if (unseen > SIZE_EPSILON) undoTrade(f, unseen, key);
         }
         continue;
       }
       // A failed trade is final: a repeat of one of its earlier statuses books nothing.
-      if (s.failedTrades.vistos.has(key)) continue;
+      if (own.tradeFailed(s, f.orderId, tradeId)) continue;
       if (already !== undefined) {
         const fillsSeen = hash ? setFillSeenHash(s.fillsSeen, key, hash) : null;
         if (fillsSeen) store.setState({ fillsSeen });
@@ -509,15 +496,10 @@ export function createFillBooking(d: BookingDeps) {
         // count (seeded from its first list, or booked from a cumulative event) already holds these
         // shares too; only an order without one learns them here, so its later events do not book them.
         const fillsSeen = addFillSeen(s.fillsSeen, key, entry);
-        const unknown = !s.counted.has(f.orderId);
+        const unknown = !own.hasCount(s, f.orderId);
+        const booked = own.setBookedByTrade(s.ownOrders, f.orderId, tradeId, f.qty);
         store.setState({
-          perTradeOrder: new Map(s.perTradeOrder).set(key, f.qty),
-          ...(unknown
-            ? {
-                matchedByTrades: new Map(s.matchedByTrades).set(f.orderId, soFar + f.qty),
-                counted: new Map(s.counted).set(f.orderId, soFar + f.qty),
-              }
-            : {}),
+          ownOrders: unknown ? own.patch(booked, f.orderId, { matchedByTrades: soFar + f.qty, counted: soFar + f.qty }) : booked,
           ...(fillsSeen ? { fillsSeen } : {}),
         });
         retime(f);
@@ -526,8 +508,9 @@ export function createFillBooking(d: BookingDeps) {
       const fillsSeen = addFillSeen(s.fillsSeen, key, entry);
       const localFill: Fill = { time: Math.floor(now() / 1000), asset: f.token, side: f.side, size: f.qty, price: f.price };
       store.setState({
-        perTradeOrder: new Map(s.perTradeOrder).set(key, f.qty),
-        matchedByTrades: new Map(s.matchedByTrades).set(f.orderId, soFar + f.qty),
+        ownOrders: own.patch(own.setBookedByTrade(s.ownOrders, f.orderId, tradeId, f.qty), f.orderId, {
+          matchedByTrades: soFar + f.qty,
+        }),
         localFills: s.localFills.some((l) => l.id === key) ? s.localFills : [...s.localFills, { id: key, fill: localFill }],
         ...(fillsSeen ? { fillsSeen } : {}),
       });

@@ -5,7 +5,7 @@ import type { Fill, OpenOrderRow } from '@ladder/math/records';
 import { createPositionsEngine } from '@ladder/positions/engine';
 import { readLadderParams } from '@ladder/window/params';
 import { createLadderWindowStore } from '@ladder/window/store';
-import { flushPromises } from '@ladder/window/testing';
+import { countedIn, flushPromises, seedOwnOrders } from '@ladder/window/testing';
 import { LADDER_TIMERS, type LadderClock } from '@ladder/window/timers';
 import { createFillBooking } from './booking';
 import { matchedNetOfFailed, newOwnTradeRegistry } from './ledger';
@@ -54,7 +54,7 @@ function replay(frames: readonly Frame[], mine: readonly string[], listFirst = t
       ev: '',
     },
   );
-  store.setState({ myOrderIds: new Set(mine) });
+  seedOwnOrders(store, { mine });
   // The fills seen go to storage as the window saves them.
   localStorage.clear();
   store.subscribe((st, prev) => {
@@ -155,7 +155,7 @@ describe('every ordering of one fill books the truth once', () => {
       expect([...stored], label).toEqual([...s.fillsSeen]);
       expect(s.position?.size, label).toBeCloseTo(10, 9);
       expect(Math.abs(s.position!.avgPrice - 0.51), label).toBeLessThan(1e-9);
-      expect(s.counted.get(ORDER), label).toBe(10);
+      expect(countedIn(s, ORDER), label).toBe(10);
       expect([...s.fillsSeen.keys()], label).toEqual([`tr1:${ORDER}`]);
       expect(s.fillsSeen.get(`tr1:${ORDER}`)?.h, label).toBe('0xh');
       expect(s.localFills, label).toHaveLength(1);
@@ -209,7 +209,7 @@ describe('every ordering of one fill books the truth once', () => {
       const label = order.map((f) => f.name).join(' ');
       expect(s.position?.size, label).toBeCloseTo(5, 9);
       expect(s.position?.avgPrice, label).toBeCloseTo(0.4, 9);
-      expect(s.counted.get(ORDER), label).toBe(15);
+      expect(countedIn(s, ORDER), label).toBe(15);
       expect(sounds, label).toEqual(['fill']);
     }
     expect(runs).toBeGreaterThan(0);
@@ -293,7 +293,7 @@ async function replayWithReadings(sc: Scenario, order: readonly Step[]) {
   const logDiag = () => {};
   const store = createLadderWindowStore({ logDiag, matchedNetOfFailed }, readLadderParams(`?token=${T}&cond=${COND}`));
   store.getState().setFunder(FUNDER);
-  store.setState({ myOrderIds: new Set(sc.mine ?? []) });
+  seedOwnOrders(store, { mine: sc.mine ?? [] });
   let caught = false;
   let listOut = !sc.listAtFrame;
   const listWaiting: (() => void)[] = [];
@@ -445,7 +445,7 @@ function expectTruth(out: Awaited<ReturnType<typeof replayWithReadings>>, t: Tru
   expect(Math.abs(size - t.size), `size · ${label}`).toBeLessThan(1e-9);
   if (t.size > 0) expect(Math.abs(s.position!.avgPrice - t.avg), `average · ${label}`).toBeLessThan(1e-9);
   expect(Math.abs(s.realized - t.realized), `realized · ${label}`).toBeLessThan(1e-9);
-  expect(s.counted.get(ORDER), `counted · ${label}`).toBe(t.counted);
+  expect(countedIn(s, ORDER), `counted · ${label}`).toBe(t.counted);
   expect(Object.fromEntries([...s.fillsSeen].map(([k, e]) => [k, e.h])), `fills seen · ${label}`).toEqual(t.keys);
   const perKey = t.local.map((k) => s.localFills.filter((l) => l.id === k).length);
   if (caughtUp) expect(Math.max(0, ...perKey), `local fills · ${label}`).toBeLessThanOrEqual(1);

@@ -4,6 +4,7 @@ import type { LadderClock } from '@ladder/window/timers';
 import { matchedNetOfFailed, newOwnTradeRegistry } from './ledger';
 import { createReceiver } from './receiver';
 import type { UserEvent } from './userChannel';
+import { seedOwnOrders } from '@ladder/window/testing';
 
 const T = 'tok-primary-000001';
 const clock: LadderClock = {
@@ -85,9 +86,9 @@ describe('receiving', () => {
 
   it('unknown orders wait for the first list; later events of them queue behind, in arrival order', () => {
     const { r, store, seen } = setup();
-    store.setState({ myOrderIds: new Set(['mine']) });
+    seedOwnOrders(store, { mine: ['mine'] });
     r.onEvents([order('x', 'LIVE'), order('mine', 'LIVE'), trade('tr', 'MATCHED', 'x')]);
-    store.setState({ myOrderIds: new Set(['mine', 'x']) }); // an ack mid-wait
+    seedOwnOrders(store, { mine: ['mine', 'x'] }); // an ack mid-wait
     r.onEvents([order('x', 'MATCHED')]);
     expect(seen).toEqual(['o:mine:LIVE']);
     r.listSettled();

@@ -10,7 +10,7 @@ import { createPositionsEngine } from '@ladder/positions/engine';
 import { addPendingRow, applyOptimisticBuy } from '@ladder/send/booking';
 import { readLadderParams } from '@ladder/window/params';
 import { createLadderWindowStore } from '@ladder/window/store';
-import { flushPromises } from '@ladder/window/testing';
+import { flushPromises, seedOwnOrders } from '@ladder/window/testing';
 import { LADDER_TIMERS, type LadderClock } from '@ladder/window/timers';
 import { createFillBooking } from './booking';
 import { matchedNetOfFailed, newOwnTradeRegistry } from './ledger';
@@ -62,7 +62,7 @@ export async function openTestWindow(o: TestWindowOptions = {}) {
     readLadderParams(`?token=${TOKEN}&opp=${OPPOSITE}&cond=${COND}`),
   );
   store.getState().setFunder(FUNDER);
-  if (o.mine) store.setState({ myOrderIds: new Set(o.mine) });
+  if (o.mine) seedOwnOrders(store, { mine: o.mine });
   // A reading answers what the exchange showed when it was asked.
   const snapshot = (what: 'positions' | 'orders') => (o.exchange ? o.exchange(Date.now(), what) : structuredClone(view));
   const engine = createPositionsEngine({

@@ -14,6 +14,7 @@ import { cents } from '@ladder/math/numbers';
 import type { OpenOrderRow } from '@ladder/math/records';
 import { freeRealizedJumps } from '@ladder/math/realizedFilter';
 import { freeShares } from '@ladder/window/derived';
+import * as own from '@ladder/window/ownOrders';
 import type { LadderWindowState, LadderWindowStore } from '@ladder/window/store';
 import type { LadderClock, TimerHandle } from '@ladder/window/timers';
 import type { MergeRequest } from './relayer';
@@ -70,8 +71,8 @@ const DEPOSIT_WALLET = 3;
 export function freePairs(s: LadderWindowState, visible: readonly OpenOrderRow[], now: number): number {
   const { token, opp } = s.params;
   if (!s.position || !token || !opp) return 0;
-  const a = freeShares(visible, s.sellReservations, token, s.position.size, now);
-  const b = freeShares(visible, s.sellReservations, opp, s.position.oppSize, now);
+  const a = freeShares(visible, own.sellReservations(s), token, s.position.size, now);
+  const b = freeShares(visible, own.sellReservations(s), opp, s.position.oppSize, now);
   return cents(Math.min(a, b));
 }
 

@@ -1,4 +1,4 @@
-import { flushPromises } from '@ladder/window/testing';
+import { countedIn, flushPromises, seedOwnOrders } from '@ladder/window/testing';
 import { readLadderParams } from '@ladder/window/params';
 import { createLadderWindowStore } from '@ladder/window/store';
 import { LADDER_TIMERS, systemClock } from '@ladder/window/timers';
@@ -7,6 +7,7 @@ import type { Fill, FillSeenEntry, OpenOrderRow } from '@ladder/math/records';
 import type { MarketPnl } from '@ladder/rest/pnl';
 import type { SharedOpenOrders } from '@ladder/rest/sharedOpenOrders';
 import { createPositionsEngine, type PositionReads } from './engine';
+import * as own from '@ladder/window/ownOrders';
 
 const T0 = 1_000_000_000;
 
@@ -160,7 +161,7 @@ describe('reading open orders', () => {
     const { engine, reads, store, tags } = setup();
     const s = store.getState();
     s.markDead('dead');
-    store.setState({
+    seedOwnOrders(store, {
       pending: [
         { id: 'listed', asset_id: 'TOK', price: 0.5, original_size: 10, size_matched: 0, side: 'BUY', _pendingAt: T0 },
         { id: 'p7999', asset_id: 'TOK', price: 0.5, original_size: 10, size_matched: 0, side: 'BUY', _pendingAt: T0 - 7_999 },
@@ -179,10 +180,10 @@ describe('reading open orders', () => {
     const after = store.getState();
     expect(after.serverOrders.map((o) => o.id)).toEqual(['unplaced', 'listed', 'dead']);
     // Seeded at what it had matched: later events of it count only new shares.
-    expect(after.counted.get('unplaced')).toBe(4);
-    expect(after.myOrderIds.has('unplaced') && after.myOrderIds.has('elsewhere')).toBe(true);
-    expect(after.pending.map((r) => r.id)).toEqual(['p7999']);
-    expect(after.cancelling.map((c) => c.id)).toEqual(['c7999']);
+    expect(countedIn(after, 'unplaced')).toBe(4);
+    expect(own.isClaimed(after, 'unplaced') && own.isClaimed(after, 'elsewhere')).toBe(true);
+    expect(own.pendingRows(after).map((r) => r.id)).toEqual(['p7999']);
+    expect(own.cancellingEntries(after).map((c) => c.id)).toEqual(['c7999']);
     expect(tags('ordens.lidas')).toEqual([{ seq: 1, n: 3, fonte: 'propria', represadas: 0, zumbis: 1 }]);
   });
 

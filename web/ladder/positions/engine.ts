@@ -18,6 +18,7 @@ import type { Fill, LadderPosition, OpenOrderRow } from '@ladder/math/records';
 import type { MarketPnl } from '@ladder/rest/pnl';
 import type { SharedOpenOrders } from '@ladder/rest/sharedOpenOrders';
 import type { CentralPosition } from '@ladder/rest/records';
+import * as own from '@ladder/window/ownOrders';
 import type { LadderClock, LadderTimers, TimerHandle } from '@ladder/window/timers';
 import type { LadderWindowStore, PnlCacheEntry } from '@ladder/window/store';
 import { decideFeeCoverage, pnlFigures, type PnlFigures } from './pnlFigures';
@@ -178,47 +179,48 @@ export function createPositionsEngine(p: PositionsPorts): PositionsEngine {
     const { token, opp } = s.params;
     const pair = new Set([token, opp].filter((t) => t !== ''));
     const mine = read.ordens.filter((o) => pair.has(o.asset_id ?? o.token_id ?? ''));
-    const zumbis = mine.filter((o) => s.deadIds.has(String(o.id))).length;
+    const zumbis = mine.filter((o) => own.isDead(s, String(o.id))).length;
     // Events lost while the channel was down are in this list: an order counts from what it shows matched.
     if (restartCounts) restartCountsFrom(mine);
     // Seeding decides from the ids known before; only then do the pair's ids join them.
     for (const o of mine) store.getState().seedUnplacedOrder(o);
     const others = read.ordens.filter((o) => !mine.includes(o) && o.id);
-    if (others.some((o) => !store.getState().myOrderIds.has(String(o.id)))) {
-      const ids = new Set(store.getState().myOrderIds);
-      for (const o of others) ids.add(String(o.id));
-      store.setState({ myOrderIds: ids });
+    if (others.some((o) => !own.isClaimed(store.getState(), String(o.id)))) {
+      store.setState({
+        ownOrders: own.patchAll(
+          store.getState().ownOrders,
+          others.map((o) => String(o.id)),
+          { mine: true },
+        ),
+      });
     }
     p.logDiag('ordens.lidas', { seq, n: mine.length, fonte: read.fonte, represadas: throttle.represadas, zumbis });
     throttle.represadas = 0;
     const t = now();
     const listed = new Set(mine.map((o) => String(o.id)));
     const cur = store.getState();
+    const kept = own.keepPending(cur.ownOrders, (r) => !listed.has(r.id) && t - r._pendingAt < timers.pendingRow);
     store.setState({
       serverOrders: mine,
       serverOrdersSeq: seq,
-      pending: cur.pending.filter((r) => !listed.has(r.id) && t - r._pendingAt < timers.pendingRow),
-      cancelling: cur.cancelling.filter((c) => t - c.at < timers.cancelling),
+      ownOrders: own.keepCancelling(kept, (c) => t - c.at < timers.cancelling),
       revision: cur.revision + 1,
     });
   }
 
   /** Counts, not the trades seen: a lost trade's later status still finds its order's shares counted. */
+  /** Counts, not the trades seen: a lost trade's later status still finds its order's shares counted. */
   function restartCountsFrom(rows: readonly OpenOrderRow[]) {
     const s = store.getState();
-    const counted = new Map(s.counted);
-    let moved = false;
+    let orders = s.ownOrders;
     for (const o of rows) {
       const id = String(o.id ?? '');
       const matched = toNumber(o.size_matched ?? 0);
       if (!id || !s.isMyOrder(id) || !Number.isFinite(matched)) continue;
-      const net = Math.max(0, matched - (s.failedTrades.porOrdem.get(id) ?? 0));
-      if (net > (counted.get(id) ?? 0)) {
-        counted.set(id, net);
-        moved = true;
-      }
+      const net = Math.max(0, matched - own.failedOf(s, id));
+      if (net > own.countedOf(s, id)) orders = own.count(orders, id, net);
     }
-    if (moved) store.setState({ counted });
+    if (orders !== s.ownOrders) store.setState({ ownOrders: orders });
   }
 
   function requestOrdersRefresh() {

@@ -8,9 +8,10 @@ import type { BuyTicket } from '@ladder/send/tickets';
 import type { OrderAnswer } from '@ladder/rest/records';
 import { createLadderSelectors } from '@ladder/window/selectors';
 import { createLadderWindowStore } from '@ladder/window/store';
-import { flushPromises } from '@ladder/window/testing';
+import { countedIn, flushPromises, seedOwnOrders } from '@ladder/window/testing';
 import { systemClock } from '@ladder/window/timers';
 import { createSells } from './sells';
+import * as orderRecords from '@ladder/window/ownOrders';
 
 // A sale proven filled by its "matched" ack, fed to a fresh window in every
 // order of its frames: the fill is booked once, whoever tells it first.
@@ -63,9 +64,10 @@ function makeWindow(opp: string, sendSignedOrder: () => Promise<OrderAnswer>) {
     { token: T, title: '', popup: false, opp, oppLabel: '', cond: 'c', ev: '' },
   );
   // The order is the window's own, as the ack or the list would tell.
-  store.setState({ position: { size: 20, avgPrice: 0.4, oppSize: 0, oppAvg: 0 }, myOrderIds: new Set([ORDER]) });
+  store.setState({ position: { size: 20, avgPrice: 0.4, oppSize: 0, oppAvg: 0 } });
+  seedOwnOrders(store, { mine: [ORDER] });
   const releaseReservation = (id: string) =>
-    store.setState({ sellReservations: store.getState().sellReservations.filter((r) => r.id !== id) });
+    store.setState({ ownOrders: orderRecords.releaseReservation(store.getState().ownOrders, id) });
   const booking = createFillBooking({
     store,
     clock: systemClock,
@@ -176,9 +178,9 @@ it('a SELL of 10 held at 0.40 and proven filled at 0.55 by its ack is booked onc
     const label = order.map((f) => f.name).join(' ');
     expect(s.position, label).toEqual({ size: 10, avgPrice: 0.4, oppSize: 0, oppAvg: 0 });
     expect(s.realized, label).toBeCloseTo(1.5, 9);
-    expect(s.counted.get(ORDER), label).toBe(10);
+    expect(countedIn(s, ORDER), label).toBe(10);
     expect(minSize, label).toBeGreaterThanOrEqual(10 - 1e-9);
-    expect(s.sellReservations, label).toEqual([]);
+    expect(orderRecords.sellReservations(s), label).toEqual([]);
   }
   expect(runs).toBe(60);
 });
@@ -208,7 +210,8 @@ it.each([
             answer = { resolve, reject };
           }),
       );
-      w.store.setState({ position: { size: 20, avgPrice: 0.4, oppSize: 0, oppAvg: 0 }, myOrderIds: new Set([ORDER]) });
+      w.store.setState({ position: { size: 20, avgPrice: 0.4, oppSize: 0, oppAvg: 0 } });
+      seedOwnOrders(w.store, { mine: [ORDER] });
       const first = w.sells.closeAtPrice(0.55);
       await flushPromises();
       const later: Promise<void>[] = [];

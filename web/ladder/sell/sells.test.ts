@@ -11,9 +11,10 @@ import { EXCHANGE_REFUSALS, refusalOf, UNKNOWN_OUTCOME_SENDS } from '@ladder/res
 import type { OrderTicket } from '@account/signingTypes';
 import { createLadderSelectors } from '@ladder/window/selectors';
 import { createLadderWindowStore } from '@ladder/window/store';
-import { flushPromises } from '@ladder/window/testing';
+import { countedIn, flushPromises, seedOwnOrders } from '@ladder/window/testing';
 import { systemClock } from '@ladder/window/timers';
 import { createSells, type SellBook } from './sells';
+import * as own from '@ladder/window/ownOrders';
 
 const PT = TEXTS_PT.ladder.avisos;
 const LIVE: OrderAnswer = { success: true, orderID: '0xsell-live-1', status: 'live' };
@@ -85,7 +86,7 @@ function setup({ position = null, orders = [], mode = 'nada', creds = true, opp 
       ids.map((id) => ({ id, ok: true, motivo: '', forma: 'explicita' })),
     ) as Mock,
     releaseReservation: vi.fn((id: string) =>
-      store.setState({ sellReservations: store.getState().sellReservations.filter((r) => r.id !== id) }),
+      store.setState({ ownOrders: own.releaseReservation(store.getState().ownOrders, id) }),
     ),
     submitBuy: vi.fn(async () => true),
     ownTradeRecent: vi.fn(() => false),
@@ -143,9 +144,9 @@ describe('submitSell', () => {
     const s = setup({ position: { size: 20, avgPrice: 0.4, oppSize: 0, oppAvg: 0 } });
     expect(await s.sells.submitSell('TOK', 0.55, 10, 'Lay abatendo o Back', 0.55)).toBe('ok');
     const st = s.store.getState();
-    expect(st.sellReservations).toEqual([{ id: LIVE.orderID, token: 'TOK', size: 10, at: T0, answered: true }]);
-    expect(st.myOrderIds.has(LIVE.orderID!)).toBe(true);
-    expect(st.pending).toMatchObject([{ id: LIVE.orderID, side: 'SELL', price: 0.55, original_size: 10 }]);
+    expect(own.sellReservations(st)).toEqual([{ id: LIVE.orderID, token: 'TOK', size: 10, at: T0, answered: true }]);
+    expect(own.isClaimed(st, LIVE.orderID!)).toBe(true);
+    expect(own.pendingRows(st)).toMatchObject([{ id: LIVE.orderID, side: 'SELL', price: 0.55, original_size: 10 }]);
     expect(s.toasts()).toEqual([{ title: PT.saidaEnviada, description: PT.saidaDetalhe('Lay abatendo o Back', 10, 0.55) }]);
     expect(s.d.requestOrdersRefresh).toHaveBeenCalledTimes(1);
     vi.advanceTimersByTime(8_499);
@@ -172,19 +173,20 @@ describe('submitSell', () => {
       expect(st.position).toEqual({ size: 10, avgPrice: 0.4, oppSize: 0, oppAvg: 0 });
       expect(st.realized).toBeCloseTo(1.5, 9);
       expect(st.realizedFilter.pendingSince).toBe(T0);
-      expect(st.averageBeforeSale.get('0xm')).toBe(0.4);
+      expect(own.averageBeforeSaleOf(st, '0xm')).toBe(0.4);
       expect(st.hold).toMatchObject({ orderId: '0xm', kind: 'fill', until: T0 + 90_000 });
-      expect(st.counted.get('0xm')).toBe(10);
+      expect(countedIn(st, '0xm')).toBe(10);
       expect(st.lastLocalFill).toBe(T0);
-      expect(st.pending).toEqual([]);
+      expect(own.pendingRows(st)).toEqual([]);
       // Counted covers the reservation, so it goes at once.
-      expect(st.sellReservations).toEqual([]);
+      expect(own.sellReservations(st)).toEqual([]);
       expect(s.logged('ack.venda')[0]).toMatchObject({ status: 'matched', aplicaJa: true, jaContadoPeloPush: false });
     });
 
     it('books nothing when the user channel counted the order first', async () => {
       const s = setup({ position: { size: 10, avgPrice: 0.4, oppSize: 0, oppAvg: 0 } });
-      s.store.setState({ counted: new Map([['0xm', 10]]), realized: 1.5 });
+      seedOwnOrders(s.store, { counted: { '0xm': 10 } });
+      s.store.setState({ realized: 1.5 });
       s.d.sendSignedOrder.mockResolvedValue(MATCHED);
       await s.sells.submitSell('TOK', 0.55, 10, 'L');
       expect(s.store.getState()).toMatchObject({ position: { size: 10 }, realized: 1.5, hold: null });
@@ -195,7 +197,7 @@ describe('submitSell', () => {
       const s = setup({ position: { size: 20, avgPrice: 0.4, oppSize: 0, oppAvg: 0 } });
       s.d.sendSignedOrder.mockResolvedValue({ ...MATCHED, makingAmount: '4', takingAmount: '2.2' });
       await s.sells.submitSell('TOK', 0.55, 10, 'L', 0.554);
-      expect(s.store.getState().pending).toMatchObject([{ id: '0xm', size_matched: 4 }]);
+      expect(own.pendingRows(s.store.getState())).toMatchObject([{ id: '0xm', size_matched: 4 }]);
     });
   });
 
@@ -236,7 +238,7 @@ describe('submitSell', () => {
       description: PT.vendaRecusada.presasAjuda,
       variant: 'destructive',
     });
-    expect(s.store.getState().sellReservations).toEqual([]);
+    expect(own.sellReservations(s.store.getState())).toEqual([]);
   });
 
   it('a position closed while waiting counts as done', async () => {
@@ -312,7 +314,7 @@ describe('submitSell', () => {
       expect(s.toasts()).toEqual([{ title: PT.resultadoIncerto, description: PT.resultadoIncertoAjuda }]);
       expect(s.d.fetchOpenOrders).toHaveBeenCalledWith(false);
       expect(s.d.refreshPositions).toHaveBeenCalledTimes(1);
-      expect(s.store.getState().sellReservations).toMatchObject([{ id: 'tmp_1', size: 10 }]);
+      expect(own.sellReservations(s.store.getState())).toMatchObject([{ id: 'tmp_1', size: 10 }]);
       expect(s.logged('venda.incerta')).toEqual([{ token: 'TOK', preco: 0.5, size: 10, ms: 10_000 }]);
       await vi.advanceTimersByTimeAsync(30_000);
       expect(s.d.sendSignedOrder).toHaveBeenCalledTimes(1);
@@ -336,7 +338,7 @@ describe('submitSell', () => {
         s.d.sendSignedOrder.mockImplementation(answer);
         expect(await s.sells.submitSell('TOK', 0.5, 10, 'L')).toBe('incerta');
         expect(s.titles()).toEqual([PT.resultadoIncerto]);
-        expect(s.store.getState().sellReservations).toMatchObject([{ id: 'tmp_1', size: 10 }]);
+        expect(own.sellReservations(s.store.getState())).toMatchObject([{ id: 'tmp_1', size: 10 }]);
         await vi.advanceTimersByTimeAsync(30_000);
         expect(s.d.sendSignedOrder).toHaveBeenCalledTimes(1);
       },
@@ -349,7 +351,7 @@ describe('submitSell', () => {
       await vi.advanceTimersByTimeAsync(5_000);
       expect(await result).toBe('recusada');
       expect(s.titles()).not.toContain(PT.resultadoIncerto);
-      expect(s.store.getState().sellReservations).toEqual([]);
+      expect(own.sellReservations(s.store.getState())).toEqual([]);
     });
 
     it('a late ack re-keys the reservation and shows the row, but books no fill', async () => {
@@ -362,9 +364,9 @@ describe('submitSell', () => {
       answer.resolve({ success: true, orderID: '0xlate', status: 'matched', makingAmount: '4', takingAmount: '2.2' });
       await flushPromises();
       const st = s.store.getState();
-      expect(st.sellReservations).toMatchObject([{ id: '0xlate', size: 10 }]);
-      expect(st.myOrderIds.has('0xlate')).toBe(true);
-      expect(st.pending).toMatchObject([{ id: '0xlate', side: 'SELL', size_matched: 4 }]);
+      expect(own.sellReservations(st)).toMatchObject([{ id: '0xlate', size: 10 }]);
+      expect(own.isClaimed(st, '0xlate')).toBe(true);
+      expect(own.pendingRows(st)).toMatchObject([{ id: '0xlate', side: 'SELL', size_matched: 4 }]);
       expect(st).toMatchObject({ position: { size: 20 }, realized: 0, hold: null });
       expect(s.logged('ack.venda')[0]).toMatchObject({ tardio: true, aplicaJa: false });
     });
@@ -378,7 +380,7 @@ describe('submitSell', () => {
       expect(await result).toBe('incerta');
       answer.reject(new HttpError(400, 'invalid tick size'));
       await vi.advanceTimersByTimeAsync(5_000);
-      expect(s.store.getState().sellReservations).toEqual([]);
+      expect(own.sellReservations(s.store.getState())).toEqual([]);
       expect(s.titles().at(-1)).toBe(PT.erroAoFechar);
       expect(s.d.sendSignedOrder).toHaveBeenCalledTimes(1);
       expect(s.d.bookSnapshot).not.toHaveBeenCalled();
@@ -600,7 +602,7 @@ describe('closeAtPrice', () => {
     it('answered but not listed yet: its shares are not stuck, so no lock buy', async () => {
       const s = setup({ position: HELD });
       await s.sells.closeAtPrice(0.5);
-      expect(s.store.getState().sellReservations).toMatchObject([{ id: LIVE.orderID, exit: true, answered: true }]);
+      expect(own.sellReservations(s.store.getState())).toMatchObject([{ id: LIVE.orderID, exit: true, answered: true }]);
       await s.sells.closeAtPrice(0.5);
       expect(s.d.sendSignedOrder).toHaveBeenCalledTimes(1);
       expect(s.d.submitBuy).not.toHaveBeenCalled();

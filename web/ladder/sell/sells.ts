@@ -30,7 +30,7 @@ import { orderAnswerId, type OrderAnswer } from '@ladder/rest/records';
 import { freeShares, openSellsAndReservations, SELL_RESERVATION_MS } from '@ladder/window/derived';
 import { orderRemaining } from '@ladder/window/registries';
 import { bookFillOnSide } from '@ladder/window/bookedFills';
-import type { SellReservation } from '@ladder/window/records';
+import * as own from '@ladder/window/ownOrders';
 import type { LadderWindowStore } from '@ladder/window/store';
 import { LADDER_TIMERS, type LadderClock } from '@ladder/window/timers';
 import { exitVwap, type PriceLevels } from './exitVwap';
@@ -166,16 +166,12 @@ export function createSells(d: SellsDeps): Sells {
     return 0;
   }
 
-  function setReservations(change: (list: SellReservation[]) => SellReservation[]) {
-    store.setState({ sellReservations: change(state().sellReservations) });
-  }
-
   function answerReservation(from: string, to: string | undefined) {
-    setReservations((list) => list.map((r) => (r.id === from ? { ...r, id: to ?? r.id, answered: true } : r)));
+    store.setState({ ownOrders: own.answerReservation(state().ownOrders, from, to) });
   }
 
   function dropReservation(id: string) {
-    setReservations((list) => list.filter((r) => r.id !== id));
+    store.setState({ ownOrders: own.releaseReservation(state().ownOrders, id) });
   }
 
   // ---- the send, bounded -------------------------------------------------------
@@ -196,16 +192,15 @@ export function createSells(d: SellsDeps): Sells {
     const s = state();
     const { token: prim, opp } = s.params;
     const fill = inferFill(answer, sale.price, sale.size, 'SELL');
-    const already = s.counted.get(id) ?? 0;
+    const already = own.countedOf(s, id);
     const isPrim = sale.token === prim;
     if (!fill.confirmed || !(fill.shares > SIZE_EPSILON) || already > 0) return;
     if (!sale.token || (sale.token !== prim && sale.token !== opp) || !s.position) return;
-    const counted = new Map(s.counted).set(id, fill.shares);
     // Shares of a trade that already failed left nothing: the answer proves nothing to book.
-    if ((s.failedTrades.porOrdem.get(id) ?? 0) > 0) return;
+    if (own.failedOf(s, id) > 0) return;
     const held = isPrim ? s.position.size : s.position.oppSize;
     if (!(Math.min(fill.shares, held) > 0)) {
-      store.setState({ counted, revision: s.revision + 1 });
+      store.setState({ ownOrders: own.count(s.ownOrders, id, fill.shares), revision: s.revision + 1 });
       return;
     }
     const t = now();
@@ -216,9 +211,8 @@ export function createSells(d: SellsDeps): Sells {
     );
     const after = state();
     store.setState({
-      counted,
+      ownOrders: own.patch(own.count(after.ownOrders, id, fill.shares), id, { averageBeforeSale: booked.avgBefore }),
       realizedFilter: markLocalRealizedChange(after.realizedFilter, t),
-      averageBeforeSale: new Map(after.averageBeforeSale).set(id, booked.avgBefore),
       revision: after.revision + 1,
     });
   }
@@ -228,12 +222,12 @@ export function createSells(d: SellsDeps): Sells {
     d.toast({ title: t.saidaEnviada, description: t.saidaDetalhe(sale.label, sale.size, sale.price) });
     const id = orderAnswerId(answer);
     const status = fillStatus(answer);
-    const counting = id ? (state().counted.get(id) ?? 0) : 0;
+    const counting = id ? own.countedOf(state(), id) : 0;
     answerReservation(sale.reservation, id);
     if (id) {
-      const s = state();
-      if (!s.myOrderIds.has(id)) store.setState({ myOrderIds: new Set(s.myOrderIds).add(id) });
-      if (reservationFilled(state().sellReservations, id, counting)) d.releaseReservation(id);
+      const claimed = own.claim(state().ownOrders, id);
+      if (claimed !== state().ownOrders) store.setState({ ownOrders: claimed });
+      if (reservationFilled(own.sellReservations(state()), id, counting)) d.releaseReservation(id);
     }
     const fill = status ? inferFill(answer, sale.price, sale.size, 'SELL') : null;
     const appliesNow = !late && !!fill?.confirmed && fill.shares > SIZE_EPSILON && counting <= 0;
@@ -257,7 +251,7 @@ export function createSells(d: SellsDeps): Sells {
     // A late answer may already be in a positions reading: booking it again would count it twice.
     if (status && id && !late) {
       bookProvenFill(sale, answer, id);
-      if (reservationFilled(state().sellReservations, id, state().counted.get(id) ?? 0)) d.releaseReservation(id);
+      if (reservationFilled(own.sellReservations(state()), id, own.countedOf(state(), id))) d.releaseReservation(id);
     }
     const atEstimate = sale.estFill > 0 && Math.abs(sale.estFill - sale.price) <= sale.tick / 2 + 1e-9;
     if (!status || atEstimate) addPendingRow(booking, answer, sale.token, sale.price, sale.size, 'SELL');
@@ -321,7 +315,7 @@ export function createSells(d: SellsDeps): Sells {
           return 'ok';
         }
         const s = state();
-        const free = freeShares(d.visibleOrders(), s.sellReservations, sale.token, held, now());
+        const free = freeShares(d.visibleOrders(), own.sellReservations(s), sale.token, held, now());
         const manda = cents(Math.min(sale.size, free));
         log('venda.retentativa', { token: cutId(sale.token), tentativa: sale.attempt + 1, tem: held, manda });
         if (manda >= SIZE_EPSILON) return send({ ...sale, size: manda, attempt: sale.attempt + 1 });
@@ -362,10 +356,15 @@ export function createSells(d: SellsDeps): Sells {
     reservationCounter += 1;
     const reservation = `tmp_${reservationCounter}`;
     const sale: SentSale = { ...saleIn, reservation };
-    setReservations((list) => [
-      ...list,
-      { id: reservation, token: sale.token, size: sale.size, at: now(), ...(sale.exit ? { exit: true } : {}) },
-    ]);
+    store.setState({
+      ownOrders: own.reserve(state().ownOrders, {
+        id: reservation,
+        token: sale.token,
+        size: sale.size,
+        at: now(),
+        ...(sale.exit ? { exit: true } : {}),
+      }),
+    });
 
     return sendOrder({
       clock,
@@ -415,13 +414,7 @@ export function createSells(d: SellsDeps): Sells {
   // ---- cancelling before an exit or a close -------------------------------------------
 
   function hideWhileCancelling(ids: readonly string[]) {
-    const gone = new Set(ids);
-    const s = state();
-    const at = now();
-    store.setState({
-      pending: s.pending.filter((p) => !gone.has(p.id)),
-      cancelling: [...s.cancelling.filter((c) => !gone.has(c.id)), ...ids.map((id) => ({ id, at }))],
-    });
+    store.setState({ ownOrders: own.hideCancelling(own.dropPending(state().ownOrders, ids), ids, now()) });
   }
 
   /** Cancels the orders and tells how many stayed alive. */
@@ -602,10 +595,10 @@ export function createSells(d: SellsDeps): Sells {
     let shares = 0;
     let unanswered = false;
     if (!token) return { shares, ids, unanswered };
-    for (const r of s.sellReservations) {
+    for (const r of own.sellReservations(s)) {
       if (!r.exit || r.token !== token || listed.has(r.id) || except.has(r.id) || t - r.at >= SELL_RESERVATION_MS) continue;
       ids.add(r.id);
-      shares += Math.max(0, r.size - (s.counted.get(r.id) ?? 0));
+      shares += Math.max(0, r.size - own.countedOf(s, r.id));
       if (!r.answered) unanswered = true;
     }
     return { shares, ids, unanswered };
@@ -665,7 +658,7 @@ export function createSells(d: SellsDeps): Sells {
       size: cents(Math.max(0, shownPos.size - exitThis.shares)),
       oppSize: cents(Math.max(0, shownPos.oppSize - exitOpp.shares)),
     };
-    const reservations = s.sellReservations.filter((r) => !exitIds.has(r.id));
+    const reservations = own.sellReservations(s).filter((r) => !exitIds.has(r.id));
     const freeOf = (tok: string, held: number) => {
       if (!tok) return 0;
       // The cancelled sells no longer hold shares; sells in flight still do.

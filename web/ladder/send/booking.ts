@@ -7,6 +7,7 @@ import { SIZE_EPSILON } from '@ladder/math/constants';
 import { inferFill } from '@ladder/math/fillInference';
 import { orderAnswerId, type OrderAnswer } from '@ladder/rest/records';
 import { bookFillOnSide } from '@ladder/window/bookedFills';
+import * as own from '@ladder/window/ownOrders';
 import type { PendingOrderRow } from '@ladder/window/records';
 import type { LadderWindowStore } from '@ladder/window/store';
 import './diagTags';
@@ -33,21 +34,21 @@ export function addPendingRow(
 ): void {
   const id = orderAnswerId(answer);
   const s = ctx.store.getState();
-  if (!id || s.deadIds.has(id)) return;
-  const myOrderIds = s.myOrderIds.has(id) ? s.myOrderIds : new Set(s.myOrderIds).add(id);
+  if (!id || own.isDead(s, id)) return;
+  const claimed = own.claim(s.ownOrders, id);
   let proven = 0;
   const status = fillStatus(answer);
   if (status) {
     const fill = inferFill(answer, price, size, side);
     if (status === 'matched' && !fill.confirmed) {
-      ctx.store.setState({ myOrderIds });
+      ctx.store.setState({ ownOrders: claimed });
       return;
     }
     proven = fill.shares;
   }
-  const matched = Math.max(s.counted.get(id) ?? 0, proven);
+  const matched = Math.max(own.countedOf(s, id), proven);
   if (matched >= size - SIZE_EPSILON) {
-    ctx.store.setState({ myOrderIds });
+    ctx.store.setState({ ownOrders: claimed });
     return;
   }
   const row: PendingOrderRow = {
@@ -59,7 +60,7 @@ export function addPendingRow(
     side,
     _pendingAt: ctx.now(),
   };
-  ctx.store.setState({ myOrderIds, pending: [...s.pending.filter((r) => r.id !== id), row] });
+  ctx.store.setState({ ownOrders: own.addPending(claimed, row) });
 }
 
 /** Books at once the shares an acknowledgement proves, unless the user channel counted the order first. */
@@ -70,7 +71,7 @@ export function applyOptimisticBuy(ctx: BookingContext, answer: OrderAnswer, tok
   const { token: prim, opp } = s.params;
   if (!status || !id || !(size > 0) || !(price > 0) || !token || (token !== prim && token !== opp)) return;
   const fill = inferFill(answer, price, size, 'BUY');
-  const already = s.counted.get(id) ?? 0;
+  const already = own.countedOf(s, id);
   ctx.logDiag('otimista.compra', {
     id: cutId(id),
     status,
@@ -82,7 +83,7 @@ export function applyOptimisticBuy(ctx: BookingContext, answer: OrderAnswer, tok
   });
   if (!fill.confirmed || !(fill.shares > 0) || already > 0) return;
   // Shares of a trade that already failed are not the trader's: the answer proves nothing to book.
-  if ((s.failedTrades.porOrdem.get(id) ?? 0) > 0) return;
+  if (own.failedOf(s, id) > 0) return;
   const now = ctx.now();
   const isPrim = token === prim;
   bookFillOnSide(
@@ -92,9 +93,11 @@ export function applyOptimisticBuy(ctx: BookingContext, answer: OrderAnswer, tok
   );
   const after = ctx.store.getState();
   ctx.store.setState({
-    counted: new Map(after.counted).set(id, fill.shares),
-    optimistic: new Map(after.optimistic).set(id, { isPrim, price: fill.price, appliedAt: now }),
-    myOrderIds: new Set(after.myOrderIds).add(id),
+    ownOrders: own.patch(after.ownOrders, id, {
+      counted: fill.shares,
+      optimistic: { isPrim, price: fill.price, appliedAt: now },
+      mine: true,
+    }),
     revision: after.revision + 1,
   });
 }

@@ -1,11 +1,12 @@
 import type { Mock } from 'vitest';
-import { flushPromises } from './testing';
+import { countedSize, flushPromises } from './testing';
 import { createLadderController } from './controller';
 import { fakeLadderDeps } from './fakeLadderDeps';
 import { readLadderParams } from './params';
 import { createLadderWindowStore } from './store';
 import { LADDER_TIMERS, systemClock } from './timers';
 import type { LadderDeps } from './deps';
+import * as own from './ownOrders';
 
 const POPUP = '?token=TOK&opp=OPP&cond=COND&popup=true&title=Ev%20%E2%80%94%20M%20%C2%B7%20Sim';
 
@@ -210,8 +211,8 @@ describe('account discovery', () => {
     store.getState().markDead('x');
     store.getState().seedUnplacedOrder({ id: 'y', size_matched: 2 });
     store.getState().setTokenId('OTHER');
-    expect(store.getState().deadIds.size).toBe(0);
-    expect(store.getState().counted.size).toBe(0);
+    expect(own.deadIds(store.getState()).size).toBe(0);
+    expect(countedSize(store.getState())).toBe(0);
     expect(vi.mocked(deps.readPnlCache).mock.calls).toEqual([['COND'], ['COND']]);
     expect(vi.mocked(deps.rememberLadderToken).mock.calls).toEqual([['TOK'], ['OTHER']]);
   });

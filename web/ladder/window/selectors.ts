@@ -2,10 +2,16 @@
 import { ladderOrderRow } from '@ladder/math/orderRows';
 import type { OpenOrderRow } from '@ladder/math/records';
 import { hasPosition } from './derived';
+import { cancellingEntries, deadIds, pendingRows } from './ownOrders';
+import type { CancellingEntry, PendingOrderRow } from './records';
 import { mergeVisibleOrders, pushOnlyOrders } from './registries';
 import type { LadderWindowState } from './store';
 
-type VisibleInputs = Pick<LadderWindowState, 'serverOrders' | 'pending' | 'cancelling' | 'deadIds' | 'push' | 'revision'>;
+type VisibleInputs = Pick<LadderWindowState, 'serverOrders' | 'push' | 'revision'> & {
+  pending: readonly PendingOrderRow[];
+  cancelling: readonly CancellingEntry[];
+  deadIds: ReadonlySet<string>;
+};
 
 const sameInputs = (a: VisibleInputs, b: VisibleInputs) =>
   a.serverOrders === b.serverOrders &&
@@ -15,20 +21,22 @@ const sameInputs = (a: VisibleInputs, b: VisibleInputs) =>
   a.push === b.push &&
   a.revision === b.revision;
 
+const inputsOf = (s: LadderWindowState): VisibleInputs => ({
+  serverOrders: s.serverOrders,
+  pending: pendingRows(s),
+  cancelling: cancellingEntries(s),
+  deadIds: deadIds(s),
+  push: s.push,
+  revision: s.revision,
+});
+
 /** One selector set per window store (the memo is per window). */
 export function createLadderSelectors(now: () => number) {
   let last: VisibleInputs | null = null;
   let visible: OpenOrderRow[] = [];
   const visibleOrders = (s: VisibleInputs): OpenOrderRow[] => {
     if (last && sameInputs(last, s)) return visible;
-    last = {
-      serverOrders: s.serverOrders,
-      pending: s.pending,
-      cancelling: s.cancelling,
-      deadIds: s.deadIds,
-      push: s.push,
-      revision: s.revision,
-    };
+    last = s;
     const listed = new Set(s.serverOrders.map((o) => String(o.id)));
     const pushLive = pushOnlyOrders(s.push, listed, s.deadIds, now());
     visible = mergeVisibleOrders({
@@ -41,7 +49,7 @@ export function createLadderSelectors(now: () => number) {
     return visible;
   };
   return {
-    visibleOrders: (s: LadderWindowState): OpenOrderRow[] => visibleOrders(s),
+    visibleOrders: (s: LadderWindowState): OpenOrderRow[] => visibleOrders(inputsOf(s)),
     hasPosition: (s: LadderWindowState) => hasPosition(s.position),
   };
 }

@@ -1,5 +1,7 @@
 import { rememberPushConfirmed } from './registries';
 import { createLadderWindowStore, type FailedTradeLedger } from './store';
+import * as own from './ownOrders';
+import { claimedSize, countedIn, countedSize, seedOwnOrders } from './testing';
 
 function makeStore(failed: Record<string, number> = {}) {
   const logDiag = vi.fn();
@@ -21,28 +23,28 @@ describe('seedUnplacedOrder', () => {
   ])('$case', ({ steps, failed, counted }) => {
     const { s } = makeStore(failed ? { o: failed } : {});
     for (const m of steps) s().seedUnplacedOrder({ id: 'o', size_matched: m });
-    expect(s().counted.get('o')).toBe(counted);
-    expect(s().matchedByTrades.get('o')).toBe(counted);
+    expect(countedIn(s(), 'o')).toBe(counted);
+    expect(own.ownOrder(s(), 'o')?.matchedByTrades).toBe(counted);
     expect(s().isMyOrder('o')).toBe(true);
   });
 
   it.each([
     {
       case: 'an order this window placed is not seeded',
-      mine: (st: ReturnType<typeof makeStore>['s']) => st().myOrderIds.add('o'),
+      mine: (store: ReturnType<typeof makeStore>['store']) => seedOwnOrders(store, { mine: ['o'] }),
       counted: undefined,
     },
     {
       case: 'a larger counted value is kept',
-      mine: (st: ReturnType<typeof makeStore>['s']) => st().counted.set('o', 12),
+      mine: (store: ReturnType<typeof makeStore>['store']) => seedOwnOrders(store, { counted: { o: 12 } }),
       counted: 12,
     },
   ])('$case', ({ mine, counted }) => {
-    const { s } = makeStore();
-    mine(s);
+    const { s, store } = makeStore();
+    mine(store);
     s().seedUnplacedOrder({ id: 'o', size_matched: '10' });
-    expect(s().counted.get('o')).toBe(counted);
-    expect(s().myOrderIds.has('o')).toBe(true);
+    expect(countedIn(s(), 'o')).toBe(counted);
+    expect(own.isClaimed(s(), 'o')).toBe(true);
   });
 });
 
@@ -51,7 +53,7 @@ it('markDead adds the id once, forgets its push confirmation and logs it cut', (
   rememberPushConfirmed(s().push, { id: 'order-123456', original_size: '10' }, 0);
   s().markDead('order-123456');
   s().markDead('order-123456');
-  expect(s().deadIds.has('order-123456')).toBe(true);
+  expect(own.isDead(s(), 'order-123456')).toBe(true);
   expect(s().push.porId.size).toBe(0);
   expect(logDiag.mock.calls).toEqual([['ordem.morta', { id: '123456' }]]);
 });
@@ -65,7 +67,7 @@ it('a new market clears the dead ids and registries and seeds from the P&L cache
   s().stale.desde.set('p', 0);
   const position = { size: 5, avgPrice: 0.4, oppSize: 0, oppAvg: 0 };
   s().resetForMarket({ position, realized: 1.5, approx: true });
-  expect([s().deadIds.size, s().counted.size, s().myOrderIds.size, s().push.porId.size, s().stale.desde.size]).toEqual([
+  expect([own.deadIds(s()).size, countedSize(s()), claimedSize(s()), s().push.porId.size, s().stale.desde.size]).toEqual([
     0, 0, 0, 0, 0,
   ]);
   expect([s().funder, s().position, s().realized, s().approx, s().pnlKnown]).toEqual([null, position, 1.5, true, true]);

@@ -14,19 +14,21 @@ import { toNumber } from '@ladder/math/numbers';
 import { noBookedFills, type BookedFills } from '@ladder/math/booked';
 import { realizedReadingFilter, type RealizedReadingFilter } from '@ladder/math/realizedFilter';
 import { shownPosition, shownPositionChanged } from './derived';
-import type {
-  CancellingEntry,
-  GhostClick,
-  InFlightBuy,
-  LadderParams,
-  OptimisticFill,
-  PendingOrderRow,
-  PriceCorrection,
-  PushConfirmedRegistry,
-  SellReservation,
-  StaleOrderTracker,
-  UserChannelStatus,
-} from './records';
+import {
+  claim,
+  count,
+  countedOf,
+  emptyOwnOrders,
+  failedLedger,
+  isClaimed,
+  isDead,
+  isMine,
+  markDead,
+  matchedByTradesOf,
+  patch,
+  type OwnOrders,
+} from './ownOrders';
+import type { GhostClick, LadderParams, PushConfirmedRegistry, StaleOrderTracker, UserChannelStatus } from './records';
 import { emptyPushRegistry, emptyStaleTracker, forgetPushConfirmed } from './registries';
 import './diagTags';
 
@@ -61,19 +63,10 @@ export interface LadderWindowState {
 
   serverOrders: OpenOrderRow[];
   serverOrdersSeq: number;
-  pending: PendingOrderRow[];
-  cancelling: CancellingEntry[];
-  deadIds: Set<string>;
-  cancelledByMe: Set<string>;
+  /** Everything the window knows of each of the trader's orders; read and changed only through ./ownOrders. */
+  ownOrders: OwnOrders;
   push: PushConfirmedRegistry;
-  probeTimes: Map<string, number>;
-  myOrderIds: Set<string>;
-  cancelRetries: Map<string, number>;
-  remainderChecks: Set<string>;
-  newEntryIds: Set<string>;
   ghostClicks: GhostClick[];
-  sellReservations: SellReservation[];
-  inFlightBuys: Map<string, InFlightBuy>;
 
   position: LadderPosition | null;
   realized: number;
@@ -82,13 +75,6 @@ export interface LadderWindowState {
   fills: Fill[];
   localFills: { id: string; fill: Fill }[];
   fillsSeen: Map<string, FillSeenEntry>;
-  counted: Map<string, number>;
-  optimistic: Map<string, OptimisticFill>;
-  matchedByTrades: Map<string, number>;
-  perTradeOrder: Map<string, number>;
-  failedTrades: FailedTradeLedger;
-  averageBeforeSale: Map<string, number>;
-  priceCorrections: Map<string, PriceCorrection>;
   hold: PositionHold | null;
   /** Per side, the fills booked since the reading that last set it. */
   booked: BookedFills;
@@ -149,16 +135,9 @@ const EMPTY_PARAMS: LadderParams = { token: '', title: '', popup: false, opp: ''
 function marketRecords() {
   return {
     funder: null,
-    counted: new Map<string, number>(),
-    optimistic: new Map<string, OptimisticFill>(),
-    myOrderIds: new Set<string>(),
-    matchedByTrades: new Map<string, number>(),
-    perTradeOrder: new Map<string, number>(),
-    failedTrades: { porOrdem: new Map<string, number>(), vistos: new Set<string>() },
+    ownOrders: emptyOwnOrders(),
     push: emptyPushRegistry(),
     stale: emptyStaleTracker(),
-    deadIds: new Set<string>(),
-    priceCorrections: new Map<string, PriceCorrection>(),
     hold: null,
     booked: noBookedFills(),
     serverTakerFills: null,
@@ -178,16 +157,7 @@ export function createLadderWindowStore(deps: LadderStoreDeps, params: LadderPar
     feeDescriptor: null,
     serverOrders: [],
     serverOrdersSeq: 0,
-    pending: [],
-    cancelling: [],
-    cancelledByMe: new Set(),
-    probeTimes: new Map(),
-    cancelRetries: new Map(),
-    remainderChecks: new Set(),
-    newEntryIds: new Set(),
     ghostClicks: [],
-    sellReservations: [],
-    inFlightBuys: new Map(),
     position: null,
     realized: 0,
     approx: false,
@@ -195,7 +165,6 @@ export function createLadderWindowStore(deps: LadderStoreDeps, params: LadderPar
     fills: [],
     localFills: [],
     fillsSeen: new Map(),
-    averageBeforeSale: new Map(),
     lastServerApplication: 0,
     localAverage: { prim: false, opp: false },
     lastLocalFill: 0,
@@ -223,31 +192,26 @@ export function createLadderWindowStore(deps: LadderStoreDeps, params: LadderPar
     },
     markDead: (id) => {
       const s = get();
-      if (s.deadIds.has(id)) return;
-      const deadIds = new Set(s.deadIds).add(id);
+      if (isDead(s, id)) return;
       forgetPushConfirmed(s.push, id);
-      set({ deadIds, revision: s.revision + 1 });
+      set({ ownOrders: markDead(s.ownOrders, id), revision: s.revision + 1 });
       deps.logDiag('ordem.morta', { id: cutId(id) });
     },
-    isMyOrder: (id) => {
-      const s = get();
-      return s.counted.has(id) || s.optimistic.has(id) || s.myOrderIds.has(id);
-    },
+    isMyOrder: (id) => isMine(get(), id),
     seedUnplacedOrder: (order) => {
       const id = String(order.id ?? '');
       if (id === '') return;
       const s = get();
-      const mine = s.isMyOrder(id);
-      const myOrderIds = s.myOrderIds.has(id) ? s.myOrderIds : new Set(s.myOrderIds).add(id);
+      const mine = isMine(s, id);
+      const claimed = isClaimed(s, id) ? s.ownOrders : claim(s.ownOrders, id);
       if (mine) {
-        if (myOrderIds !== s.myOrderIds) set({ myOrderIds });
+        if (claimed !== s.ownOrders) set({ ownOrders: claimed });
         return;
       }
       const matched = toNumber(order.size_matched ?? 0);
-      const net = Number.isFinite(matched) ? Math.max(0, deps.matchedNetOfFailed(s.failedTrades, id, matched)) : 0;
-      const counted = new Map(s.counted).set(id, Math.max(s.counted.get(id) ?? 0, net));
-      const matchedByTrades = new Map(s.matchedByTrades).set(id, Math.max(s.matchedByTrades.get(id) ?? 0, net));
-      set({ counted, matchedByTrades, myOrderIds });
+      const net = Number.isFinite(matched) ? Math.max(0, deps.matchedNetOfFailed(failedLedger(s), id, matched)) : 0;
+      const counted = count(claimed, id, Math.max(countedOf(s, id), net));
+      set({ ownOrders: patch(counted, id, { matchedByTrades: Math.max(matchedByTradesOf(s, id), net) }) });
     },
     setPosition: (position) => {
       const before = shownPosition(get().position);
