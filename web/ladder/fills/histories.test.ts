@@ -74,6 +74,45 @@ interface History {
 
 const HISTORIES: [string, History][] = [
   [
+    'a buy this window sent, listed with its fill before its answer came, counts that fill once',
+    {
+      open: {},
+      async run(w) {
+        w.sent('flight-1', { size: 24.7 });
+        w.view.orders = [
+          {
+            id: '0xmine',
+            asset_id: TOKEN,
+            side: 'BUY',
+            price: '0.48',
+            original_size: '24.7',
+            size_matched: '23.16',
+            status: 'LIVE',
+          },
+        ];
+        w.list();
+        await w.advance(300);
+        w.send(takerTrade('tM', 'MATCHED', { order: '0xmine', side: 'BUY', size: 23.16, price: 0.48 }));
+        await w.advance(500);
+        w.answer({
+          id: '0xmine',
+          sentAs: 'flight-1',
+          status: 'matched',
+          price: 0.48,
+          size: 24.7,
+          side: 'BUY',
+          making: '11.1168',
+          taking: '23.16',
+        });
+        await w.advance(2_000);
+        // The rest fills as maker.
+        w.send(update('0xmine', 24.7, { price: 0.48, size: 24.7 }));
+        await w.advance(100);
+      },
+      shown: { size: 24.7, avg: 0.48 },
+    },
+  ],
+  [
     'a taken buy failed after a sale: the side is what the other fills give, at their average',
     {
       open: { mine: ['0xrest', '0xsell'] },

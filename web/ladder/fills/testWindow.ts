@@ -9,6 +9,7 @@ import type { Fill, OpenOrderRow } from '@ladder/math/records';
 import { createPositionsEngine } from '@ladder/positions/engine';
 import { addPendingRow, applyOptimisticBuy } from '@ladder/send/booking';
 import { readLadderParams } from '@ladder/window/params';
+import * as ownOrders from '@ladder/window/ownOrders';
 import { createLadderWindowStore } from '@ladder/window/store';
 import { flushPromises, seedOwnOrders } from '@ladder/window/testing';
 import { LADDER_TIMERS, type LadderClock } from '@ladder/window/timers';
@@ -129,9 +130,17 @@ export async function openTestWindow(o: TestWindowOptions = {}) {
     send(...msgs: unknown[]) {
       for (const m of msgs) receiver.onEvents(normaliseUserMessage(m));
     },
-    /** The answer to an order this window sent. */
+    /** A buy sent under a temporary key, in flight until its answer. */
+    sent(key: string, buy: { token?: string; size: number }) {
+      const at = Date.now();
+      store.setState({
+        ownOrders: ownOrders.setInFlightBuy(store.getState().ownOrders, key, { token: buy.token ?? TOKEN, size: buy.size, at }),
+      });
+    },
+    /** The answer to an order this window sent (under `sentAs`, when it was sent through `sent`). */
     answer(a: {
       id: string;
+      sentAs?: string;
       status: string;
       token?: string;
       price: number;
@@ -144,6 +153,7 @@ export async function openTestWindow(o: TestWindowOptions = {}) {
     }) {
       const answer = { success: true, orderID: a.id, status: a.status, makingAmount: a.making, takingAmount: a.taking };
       const token = a.token ?? TOKEN;
+      if (a.sentAs) store.setState({ ownOrders: ownOrders.rekey(store.getState().ownOrders, a.sentAs, a.id) });
       addPendingRow(ctx, answer, token, a.price, a.size, a.side);
       if (a.side === 'BUY' && !a.late) applyOptimisticBuy(ctx, answer, token, a.price, a.size);
     },

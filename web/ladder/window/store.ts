@@ -29,6 +29,7 @@ import {
   type OwnOrders,
 } from './ownOrders';
 import type { GhostClick, LadderParams, PushConfirmedRegistry, StaleOrderTracker, UserChannelStatus } from './records';
+import { sentAwaitingAnswer } from './sentOrders';
 import { emptyPushRegistry, emptyStaleTracker, forgetPushConfirmed } from './registries';
 import './diagTags';
 
@@ -105,8 +106,9 @@ export interface LadderWindowActions {
    * Books an order this window did not place at what it had already matched,
    * so later events of it count only new shares. Decided before the id joins
    * the window's order ids, which it then does; counted never goes down.
+   * One this window sent and has no answer for yet is its own, and only joins.
    */
-  seedUnplacedOrder(order: Pick<OpenOrderRow, 'id' | 'size_matched'>): void;
+  seedUnplacedOrder(order: Pick<OpenOrderRow, 'id' | 'size_matched'> & Partial<OpenOrderRow>): void;
   isMyOrder(id: string): boolean;
   setPosition(position: LadderPosition | null): void;
   setFunder(funder: string | null): void;
@@ -204,7 +206,8 @@ export function createLadderWindowStore(deps: LadderStoreDeps, params: LadderPar
       const s = get();
       const mine = isMine(s, id);
       const claimed = isClaimed(s, id) ? s.ownOrders : claim(s.ownOrders, id);
-      if (mine) {
+      // An order of this window whose answer has not come counts from its events, as one it placed.
+      if (mine || sentAwaitingAnswer(s, order)) {
         if (claimed !== s.ownOrders) set({ ownOrders: claimed });
         return;
       }
