@@ -27,10 +27,13 @@ export interface GenTrade {
 
 export interface Delivery {
   at: number;
-  what: 'event' | 'answer';
+  what: 'event' | 'answer' | 'sent';
   msg: unknown;
+  /** A buy sent under a temporary key. */
+  sent?: { key: string; token: string; size: number };
   answer?: {
     id: string;
+    sentAs: string;
     status: string;
     token: string;
     price: number;
@@ -55,20 +58,9 @@ export interface GenHistory {
   end: number;
 }
 
-export function seeded(seed: number) {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
-
 const round2 = (x: number) => Math.round(x * 100) / 100;
 
-/** A history starting at `t0` (ms), drawn from `rand`. */
+/** A history starting at `t0` (ms), drawn from `rand` (a seeded generator, so a failing one can be replayed). */
 export function drawHistory(rand: () => number, t0: number): GenHistory {
   const between = (a: number, b: number) => a + rand() * (b - a);
   const start = {
@@ -166,6 +158,13 @@ export function drawHistory(rand: () => number, t0: number): GenHistory {
     if (tr.maker || rand() < 0.5) deliver(tr.matchAt, order);
     if (!tr.maker) {
       const late = rand() < 0.2;
+      const key = `flight-${tr.id}`;
+      deliveries.push({
+        at: Math.round(tr.matchAt - between(50, 400)),
+        what: 'sent',
+        msg: null,
+        sent: { key, token: tr.token, size: tr.qty },
+      });
       const answerAt = Math.round(tr.matchAt + (late ? between(10_500, 14_000) : between(100, 2_500)));
       deliveries.push({
         at: answerAt,
@@ -173,6 +172,7 @@ export function drawHistory(rand: () => number, t0: number): GenHistory {
         msg: null,
         answer: {
           id: tr.order,
+          sentAs: key,
           status: 'matched',
           token: tr.token,
           price: tr.price,

@@ -19,6 +19,8 @@ import type { MarketPnl } from '@ladder/rest/pnl';
 import type { SharedOpenOrders } from '@ladder/rest/sharedOpenOrders';
 import type { CentralPosition } from '@ladder/rest/records';
 import * as own from '@ladder/window/ownOrders';
+import { ORDER_ANSWER_TIMEOUT_MS } from '@ladder/send/send';
+import { answerAwaited } from '@ladder/window/sentOrders';
 import type { LadderClock, LadderTimers, TimerHandle } from '@ladder/window/timers';
 import type { LadderWindowStore, PnlCacheEntry } from '@ladder/window/store';
 import { decideFeeCoverage, pnlFigures, type PnlFigures } from './pnlFigures';
@@ -250,9 +252,11 @@ export function createPositionsEngine(p: PositionsPorts): PositionsEngine {
     }, quiet + timers.deferredPositionsSlack);
   }
 
+  // A buy or sale this window sent and has no answer for may be a fill about to be booked from it.
   const fillIsRecent = () => {
-    const last = store.getState().lastLocalFill;
-    return last > 0 && now() - last < timers.deferredPositions;
+    const s = store.getState();
+    const last = s.lastLocalFill;
+    return (last > 0 && now() - last < timers.deferredPositions) || answerAwaited(s, now(), ORDER_ANSWER_TIMEOUT_MS);
   };
 
   function mergeRestFills(restFills: readonly Fill[]): Fill[] {

@@ -26,3 +26,16 @@ export function sentAwaitingAnswer(s: own.HasOwnOrders, row: Row): boolean {
   if (side === 'SELL') return own.sellReservations(s).some((r) => !r.answered && same(r.token, r.size));
   return false;
 }
+
+/**
+ * Whether an order this window sent within `withinMs` has no answer yet: its
+ * fill may be booked from the answer any moment, so a reading must not show
+ * it first.
+ */
+export function answerAwaited(s: own.HasOwnOrders, now: number, withinMs: number): boolean {
+  for (const [id, buy] of own.inFlightBuys(s)) {
+    const o = own.ownOrder(s, id);
+    if (o && !o.mine && o.counted === undefined && now - buy.at < withinMs) return true;
+  }
+  return own.sellReservations(s).some((r) => !r.answered && now - r.at < withinMs);
+}
