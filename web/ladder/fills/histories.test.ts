@@ -131,6 +131,47 @@ const HISTORIES: [string, History][] = [
     },
   ],
   [
+    'a buy seen after a later sale: the side and the realized figure are what the fills give in match order',
+    {
+      open: { mine: ['0xa', '0xs'], view: { positions: [row(10, 0.4)] } },
+      async run(w) {
+        const t = Date.now();
+        await w.advance(2_100);
+        w.send(makerTrade('tS', 'MATCHED', { order: '0xs', side: 'SELL', size: 10, price: 0.5, matchedAt: t + 2_000 }));
+        await w.advance(1_900);
+        w.send(makerTrade('tA', 'MATCHED', { order: '0xa', side: 'BUY', size: 10, price: 0.2, matchedAt: t + 1_000 }));
+        await w.advance(100);
+      },
+      shown: { size: 10, avg: 0.3, realized: 2 },
+    },
+  ],
+  [
+    'a reading asked while a buy waits for its answer does not show the fill the answer then books',
+    {
+      open: {},
+      async run(w) {
+        w.sent('flight-2', { size: 12.8 });
+        await w.advance(2_000);
+        // The trade is mined and read before the answer comes; its events are lost.
+        w.view.positions = [row(12.8, 0.6)];
+        w.read();
+        await w.advance(500);
+        w.answer({
+          id: '0xt',
+          sentAs: 'flight-2',
+          status: 'matched',
+          price: 0.6,
+          size: 12.8,
+          side: 'BUY',
+          making: '7.68',
+          taking: '12.8',
+        });
+        await w.advance(100);
+      },
+      shown: { size: 12.8, avg: 0.6 },
+    },
+  ],
+  [
     'an answer proving a fill of a trade that already failed books nothing',
     {
       open: {},
