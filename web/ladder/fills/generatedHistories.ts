@@ -74,9 +74,9 @@ export function drawHistory(rand: () => number, t0: number): GenHistory {
   for (let i = 0; i < n; i++) {
     at += Math.round(between(300, 9_000));
     const token = rand() < 0.6 ? TOKEN : OPPOSITE;
-    const sells = held[token]! >= 1;
+    const sells = held[token] >= 1;
     const side: Side = sells && rand() < 0.4 ? 'SELL' : 'BUY';
-    const qty = side === 'SELL' ? round2(between(0.5, held[token]!)) : round2(between(1, 15));
+    const qty = side === 'SELL' ? round2(between(0.5, held[token])) : round2(between(1, 15));
     if (!(qty > 0)) continue;
     const price = round2(between(0.2, 0.8));
     const maker = side === 'SELL' || rand() < 0.5;
@@ -97,8 +97,8 @@ export function drawHistory(rand: () => number, t0: number): GenHistory {
     };
     trades.push(tr);
     // A sale never takes more than the exchange holds of it, whatever fails.
-    if (side === 'BUY' && !failed) held[token] = held[token]! + qty;
-    if (side === 'SELL') held[token] = held[token]! - qty;
+    if (side === 'BUY' && !failed) held[token] = held[token] + qty;
+    if (side === 'SELL') held[token] = held[token] - qty;
   }
   const last = Math.max(t0 + 2_000, ...trades.map((t) => Math.max(t.failedAt ?? 0, t.confirmedAt)));
   const outages: [number, number][] = [];
@@ -210,12 +210,12 @@ export function exchangeFigures(h: GenHistory, shows: (t: GenTrade) => boolean) 
   let realized = 0;
   for (const t of [...h.trades].sort((a, b) => a.matchAt - b.matchAt)) {
     if (!shows(t)) continue;
-    const p = side[t.token]!;
+    const p = side[t.token];
     const r = (t.side === 'BUY' ? applyBuyFill : applySellFill)(p.size, p.avg, t.qty, t.price);
     side[t.token] = { size: r.size, avg: r.avg };
     realized += r.realized;
   }
-  return { prim: side[TOKEN]!, opp: side[OPPOSITE]!, realized };
+  return { prim: side[TOKEN], opp: side[OPPOSITE], realized };
 }
 
 /** What the exchange answers a reading asked at `at`: trades show from MINED on, until they fail. */

@@ -91,7 +91,7 @@ export function takeBooked(book: SideBook, orderId: string, qty: number): { book
   let left = qty;
   const fills = [...book.fills];
   for (let i = fills.length - 1; i >= 0 && left > SIZE_EPSILON; i--) {
-    const f = fills[i]!;
+    const f = fills[i];
     if (f.orderId !== orderId) continue;
     const c = Math.min(f.qty, left);
     left -= c;
