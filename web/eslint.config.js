@@ -29,6 +29,25 @@ const boundaries = AREAS.slice(0, -1).map((area, i) => {
   };
 });
 
+const WINDOW_ZONE =
+  'Ladder features reach the window state in ladder/state; the window (controller, dependencies, instance) composes them and stays above.';
+
+/** An import of the ladder window, by alias or by relative path. */
+const ladderWindow = '^(@ladder/window(/|$)|(\\.\\./)+window(/|$)|\\./window(/|$))';
+
+// The page composes the window, the wiring puts a feature behind the window's seams, and a test builds a window.
+const windowZone = {
+  files: ['ladder/**/*.{ts,tsx}'],
+  ignores: ['ladder/window/**', 'ladder/LadderPage.tsx', 'ladder/*/wire.ts', 'ladder/**/*.test.{ts,tsx}'],
+  rules: {
+    'no-restricted-imports': ['error', { patterns: [{ regex: ladderWindow, message: WINDOW_ZONE }] }],
+    'no-restricted-syntax': [
+      'error',
+      { selector: `ImportExpression[source.value=/${ladderWindow.replaceAll('/', '\\/')}/]`, message: WINDOW_ZONE },
+    ],
+  },
+};
+
 export default tseslint.config(
   { ignores: ['dist/**', 'node_modules/**'] },
   {
@@ -63,4 +82,5 @@ export default tseslint.config(
     },
   },
   ...boundaries,
+  windowZone,
 );

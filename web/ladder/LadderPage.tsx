@@ -32,7 +32,7 @@ import {
   type LadderController,
 } from './window';
 import { isDiagnosticsCombo, ladderHotkeyHandlers, selectStake } from './window/hotkeyActions';
-import { newEntryIds } from './window/ownOrders';
+import { newEntryIds } from './state/ownOrders';
 import { useLadderSignal } from './openOrdersShare/signal';
 import { fillValue as valueOfFill, pnlFigures } from './positions/pnlFigures';
 import type { MergeViewState } from './merge/ladderMerge';

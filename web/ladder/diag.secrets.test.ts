@@ -6,8 +6,8 @@ import { createFillBooking } from '@ladder/fills/booking';
 import { matchedNetOfFailed, newOwnTradeRegistry } from '@ladder/fills/ledger';
 import { createReceiver } from '@ladder/fills/receiver';
 import { startUserChannel, type SocketLike } from '@ladder/fills/userChannel';
-import { createLadderWindowStore } from '@ladder/window/store';
-import { systemClock } from '@ladder/window/timers';
+import { createLadderWindowStore } from '@ladder/state/store';
+import { systemClock } from '@ladder/state/timers';
 import { buildDiagnosticsDump, logDiag } from '@app/diag';
 
 const KEY = '0x' + '5a'.repeat(32);

@@ -4,7 +4,7 @@
  * server answers. Every window of the application shares the entries.
  */
 import type { LadderPosition } from '@ladder/math/records';
-import type { PnlCacheEntry } from '@ladder/window/store';
+import type { PnlCacheEntry } from '@ladder/state/store';
 
 export type { PnlCacheEntry };
 

@@ -46,7 +46,7 @@ const load = () =>
     cancellation: await import('./cancellation'),
     rest: await import('@ladder/rest'),
     creds: await import('@account/credentials'),
-    store: await import('@ladder/window/store'),
+    store: await import('@ladder/state/store'),
   }));
 type Loaded = Awaited<ReturnType<typeof load>>;
 

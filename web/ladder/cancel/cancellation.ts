@@ -12,11 +12,11 @@ import type { ToastInput } from '@app/toast';
 import { ladderOrderRow } from '@ladder/math/orderRows';
 import type { OpenOrderRow } from '@ladder/math/records';
 import { parseCancelResponse, type CancelVerdict } from '@ladder/rest/cancelVerdict';
-import * as own from '@ladder/window/ownOrders';
-import { rememberPushConfirmed } from '@ladder/window/registries';
-import type { LadderWindowStore } from '@ladder/window/store';
-import type { LadderClock } from '@ladder/window/timers';
-import { LADDER_TIMERS } from '@ladder/window/timers';
+import * as own from '@ladder/state/ownOrders';
+import { rememberPushConfirmed } from '@ladder/state/registries';
+import type { LadderWindowStore } from '@ladder/state/store';
+import type { LadderClock } from '@ladder/state/timers';
+import { LADDER_TIMERS } from '@ladder/state/timers';
 import {
   PROBE_MAX,
   cancelProbeToast,
@@ -178,7 +178,7 @@ export function createCancellation(d: CancellationDeps): Cancellation {
       for (const v of failed)
         if (isCancelRetryWorthy(v) && own.cancelRetryAtOf({ ownOrders }, v.id) === undefined)
           ownOrders = own.patch(ownOrders, v.id, { cancelRetryAt: t });
-      store.setState({ ownOrders: own.unhide(ownOrders, back) });
+      store.setState({ ownOrders: own.cancelFailed(ownOrders, [...back]) });
       const cancelledAny = result.some((v) => v.ok || isTerminalCancelRefusal(v));
       const help = texts.naoCanceladaAjuda(failed.length, ids.length, failed[0].motivo);
       if (probeToast) d.toast({ title: probeToast.titulo, description: probeToast.texto, variant: 'destructive' });

@@ -1,7 +1,7 @@
 /** The rows of clicks still being prepared, shown in the orders column until each click's chain ends. */
-import type { GhostClick } from '@ladder/window/records';
-import { clicksByPrice, type RowClicks } from '@ladder/window/derived';
-import { LADDER_TIMERS } from '@ladder/window/timers';
+import type { GhostClick } from '@ladder/state/records';
+import { clicksByPrice, type RowClicks } from '@ladder/state/derived';
+import { LADDER_TIMERS } from '@ladder/state/timers';
 
 let counter = 0;
 

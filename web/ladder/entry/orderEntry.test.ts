@@ -6,16 +6,17 @@ import type { LadderLayout } from '@ladder/layout';
 import type { OpenOrderRow, LadderPosition } from '@ladder/math/records';
 import type { OrderAnswer } from '@ladder/rest/records';
 import { EXCHANGE_REFUSALS, refusalOf, UNKNOWN_OUTCOME_SENDS, type UnknownOutcomeSend } from '@ladder/rest/orderAnswerCases';
+import { createFillBooking } from '@ladder/fills/booking';
 import { createLadderController } from '@ladder/window/controller';
 import type { LadderDeps } from '@ladder/window/deps';
-import { inFlightBuySize } from '@ladder/window/derived';
+import { inFlightBuySize } from '@ladder/state/derived';
 import { fakeLadderDeps } from '@ladder/window/fakeLadderDeps';
-import { readLadderParams } from '@ladder/window/params';
-import { createLadderWindowStore } from '@ladder/window/store';
-import { countedIn, flushPromises, seedOwnOrders } from '@ladder/window/testing';
-import { systemClock } from '@ladder/window/timers';
+import { readLadderParams } from '@ladder/state/params';
+import { createLadderWindowStore } from '@ladder/state/store';
+import { countedIn, flushPromises, seedOwnOrders } from '@ladder/state/testing';
+import { systemClock } from '@ladder/state/timers';
 import type { BuyTicket } from './orderEntry';
-import * as own from '@ladder/window/ownOrders';
+import * as own from '@ladder/state/ownOrders';
 
 const t = TEXTS_PT.ladder.avisos;
 const LIVE: OrderAnswer = { success: true, orderID: '0xorder-live-1', status: 'live' };
@@ -461,6 +462,50 @@ describe('an order whose outcome is unknown', () => {
     expect(st.position).toBeNull();
     expect(s.trading.refreshPositions).toHaveBeenCalledTimes(1);
     expect(s.trading.requestOrdersRefresh).toHaveBeenCalledTimes(1);
+  });
+
+  it('a listed order is the buy whose answer never came: once it fills, the next click nets against it only once', async () => {
+    const s = await setup({ key: true, creds: true, position: { size: 0, avgPrice: 0, oppSize: 20, oppAvg: 0.4 } });
+    s.ports.sendSignedOrder.mockImplementationOnce(() => Promise.reject(new CentralError(503, 'Service Unavailable')));
+    const result = s.controller.entry.submitBuy(ticket());
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(await result).toBe(false);
+    // The reading the unknown outcome asked for lists the order; then the user channel fills it.
+    s.store.getState().seedUnplacedOrder(resting('0xlisted', 'TOK', 'BUY', 0.5, 10));
+    const booking = createFillBooking({
+      store: s.store,
+      clock: systemClock,
+      logDiag: () => {},
+      releaseReservation: () => {},
+      placementSeen: () => {},
+      markLocalRealized: () => {},
+      soundOn: () => false,
+      playFillSound: () => {},
+      playCloseSound: () => {},
+      refreshPositions: () => {},
+      bookLive: () => false,
+      bookHasSize: () => false,
+      bookEventCounters: () => null,
+      ressincronizar: () => {},
+      firstPositionsAt: () => null,
+    });
+    booking.onOrderEvent({
+      id: '0xlisted',
+      asset_id: 'TOK',
+      side: 'BUY',
+      price: '0.5',
+      original_size: '10',
+      size_matched: '10',
+      status: 'MATCHED',
+    });
+    expect(s.store.getState().position).toMatchObject({ size: 10, oppSize: 20 });
+    expect(inFlightBuySize(own.inFlightBuys(s.store.getState()), 'TOK', Date.now())).toBe(0);
+    // 10 of the 20 opposite shares are unhedged: a back for 10 sells them, it does not buy 10 more.
+    s.book.setState({ selectedSize: 10 });
+    s.ports.submitSell.mockResolvedValue('ok');
+    await s.click('back', 0.5);
+    expect(s.ports.submitSell.mock.calls.map(([x]) => [x.token, x.size])).toEqual([['OPP', 10]]);
+    expect(s.ports.sendSignedOrder).toHaveBeenCalledTimes(1);
   });
 
   it('a late refusal is a refusal without the tick retry', async () => {

@@ -5,20 +5,23 @@
  * allow. Every refusal ends the click with a notification; an order whose
  * answer never came is treated as possibly live, never as refused.
  */
-import { cutId, cutText } from '@app/diag';
-import type { CentralSignedOrder, OrderRequest, OrderTicket } from '@account/signingTypes';
+import { cutId, cutText, type DiagTag } from '@app/diag';
+import type { LadderAvisosTexts } from '@app/texts/shape';
+import type { ToastInput } from '@app/toast';
+import type { BookState } from '@market/bookStore';
+import type { LadderLayout } from '@ladder/layout';
+import type { OrderTicket } from '@account/signingTypes';
 import { layPrice } from '@ladder/math/sides';
 import { SIZE_EPSILON } from '@ladder/math/constants';
 import { findSelfCross, ladderOrderRow } from '@ladder/math/orderRows';
 import type { LadderOrderRow } from '@ladder/math/records';
 import { orderAnswerId, type OrderAnswer } from '@ladder/rest/records';
-import type { LadderDeps } from '@ladder/window/deps';
-import * as own from '@ladder/window/ownOrders';
-import type { GhostClick } from '@ladder/window/records';
-import { effectiveValueMode, freeShares, inFlightBuySize } from '@ladder/window/derived';
-import type { LadderSelectors } from '@ladder/window/selectors';
-import type { LadderWindowStore } from '@ladder/window/store';
-import { LADDER_TIMERS, type LadderClock } from '@ladder/window/timers';
+import * as own from '@ladder/state/ownOrders';
+import type { GhostClick } from '@ladder/state/records';
+import { effectiveValueMode, freeShares, inFlightBuySize } from '@ladder/state/derived';
+import type { LadderSelectors } from '@ladder/state/selectors';
+import type { LadderWindowStore } from '@ladder/state/store';
+import { LADDER_TIMERS, type LadderClock } from '@ladder/state/timers';
 import { addPendingRow, applyOptimisticBuy, type BookingContext } from '@ladder/send/booking';
 import { isDisproportionate, liquidityAt } from '@ladder/send/liquidity';
 import { checkOrderMinimum, MIN_ORDER_SHARES, MIN_ORDER_USD, minimumText } from '@ladder/send/minimum';
@@ -31,6 +34,7 @@ import {
   isTickError,
   minimumRefusalText,
 } from '@ladder/send/refusals';
+import type { OrderPorts } from '@ladder/send/ports';
 import { ORDER_ANSWER_TIMEOUT_MS, priceOnNewTick, sendOrder, type SendTimings } from '@ladder/send/send';
 import type { BuyTicket, ClickSide } from '@ladder/send/tickets';
 import { newGhostClick, pruneGhostClicks, removeGhostClick, setGhostSize } from './ghostClicks';
@@ -39,32 +43,28 @@ import './diagTags';
 
 export type { BuyTicket, ClickSide } from '@ladder/send/tickets';
 
-/** The netting sale of a click: shares of the other side sold before buying. */
-export interface NettingSale {
-  token: string;
-  price: number;
-  size: number;
-  label: string;
-  estimatedFill: number;
-}
-
-/** The order calls a window reaches; tests hand in their own. */
-export interface OrderPorts {
-  buyRequest(ticket: OrderTicket): Promise<OrderRequest>;
-  signedOrderForCentral(ticket: OrderTicket): Promise<CentralSignedOrder>;
-  versionOf(token: string): Promise<string | null>;
-  sendSignedOrder(token: string, versao: string | null, request: OrderRequest | CentralSignedOrder): Promise<OrderAnswer>;
-  centralBuy(token: string, price: number, size: number): Promise<OrderAnswer>;
-  bookSnapshot(token: string, fresh: boolean): Promise<{ tick_size: string }>;
-  /** "incerta": the sale's answer never came, so it may be live or filled. */
-  submitSell(sale: NettingSale): Promise<'ok' | 'recusada' | 'incerta'>;
-  noteExchangeRefusal(text: string): void;
-  noteRegionError(text: string): void;
+/** What order entry reaches outside the window's state; the window's dependencies hand it in. */
+export interface OrderEntryDeps {
+  book: {
+    getState(): Pick<BookState, 'bids' | 'asks' | 'tickSize' | 'selectedSize' | 'conferirBook' | 'ressincronizar'>;
+  };
+  texts(): LadderAvisosTexts;
+  logDiag(tag: DiagTag, data?: unknown): void;
+  toast(input: ToastInput): void;
+  readLayout(): LadderLayout;
+  hasSigningKey(): Promise<boolean>;
+  hasL2Creds(): Promise<boolean>;
+  orders: OrderPorts;
+  trading: {
+    fetchOpenOrders(silent: boolean, maxAge?: number): void;
+    refreshPositions(): void;
+    requestOrdersRefresh(): void;
+  };
 }
 
 export interface OrderEntryOptions {
   store: LadderWindowStore;
-  deps: LadderDeps;
+  deps: OrderEntryDeps;
   clock: LadderClock;
   selectors: LadderSelectors;
   /** Runs `run` after `ms` on the window's clock while the window is mounted. */
@@ -128,14 +128,18 @@ export function createOrderEntry({
     store.setState({ ghostClicks: change(store.getState().ghostClicks) });
   }
 
-  function setInFlight(key: string, entry: { token: string; size: number; at: number } | null) {
-    store.setState({ ownOrders: own.setInFlightBuy(store.getState().ownOrders, key, entry) });
+  function setInFlight(key: string, entry: { token: string; size: number; at: number }, price: number) {
+    store.setState({ ownOrders: own.setInFlightBuy(store.getState().ownOrders, key, entry, price) });
+  }
+
+  function refusedInFlight(key: string) {
+    store.setState({ ownOrders: own.refuse(store.getState().ownOrders, key) });
   }
 
   /** The buy's answer came: its in-flight record moves to the exchange's id, or is forgotten without one. */
   function answerInFlight(key: string, id: string | undefined) {
-    const s = store.getState();
-    store.setState({ ownOrders: id ? own.rekey(s.ownOrders, key, id) : own.setInFlightBuy(s.ownOrders, key, null) });
+    const acked = own.acknowledge(store.getState().ownOrders, key, id);
+    store.setState({ ownOrders: id ? acked : own.setInFlightBuy(acked, key, null) });
   }
 
   function readingsNow(silent: boolean) {
@@ -193,7 +197,7 @@ export function createOrderEntry({
 
   async function refused(ticket: BuyTicket, text: string, flightKey: string, allowRetry: boolean): Promise<boolean> {
     const t = texts();
-    setInFlight(flightKey, null);
+    refusedInFlight(flightKey);
     log('erro.compra', {
       lado: ticket.lado,
       token: cutId(ticket.token),
@@ -298,7 +302,7 @@ export function createOrderEntry({
 
     flightCounter += 1;
     const flightKey = `voo_${flightCounter}`;
-    setInFlight(flightKey, { token: ticket.token, size: ticket.size, at: clock.now() });
+    setInFlight(flightKey, { token: ticket.token, size: ticket.size, at: clock.now() }, ticket.price);
 
     return sendOrder({
       clock,

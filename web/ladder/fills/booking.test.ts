@@ -1,12 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createLadderWindowStore } from '@ladder/window/store';
-import type { LadderClock } from '@ladder/window/timers';
+import { createLadderWindowStore } from '@ladder/state/store';
+import type { LadderClock } from '@ladder/state/timers';
 import documentedTrade from '@peers/samples/user_trade_docs_matched.json';
 import documentedPlacement from '@peers/samples/user_order_docs_placement.json';
 import { matchedNetOfFailed } from './ledger';
 import { createFillBooking, deadOrderIdOf, remainderReason, reservationFilled, type BookingDeps } from './booking';
-import * as own from '@ladder/window/ownOrders';
-import { countedIn, seedOwnOrders } from '@ladder/window/testing';
+import * as own from '@ladder/state/ownOrders';
+import { countedIn, seedOwnOrders } from '@ladder/state/testing';
 
 const T = 'tok-primary-000001';
 const OPP = 'tok-opposite-00002';

@@ -6,8 +6,8 @@
  * live beside it; this puts them together and reads the order events.
  */
 import { cutId } from '@app/diag';
-import * as own from '@ladder/window/ownOrders';
-import { rememberPushConfirmed } from '@ladder/window/registries';
+import * as own from '@ladder/state/ownOrders';
+import { rememberPushConfirmed } from '@ladder/state/registries';
 import type { BookingDeps, BookResult } from './bookingTypes';
 import { deadOrderIdOf, num, str, up, type Rec } from './eventFields';
 import { matchedNetOfFailed } from './ledger';

@@ -1,7 +1,7 @@
 /** What the fill booking needs from the window, and what its parts hand each other. */
 import type { DiagTag } from '@app/diag';
-import type { LadderWindowStore } from '@ladder/window/store';
-import type { LadderClock } from '@ladder/window/timers';
+import type { LadderWindowStore } from '@ladder/state/store';
+import type { LadderClock } from '@ladder/state/timers';
 
 export type BookResult = 'filled' | 'nofill' | 'unhandled';
 

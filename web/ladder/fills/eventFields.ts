@@ -4,7 +4,7 @@
  */
 import type { LadderPosition } from '@ladder/math/records';
 import { toNumber } from '@ladder/math/numbers';
-import type { LadderWindowStore } from '@ladder/window/store';
+import type { LadderWindowStore } from '@ladder/state/store';
 
 export type Rec = Record<string, unknown>;
 export const isRec = (v: unknown): v is Rec => typeof v === 'object' && v !== null && !Array.isArray(v);

@@ -78,7 +78,7 @@ const HISTORIES: [string, History][] = [
     {
       open: {},
       async run(w) {
-        w.sent('flight-1', { size: 24.7 });
+        w.sent('flight-1', { size: 24.7, price: 0.48 });
         w.view.orders = [
           {
             id: '0xmine',

@@ -4,7 +4,7 @@
  * in. Pure: each function returns a new record.
  */
 import type { FillSeenEntry } from '@ladder/math/records';
-import type { FailedTradeLedger } from '@ladder/window/store';
+import type { FailedTradeLedger } from '@ladder/state/store';
 
 export type { FailedTradeLedger };
 

@@ -9,8 +9,8 @@ import { SIZE_EPSILON } from '@ladder/math/constants';
 import { restIsStale, shouldDropHold } from '@ladder/math/holds';
 import { remainingShares } from '@ladder/math/numbers';
 import { orderStatusAction } from '@ladder/math/orderStatus';
-import { bookFillOnSide } from '@ladder/window/bookedFills';
-import * as own from '@ladder/window/ownOrders';
+import { bookFillOnSide } from '@ladder/state/bookedFills';
+import * as own from '@ladder/state/ownOrders';
 import type { BookingDeps, BookResult, OrderFillInput } from './bookingTypes';
 import { avgKey, EMPTY, num, reservationFilled, sideOfToken, sizeKey } from './eventFields';
 import type { OrderWatch } from './orderWatch';
@@ -45,7 +45,9 @@ export function createOrderFill(d: BookingDeps, watch: OrderWatch, corrections: 
       finished = !Number.isFinite(original) || matched >= original - SIZE_EPSILON;
     }
     if (removed) original = row!.original_size;
-    if (removed || finished) ownOrders = own.hideCancelling(ownOrders, [orderId], now());
+    if (removed || finished) {
+      ownOrders = own.hideCancelling(own.transition(ownOrders, orderId, { kind: 'matched', full: true }), [orderId], now());
+    }
     store.setState({ ownOrders });
     if (removed || finished) {
       d.releaseReservation(orderId);
@@ -63,11 +65,17 @@ export function createOrderFill(d: BookingDeps, watch: OrderWatch, corrections: 
       store.setState({ ownOrders: own.setInFlightBuy(s0.ownOrders, id, null) });
     }
     if (o.isCancel) {
+      store.setState({ ownOrders: own.transition(st().ownOrders, id, { kind: 'cancelled' }) });
       st().markDead(id);
       const s = st();
       store.setState({ ownOrders: own.patch(own.dropPending(s.ownOrders, [id]), id, { cancelRetryAt: undefined }) });
       d.releaseReservation(id);
     }
+    const news = o.isCancel ? null : o.matched > SIZE_EPSILON ? 'matched' : o.isPlacement ? 'placed' : null;
+    if (news)
+      store.setState({
+        ownOrders: own.transition(st().ownOrders, id, news === 'matched' ? { kind: 'matched', full: false } : { kind: news }),
+      });
     if (o.isPlacement && !(o.matched > SIZE_EPSILON) && which === 'prim') bookMuteCheck(id, o.side, o.price);
     if (o.isPlacement) d.placementSeen(id);
     if (o.matched > SIZE_EPSILON) {

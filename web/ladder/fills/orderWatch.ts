@@ -6,9 +6,9 @@
 import { cutId } from '@app/diag';
 import { SIZE_EPSILON } from '@ladder/math/constants';
 import { remainingShares } from '@ladder/math/numbers';
-import * as own from '@ladder/window/ownOrders';
-import type { TimerHandle } from '@ladder/window/timers';
-import { LADDER_TIMERS } from '@ladder/window/timers';
+import * as own from '@ladder/state/ownOrders';
+import type { TimerHandle } from '@ladder/state/timers';
+import { LADDER_TIMERS } from '@ladder/state/timers';
 import type { BookingDeps } from './bookingTypes';
 import { remainderReason } from './eventFields';
 import '@ladder/diagTags';

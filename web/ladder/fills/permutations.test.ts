@@ -3,10 +3,10 @@ import { flushFillsSeen, readFillsSeen, saveFillsSeenSoon } from '@ladder/caches
 import { addPendingRow, applyOptimisticBuy } from '@ladder/send/booking';
 import type { Fill, OpenOrderRow } from '@ladder/math/records';
 import { createPositionsEngine } from '@ladder/positions/engine';
-import { readLadderParams } from '@ladder/window/params';
-import { createLadderWindowStore } from '@ladder/window/store';
-import { countedIn, flushPromises, seedOwnOrders } from '@ladder/window/testing';
-import { LADDER_TIMERS, type LadderClock } from '@ladder/window/timers';
+import { readLadderParams } from '@ladder/state/params';
+import { createLadderWindowStore } from '@ladder/state/store';
+import { countedIn, flushPromises, seedOwnOrders } from '@ladder/state/testing';
+import { LADDER_TIMERS, type LadderClock } from '@ladder/state/timers';
 import { createFillBooking } from './booking';
 import { drawHistory, exchangeAt, exchangeFigures } from './generatedHistories';
 import { matchedNetOfFailed, newOwnTradeRegistry } from './ledger';

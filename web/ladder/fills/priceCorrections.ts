@@ -8,7 +8,7 @@ import { correctedAverage, priceCorrection } from '@ladder/math/averages';
 import { bookShows, repriceBooked, sideIn } from '@ladder/math/booked';
 import { SIZE_EPSILON } from '@ladder/math/constants';
 import type { LadderPosition } from '@ladder/math/records';
-import * as own from '@ladder/window/ownOrders';
+import * as own from '@ladder/state/ownOrders';
 import type { BookingDeps } from './bookingTypes';
 import { avgKey, sideOfToken, sizeKey } from './eventFields';
 import '@ladder/diagTags';

@@ -1,10 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createLadderWindowStore } from '@ladder/window/store';
-import type { LadderClock } from '@ladder/window/timers';
+import { createLadderWindowStore } from '@ladder/state/store';
+import type { LadderClock } from '@ladder/state/timers';
 import { matchedNetOfFailed, newOwnTradeRegistry } from './ledger';
 import { createReceiver } from './receiver';
 import type { UserEvent } from './userChannel';
-import { seedOwnOrders } from '@ladder/window/testing';
+import { seedOwnOrders } from '@ladder/state/testing';
 
 const T = 'tok-primary-000001';
 const clock: LadderClock = {

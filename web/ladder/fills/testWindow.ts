@@ -8,11 +8,11 @@ import { vi } from 'vitest';
 import type { Fill, OpenOrderRow } from '@ladder/math/records';
 import { createPositionsEngine } from '@ladder/positions/engine';
 import { addPendingRow, applyOptimisticBuy } from '@ladder/send/booking';
-import { readLadderParams } from '@ladder/window/params';
-import * as ownOrders from '@ladder/window/ownOrders';
-import { createLadderWindowStore } from '@ladder/window/store';
-import { flushPromises, seedOwnOrders } from '@ladder/window/testing';
-import { LADDER_TIMERS, type LadderClock } from '@ladder/window/timers';
+import { readLadderParams } from '@ladder/state/params';
+import * as ownOrders from '@ladder/state/ownOrders';
+import { createLadderWindowStore } from '@ladder/state/store';
+import { flushPromises, seedOwnOrders } from '@ladder/state/testing';
+import { LADDER_TIMERS, type LadderClock } from '@ladder/state/timers';
 import { createFillBooking } from './booking';
 import { matchedNetOfFailed, newOwnTradeRegistry } from './ledger';
 import { createReceiver } from './receiver';
@@ -131,11 +131,10 @@ export async function openTestWindow(o: TestWindowOptions = {}) {
       for (const m of msgs) receiver.onEvents(normaliseUserMessage(m));
     },
     /** A buy sent under a temporary key, in flight until its answer. */
-    sent(key: string, buy: { token?: string; size: number }) {
+    sent(key: string, buy: { token?: string; size: number; price?: number }) {
       const at = Date.now();
-      store.setState({
-        ownOrders: ownOrders.setInFlightBuy(store.getState().ownOrders, key, { token: buy.token ?? TOKEN, size: buy.size, at }),
-      });
+      const inFlight = { token: buy.token ?? TOKEN, size: buy.size, at };
+      store.setState({ ownOrders: ownOrders.setInFlightBuy(store.getState().ownOrders, key, inFlight, buy.price) });
     },
     /** The answer to an order this window sent (under `sentAs`, when it was sent through `sent`). */
     answer(a: {

@@ -5,8 +5,8 @@
 import { cutId } from '@app/diag';
 import { SIZE_EPSILON } from '@ladder/math/constants';
 import type { Fill } from '@ladder/math/records';
-import { retimeFillOnSide, undoFillOnSide } from '@ladder/window/bookedFills';
-import * as own from '@ladder/window/ownOrders';
+import { retimeFillOnSide, undoFillOnSide } from '@ladder/state/bookedFills';
+import * as own from '@ladder/state/ownOrders';
 import type { BookingDeps, BookResult } from './bookingTypes';
 import { num, sideOfToken, str, up, type Rec } from './eventFields';
 import { addFillSeen, deleteFillSeen, setFillSeenHash } from './ledger';

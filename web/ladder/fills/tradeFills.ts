@@ -9,7 +9,7 @@ import { SIZE_EPSILON } from '@ladder/math/constants';
 import { effectiveFillPrice } from '@ladder/math/fillPrices';
 import { toNumber } from '@ladder/math/numbers';
 import type { OpenOrderRow } from '@ladder/math/records';
-import type { PendingOrderRow, PushConfirmedRegistry } from '@ladder/window/records';
+import type { PendingOrderRow, PushConfirmedRegistry } from '@ladder/state/records';
 
 type Side = 'BUY' | 'SELL';
 type Rec = Record<string, unknown>;

@@ -1,7 +1,7 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { WebSocket } from 'ws';
 import { startPeers, type Peers } from '@peers/peers';
-import { systemClock } from '@ladder/window/timers';
+import { systemClock } from '@ladder/state/timers';
 import { startUserChannel, type SocketLike, type UserChannelDeps, type UserEvent } from './userChannel';
 
 // The user channel against the loopback exchange and vendor's server, which

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { LadderClock } from '@ladder/window/timers';
+import type { LadderClock } from '@ladder/state/timers';
 import { normaliseUserMessage, startUserChannel, type SocketLike, type UserChannelDeps } from './userChannel';
 
 const clock: LadderClock = {

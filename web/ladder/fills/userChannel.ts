@@ -3,9 +3,9 @@
  * ticket, keep-alive, back-off reconnects) and the messages it carries, each
  * read into one normalised form.
  */
-import type { UserChannelStatus } from '@ladder/window/records';
-import type { LadderClock, TimerHandle } from '@ladder/window/timers';
-import { LADDER_TIMERS } from '@ladder/window/timers';
+import type { UserChannelStatus } from '@ladder/state/records';
+import type { LadderClock, TimerHandle } from '@ladder/state/timers';
+import { LADDER_TIMERS } from '@ladder/state/timers';
 
 export interface UserChannelAuth {
   type: 'user';

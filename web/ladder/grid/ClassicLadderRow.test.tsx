@@ -3,7 +3,7 @@ import { useState } from 'react';
 import { useBookStore } from '@market/bookStore';
 import { columnTemplate, COLUMN_IDS, type ColumnId } from '../layout/columns';
 import { buildPriceGrid } from '../math/priceGrid';
-import type { RowClicks, RowOrders } from '../window/derived';
+import type { RowClicks, RowOrders } from '../state/derived';
 import { rowCells } from './cells';
 import { ClassicLadderRow, type ClassicLadderRowProps } from './ClassicLadderRow';
 

@@ -10,7 +10,7 @@ import { feeFor } from '../math/fees';
 import type { PriceGrid } from '../math/priceGrid';
 import type { FeeDescriptor } from '../math/records';
 import type { TrendMark } from '../math/trend';
-import type { RowClicks, RowOrders } from '../window/derived';
+import type { RowClicks, RowOrders } from '../state/derived';
 
 export type MybetsSide = 'both' | 'back' | 'lay' | 'voo-back' | 'voo-lay';
 export type OddState = 'mine-back' | 'mine-lay' | 'voo-back' | 'voo-lay' | 'ltp' | 'none';

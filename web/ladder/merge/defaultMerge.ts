@@ -1,7 +1,7 @@
 /** The window's merge part on the program's own outside world. */
 import { currentTexts } from '@app/texts';
 import { negRiskOf, versionOf } from '@account/signingContext';
-import type { LadderClock } from '@ladder/window/timers';
+import type { LadderClock } from '@ladder/state/timers';
 import { createLadderMerge, type LadderMerge, type LadderMergeDeps } from './ladderMerge';
 import { defaultRelayerDeps, enableV2Markets, mergePairs, v2ApprovalStatus, type RelayerDeps } from './relayer';
 

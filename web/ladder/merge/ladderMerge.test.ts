@@ -2,8 +2,8 @@ import { describe, expect, it, vi } from 'vitest';
 import { TEXTS_PT } from '@app/texts';
 import type { ToastInput } from '@app/toast';
 import { LADDER_LAYOUT_DEFAULTS } from '@ladder/layout';
-import { createLadderWindowStore } from '@ladder/window/store';
-import type { LadderClock } from '@ladder/window/timers';
+import { createLadderWindowStore } from '@ladder/state/store';
+import type { LadderClock } from '@ladder/state/timers';
 import { createLadderMerge, type LadderMergeDeps } from './ladderMerge';
 import type { MergeResult, V2Status } from './records';
 

@@ -9,7 +9,7 @@
  * platform has no channel, the storage event alone carries the messages.
  */
 import type { OpenOrderRow } from '@ladder/math/records';
-import type { LadderClock } from '@ladder/window/timers';
+import type { LadderClock } from '@ladder/state/timers';
 
 export const ORDERS_LEASE_MS = 15_000;
 export const ORDERS_CHANNEL = 'velatrix_ordens_da_conta';

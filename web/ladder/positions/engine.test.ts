@@ -1,13 +1,13 @@
-import { countedIn, flushPromises, seedOwnOrders } from '@ladder/window/testing';
-import { readLadderParams } from '@ladder/window/params';
-import { createLadderWindowStore } from '@ladder/window/store';
-import { LADDER_TIMERS, systemClock } from '@ladder/window/timers';
+import { countedIn, flushPromises, seedOwnOrders } from '@ladder/state/testing';
+import { readLadderParams } from '@ladder/state/params';
+import { createLadderWindowStore } from '@ladder/state/store';
+import { LADDER_TIMERS, systemClock } from '@ladder/state/timers';
 import { markLocalRealizedChange, realizedReadingFilter } from '@ladder/math/realizedFilter';
 import type { Fill, FillSeenEntry, OpenOrderRow } from '@ladder/math/records';
 import type { MarketPnl } from '@ladder/rest/pnl';
 import type { SharedOpenOrders } from '@ladder/rest/sharedOpenOrders';
 import { createPositionsEngine, type PositionReads } from './engine';
-import * as own from '@ladder/window/ownOrders';
+import * as own from '@ladder/state/ownOrders';
 
 const T0 = 1_000_000_000;
 

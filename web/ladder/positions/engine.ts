@@ -18,11 +18,11 @@ import type { Fill, LadderPosition, OpenOrderRow } from '@ladder/math/records';
 import type { MarketPnl } from '@ladder/rest/pnl';
 import type { SharedOpenOrders } from '@ladder/rest/sharedOpenOrders';
 import type { CentralPosition } from '@ladder/rest/records';
-import * as own from '@ladder/window/ownOrders';
+import * as own from '@ladder/state/ownOrders';
 import { ORDER_ANSWER_TIMEOUT_MS } from '@ladder/send/send';
-import { answerAwaited } from '@ladder/window/sentOrders';
-import type { LadderClock, LadderTimers, TimerHandle } from '@ladder/window/timers';
-import type { LadderWindowStore, PnlCacheEntry } from '@ladder/window/store';
+import { answerAwaited } from '@ladder/state/sentOrders';
+import type { LadderClock, LadderTimers, TimerHandle } from '@ladder/state/timers';
+import type { LadderWindowStore, PnlCacheEntry } from '@ladder/state/store';
 import { decideFeeCoverage, pnlFigures, type PnlFigures } from './pnlFigures';
 
 export interface PositionReads {
@@ -201,7 +201,9 @@ export function createPositionsEngine(p: PositionsPorts): PositionsEngine {
     const t = now();
     const listed = new Set(mine.map((o) => String(o.id)));
     const cur = store.getState();
-    const kept = own.keepPending(cur.ownOrders, (r) => !listed.has(r.id) && t - r._pendingAt < timers.pendingRow);
+    let known = cur.ownOrders;
+    for (const id of listed) known = own.transition(known, id, { kind: 'listed' });
+    const kept = own.keepPending(known, (r) => !listed.has(r.id) && t - r._pendingAt < timers.pendingRow);
     store.setState({
       serverOrders: mine,
       serverOrdersSeq: seq,

@@ -6,12 +6,12 @@ import { normaliseUserMessage } from '@ladder/fills/userChannel';
 import { HttpError } from '@app/httpError';
 import type { BuyTicket } from '@ladder/send/tickets';
 import type { OrderAnswer } from '@ladder/rest/records';
-import { createLadderSelectors } from '@ladder/window/selectors';
-import { createLadderWindowStore } from '@ladder/window/store';
-import { countedIn, flushPromises, seedOwnOrders } from '@ladder/window/testing';
-import { systemClock } from '@ladder/window/timers';
+import { createLadderSelectors } from '@ladder/state/selectors';
+import { createLadderWindowStore } from '@ladder/state/store';
+import { countedIn, flushPromises, seedOwnOrders } from '@ladder/state/testing';
+import { systemClock } from '@ladder/state/timers';
 import { createSells } from './sells';
-import * as orderRecords from '@ladder/window/ownOrders';
+import * as orderRecords from '@ladder/state/ownOrders';
 
 // A sale proven filled by its "matched" ack, fed to a fresh window in every
 // order of its frames: the fill is booked once, whoever tells it first.

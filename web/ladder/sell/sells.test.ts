@@ -9,12 +9,12 @@ import type { CancelVerdict } from '@ladder/rest/cancelVerdict';
 import type { OrderAnswer } from '@ladder/rest/records';
 import { EXCHANGE_REFUSALS, refusalOf, UNKNOWN_OUTCOME_SENDS } from '@ladder/rest/orderAnswerCases';
 import type { OrderTicket } from '@account/signingTypes';
-import { createLadderSelectors } from '@ladder/window/selectors';
-import { createLadderWindowStore } from '@ladder/window/store';
-import { countedIn, flushPromises, seedOwnOrders } from '@ladder/window/testing';
-import { systemClock } from '@ladder/window/timers';
+import { createLadderSelectors } from '@ladder/state/selectors';
+import { createLadderWindowStore } from '@ladder/state/store';
+import { countedIn, flushPromises, seedOwnOrders } from '@ladder/state/testing';
+import { systemClock } from '@ladder/state/timers';
 import { createSells, type SellBook } from './sells';
-import * as own from '@ladder/window/ownOrders';
+import * as own from '@ladder/state/ownOrders';
 
 const PT = TEXTS_PT.ladder.avisos;
 const LIVE: OrderAnswer = { success: true, orderID: '0xsell-live-1', status: 'live' };

@@ -27,12 +27,12 @@ import { markLocalRealizedChange } from '@ladder/math/realizedFilter';
 import type { LadderPosition, OpenOrderRow } from '@ladder/math/records';
 import type { CancelVerdict } from '@ladder/rest/cancelVerdict';
 import { orderAnswerId, type OrderAnswer } from '@ladder/rest/records';
-import { freeShares, openSellsAndReservations, SELL_RESERVATION_MS } from '@ladder/window/derived';
-import { orderRemaining } from '@ladder/window/registries';
-import { bookFillOnSide } from '@ladder/window/bookedFills';
-import * as own from '@ladder/window/ownOrders';
-import type { LadderWindowStore } from '@ladder/window/store';
-import { LADDER_TIMERS, type LadderClock } from '@ladder/window/timers';
+import { freeShares, openSellsAndReservations, SELL_RESERVATION_MS } from '@ladder/state/derived';
+import { orderRemaining } from '@ladder/state/registries';
+import { bookFillOnSide } from '@ladder/state/bookedFills';
+import * as own from '@ladder/state/ownOrders';
+import type { LadderWindowStore } from '@ladder/state/store';
+import { LADDER_TIMERS, type LadderClock } from '@ladder/state/timers';
 import { exitVwap, type PriceLevels } from './exitVwap';
 import { balanceFromRefusal, isSellRetryKind, phantomPositionSize, SELL_RETRY_DELAYS_MS, sellRefusalKind } from './refusalKinds';
 import { splitPairs } from './splitPairs';
@@ -170,10 +170,6 @@ export function createSells(d: SellsDeps): Sells {
     store.setState({ ownOrders: own.answerReservation(state().ownOrders, from, to) });
   }
 
-  function dropReservation(id: string) {
-    store.setState({ ownOrders: own.releaseReservation(state().ownOrders, id) });
-  }
-
   // ---- the send, bounded -------------------------------------------------------
 
   /** Builds the request by the armed path; throws before anything is sent. */
@@ -283,7 +279,7 @@ export function createSells(d: SellsDeps): Sells {
 
   async function refused(sale: SentSale, text: string, retries: boolean): Promise<SellResult> {
     const t = d.texts();
-    dropReservation(sale.reservation);
+    store.setState({ ownOrders: own.refuse(state().ownOrders, sale.reservation) });
     log('erro.venda', { token: cutId(sale.token), preco: sale.price, size: sale.size, motivo: cutText(text, MOTIVO_MAX) });
 
     if (retries && !sale.tickRetry && isTickError(text)) {

@@ -5,7 +5,7 @@ import type { Cancellation } from '@ladder/cancel/cancellation';
 import type { FillsWiring } from '@ladder/fills/wire';
 import { centralSell } from '@ladder/rest';
 import type { LadderController } from '@ladder/window/controller';
-import { currentPrice } from '@ladder/window/derived';
+import { currentPrice } from '@ladder/state/derived';
 import { createSells, type Sells, type SellsDeps } from './sells';
 
 type SellPorts = Pick<SellsDeps, 'sellRequest' | 'centralSell'>;

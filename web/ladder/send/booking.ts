@@ -6,10 +6,10 @@ import { cutId, type DiagTag } from '@app/diag';
 import { SIZE_EPSILON } from '@ladder/math/constants';
 import { inferFill } from '@ladder/math/fillInference';
 import { orderAnswerId, type OrderAnswer } from '@ladder/rest/records';
-import { bookFillOnSide } from '@ladder/window/bookedFills';
-import * as own from '@ladder/window/ownOrders';
-import type { PendingOrderRow } from '@ladder/window/records';
-import type { LadderWindowStore } from '@ladder/window/store';
+import { bookFillOnSide } from '@ladder/state/bookedFills';
+import * as own from '@ladder/state/ownOrders';
+import type { PendingOrderRow } from '@ladder/state/records';
+import type { LadderWindowStore } from '@ladder/state/store';
 import './diagTags';
 
 export interface BookingContext {

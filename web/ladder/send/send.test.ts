@@ -1,7 +1,7 @@
 import { HttpError } from '@app/httpError';
 import { EXCHANGE_ACCEPTANCES, EXCHANGE_REFUSALS, refusalOf, UNKNOWN_OUTCOME_SENDS } from '@ladder/rest/orderAnswerCases';
 import { readOrderAnswer, type OrderAnswer } from '@ladder/rest/records';
-import { systemClock } from '@ladder/window/timers';
+import { systemClock } from '@ladder/state/timers';
 import { priceOnNewTick, sendOrder } from './send';
 
 // One send for buys and sells: how each way an answer ends is sorted, the same for both sides.

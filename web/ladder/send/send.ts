@@ -9,7 +9,7 @@
 import { CentralError } from '@app/central';
 import { HttpError } from '@app/httpError';
 import { orderRefusalText, UnreadableOrderAnswer, type OrderAnswer } from '@ladder/rest/records';
-import type { LadderClock } from '@ladder/window/timers';
+import type { LadderClock } from '@ladder/state/timers';
 import { freshTickSize, resnapToTick, tickChanged } from './tick';
 
 export const ORDER_ANSWER_TIMEOUT_MS = 10_000;

@@ -1,12 +1,12 @@
 import type { Mock } from 'vitest';
-import { countedSize, flushPromises } from './testing';
+import { countedSize, flushPromises } from '@ladder/state/testing';
 import { createLadderController } from './controller';
 import { fakeLadderDeps } from './fakeLadderDeps';
-import { readLadderParams } from './params';
-import { createLadderWindowStore } from './store';
-import { LADDER_TIMERS, systemClock } from './timers';
+import { readLadderParams } from '@ladder/state/params';
+import { createLadderWindowStore } from '@ladder/state/store';
+import { LADDER_TIMERS, systemClock } from '@ladder/state/timers';
 import type { LadderDeps } from './deps';
-import * as own from './ownOrders';
+import * as own from '@ladder/state/ownOrders';
 
 const POPUP = '?token=TOK&opp=OPP&cond=COND&popup=true&title=Ev%20%E2%80%94%20M%20%C2%B7%20Sim';
 

@@ -10,13 +10,13 @@ import type { ValueMode } from '@ladder/math/projection';
 import { pnlFigures } from '@ladder/positions/pnlFigures';
 import type { DiagGrid } from './diagnostics';
 import { diagContext, walletKindOf } from './diagnostics';
-import { effectiveValueMode, nextValueMode } from './derived';
+import { effectiveValueMode, nextValueMode } from '@ladder/state/derived';
 import type { LadderDeps } from './deps';
-import type { LadderParams } from './records';
-import { acknowledgeStaleOrders, updateStaleOrders } from './registries';
-import { createLadderSelectors, ladderRowIds, type LadderSelectors } from './selectors';
-import type { LadderWindowStore } from './store';
-import { LADDER_TIMERS, systemClock, type LadderClock, type LadderTimers, type TimerHandle } from './timers';
+import type { LadderParams } from '@ladder/state/records';
+import { acknowledgeStaleOrders, updateStaleOrders } from '@ladder/state/registries';
+import { createLadderSelectors, ladderRowIds, type LadderSelectors } from '@ladder/state/selectors';
+import type { LadderWindowStore } from '@ladder/state/store';
+import { LADDER_TIMERS, systemClock, type LadderClock, type LadderTimers, type TimerHandle } from '@ladder/state/timers';
 
 /** The window title when the ladder has none. */
 export const DEFAULT_LADDER_TITLE = 'Velatrix — Ladder';

@@ -10,9 +10,9 @@ import type { LadderAvisosTexts } from '@app/texts/shape';
 import type { BookState } from '@market/bookStore';
 import type { LadderLayout } from '@ladder/layout';
 import type { FeeDescriptor, FillSeenEntry } from '@ladder/math/records';
-import type { OrderPorts } from '@ladder/entry/orderEntry';
+import type { OrderPorts } from '@ladder/send/ports';
 import type { PositionReads } from '@ladder/positions/engine';
-import type { PnlCacheEntry } from './store';
+import type { PnlCacheEntry } from '@ladder/state/store';
 
 export type LadderBookState = Pick<
   BookState,

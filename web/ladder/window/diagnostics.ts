@@ -1,9 +1,9 @@
 /** The context record copied with the window's diagnostics dump. */
 import type { Route } from '@app/dataRoute';
 import type { PnlFigures } from '@ladder/positions/pnlFigures';
-import type { ShownPosition } from './derived';
-import { shownPosition, walletKindLabel } from './derived';
-import type { LadderWindowState } from './store';
+import type { ShownPosition } from '@ladder/state/derived';
+import { shownPosition, walletKindLabel } from '@ladder/state/derived';
+import type { LadderWindowState } from '@ladder/state/store';
 
 export interface DiagGrid {
   tick: number;

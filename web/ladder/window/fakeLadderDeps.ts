@@ -4,7 +4,7 @@ import { TEXTS_PT } from '@app/texts';
 import { LADDER_LAYOUT_DEFAULTS, type LadderLayout } from '@ladder/layout';
 import type { LadderBookState, LadderDeps, LadderTrading } from './deps';
 import { noFillsSeen } from './deps';
-import type { OrderPorts } from '@ladder/entry/orderEntry';
+import type { OrderPorts } from '@ladder/send/ports';
 
 export interface FakeBookOptions {
   /** Delay from `connect` to a live book; none keeps it connecting. */

@@ -1,7 +1,7 @@
 /** What each ladder shortcut does in this window; the key table itself belongs to the layout. */
 import type { ShortcutAction } from '@ladder/layout';
 import type { LadderController } from './controller';
-import { sideRowIds } from './selectors';
+import { sideRowIds } from '@ladder/state/selectors';
 
 export interface HotkeyView {
   scrollToCenter(): void;

@@ -13,11 +13,11 @@ import type { LadderMerge } from '@ladder/merge/ladderMerge';
 import { wireSells } from '@ladder/sell/wire';
 import { createLadderController, type LadderController } from './controller';
 import { defaultLadderDeps } from './defaultDeps';
-import { currentPrice } from './derived';
+import { currentPrice } from '@ladder/state/derived';
 import type { LadderDeps } from './deps';
-import type { LadderParams } from './records';
-import { createLadderWindowStore } from './store';
-import { LADDER_TIMERS, systemClock } from './timers';
+import type { LadderParams } from '@ladder/state/records';
+import { createLadderWindowStore } from '@ladder/state/store';
+import { LADDER_TIMERS, systemClock } from '@ladder/state/timers';
 
 let instance: LadderController | null = null;
 let positionsOfInstance: PositionsEngine | null = null;

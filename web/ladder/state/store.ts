@@ -26,6 +26,7 @@ import {
   markDead,
   matchedByTradesOf,
   patch,
+  tieUnansweredBuy,
   type OwnOrders,
 } from './ownOrders';
 import type { GhostClick, LadderParams, PushConfirmedRegistry, StaleOrderTracker, UserChannelStatus } from './records';
@@ -206,9 +207,15 @@ export function createLadderWindowStore(deps: LadderStoreDeps, params: LadderPar
       const s = get();
       const mine = isMine(s, id);
       const claimed = isClaimed(s, id) ? s.ownOrders : claim(s.ownOrders, id);
-      // An order of this window whose answer has not come counts from its events, as one it placed.
-      if (mine || sentAwaitingAnswer(s, order)) {
+      if (mine) {
         if (claimed !== s.ownOrders) set({ ownOrders: claimed });
+        return;
+      }
+      // An order of this window whose answer has not come (its buy in flight now tied to it, or a sale
+      // not yet answered) counts from its events, as one it placed: it is not seeded at what it matched.
+      const tied = tieUnansweredBuy(claimed, { ...order, id });
+      if (tied !== claimed || sentAwaitingAnswer(s, order)) {
+        set({ ownOrders: tied });
         return;
       }
       const matched = toNumber(order.size_matched ?? 0);

@@ -8,6 +8,7 @@
  * through these functions, and a temporary id becomes the exchange's in one
  * place (`rekey`).
  */
+import { nextOrderStatus, type OrderLifeEvent, type OrderLifeStatus } from '@ladder/math/orderLife';
 import type { CancellingEntry, InFlightBuy, OptimisticFill, PendingOrderRow, PriceCorrection, SellReservation } from './records';
 
 export interface OwnOrder {
@@ -16,6 +17,8 @@ export interface OwnOrder {
   side?: 'BUY' | 'SELL';
   price?: number;
   size?: number;
+  /** Where the order is in its life, as `nextOrderStatus` follows it. */
+  status?: OrderLifeStatus;
 
   /** The row an acknowledged order shows until the order list has it. */
   pending?: PendingOrderRow;
@@ -81,6 +84,10 @@ export function emptyOwnOrders(): OwnOrders {
 
 export function ownOrder(s: HasOwnOrders, id: string): OwnOrder | undefined {
   return s.ownOrders.get(id);
+}
+
+export function statusOf(s: HasOwnOrders, id: string): OrderLifeStatus | null {
+  return s.ownOrders.get(id)?.status ?? null;
 }
 
 /** Shares booked of the order; 0 when none. */
@@ -272,19 +279,21 @@ export const failedLedger = view(
 const blank = (id: string): OwnOrder => ({ id, order: {} });
 
 /** The order's record changed by `change`; the same map when nothing changed. */
-export function update(orders: OwnOrders, id: string, change: (o: OwnOrder) => OwnOrder): OwnOrders {
+function update(orders: OwnOrders, id: string, change: (o: OwnOrder) => OwnOrder): OwnOrders {
   if (!id) return orders;
   const base = orders.get(id) ?? blank(id);
   const after = change(base);
   if (after === base) return orders;
-  const out = new Map(orders);
   // A record left with nothing but what the order is holds nothing the window needs.
-  if (Object.keys(after).every((k) => DESCRIPTIVE.has(k))) out.delete(id);
+  const empty = Object.keys(after).every((k) => DESCRIPTIVE.has(k));
+  if (empty && !orders.has(id)) return orders;
+  const out = new Map(orders);
+  if (empty) out.delete(id);
   else out.set(id, after);
   return out;
 }
 
-const DESCRIPTIVE = new Set(['id', 'order', 'token', 'side', 'price', 'size']);
+const DESCRIPTIVE = new Set(['id', 'order', 'token', 'side', 'price', 'size', 'status']);
 
 function patchOne(o: OwnOrder, change: Change): OwnOrder {
   const keys = Object.keys(change) as (keyof Change)[];
@@ -304,6 +313,14 @@ export function patchAll(orders: OwnOrders, ids: Iterable<string>, change: Chang
   let out = orders;
   for (const id of ids) out = patch(out, id, change);
   return out;
+}
+
+/** What was learned of the order moves its status on. */
+export function transition(orders: OwnOrders, id: string, event: OrderLifeEvent): OwnOrders {
+  return update(orders, id, (o) => {
+    const status = nextOrderStatus(o.status ?? null, event) ?? undefined;
+    return status === o.status ? o : { ...o, status };
+  });
 }
 
 /**
@@ -341,11 +358,14 @@ export function count(orders: OwnOrders, id: string, shares: number): OwnOrders 
 }
 
 export function markDead(orders: OwnOrders, id: string): OwnOrders {
-  return patch(orders, id, { dead: true });
+  return transition(patch(orders, id, { dead: true }), id, { kind: 'over' });
 }
 
+/** This window asks for the orders' cancellation. */
 export function markCancelledByMe(orders: OwnOrders, ids: Iterable<string>): OwnOrders {
-  return patchAll(orders, ids, { cancelledByMe: true });
+  let out = orders;
+  for (const id of ids) out = transition(patch(out, id, { cancelledByMe: true }), id, { kind: 'cancelRequested' });
+  return out;
 }
 
 export function markNewEntry(orders: OwnOrders, id: string): OwnOrders {
@@ -356,16 +376,62 @@ export function watchRemainder(orders: OwnOrders, id: string): OwnOrders {
   return patch(orders, id, { remainderWatched: true });
 }
 
-/** A buy sent under a temporary id; null forgets it. */
-export function setInFlightBuy(orders: OwnOrders, id: string, buy: InFlightBuy | null): OwnOrders {
+/** A buy sent under a temporary id (at `price` when known); null forgets it. */
+export function setInFlightBuy(orders: OwnOrders, id: string, buy: InFlightBuy | null, price?: number): OwnOrders {
   if (!buy) return orders.get(id)?.inFlightBuy ? patch(orders, id, { inFlightBuy: undefined }) : orders;
-  return patch(orders, id, { inFlightBuy: buy, token: buy.token, side: 'BUY', size: buy.size });
+  const sent = patch(orders, id, { inFlightBuy: buy, token: buy.token, side: 'BUY', size: buy.size, price });
+  return transition(sent, id, { kind: 'sent' });
+}
+
+/** The order's answer accepted it: the temporary id becomes the exchange's when one was given. */
+export function acknowledge(orders: OwnOrders, tempId: string, id: string | null | undefined): OwnOrders {
+  const moved = rekey(orders, tempId, id);
+  return transition(moved, id && moved.has(id) ? id : tempId, { kind: 'acknowledged' });
+}
+
+/** What a reading or the user channel shows of an order the window did not know. */
+export interface ShownOrder {
+  id: string;
+  side?: string;
+  asset_id?: string;
+  price?: number | string;
+  original_size?: number | string;
+}
+
+const SAME_PRICE = 1e-9;
+const SAME_SIZE = 1e-6;
+
+/**
+ * A buy whose answer never came may be the order a reading now lists: the
+ * oldest unanswered buy of the same token, price and size becomes that
+ * order, so the events of it end the in-flight buy as an answer would have
+ * let them. Otherwise the buy would count for its whole lifetime on top of
+ * the shares its order already filled.
+ */
+export function tieUnansweredBuy(orders: OwnOrders, shown: ShownOrder): OwnOrders {
+  if (String(shown.side ?? '').toUpperCase() !== 'BUY' || !shown.asset_id) return orders;
+  const price = Number(shown.price);
+  const size = Number(shown.original_size);
+  if (!Number.isFinite(price) || !Number.isFinite(size)) return orders;
+  let oldest: OwnOrder | null = null;
+  for (const o of orders.values()) {
+    const buy = o.inFlightBuy;
+    if (!buy || o.status !== 'inFlight' || o.id === shown.id || buy.token !== shown.asset_id) continue;
+    if (o.price === undefined || Math.abs(o.price - price) > SAME_PRICE || Math.abs(buy.size - size) > SAME_SIZE) continue;
+    if (!oldest || buy.at < oldest.inFlightBuy!.at) oldest = o;
+  }
+  return oldest ? transition(rekey(orders, oldest.id, shown.id), shown.id, { kind: 'listed' }) : orders;
+}
+
+/** The order's answer refused it: what its temporary id held is forgotten. */
+export function refuse(orders: OwnOrders, tempId: string): OwnOrders {
+  return patch(transition(orders, tempId, { kind: 'refused' }), tempId, { inFlightBuy: undefined, reservation: undefined });
 }
 
 /** A sale sent: its reservation, last in order. */
 export function reserve(orders: OwnOrders, r: SellReservation): OwnOrders {
   const { id, ...rest } = r;
-  return update(orders, id, (o) => ({
+  const reserved = update(orders, id, (o) => ({
     ...o,
     reservation: rest,
     token: r.token,
@@ -373,24 +439,18 @@ export function reserve(orders: OwnOrders, r: SellReservation): OwnOrders {
     size: r.size,
     order: { ...o.order, reservation: next() },
   }));
+  return transition(reserved, id, { kind: 'sent' });
 }
 
 /** The sale's answer came: its reservation, under the exchange's id when one was given, is answered. */
 export function answerReservation(orders: OwnOrders, tempId: string, id: string | null | undefined): OwnOrders {
-  const moved = rekey(orders, tempId, id);
+  const moved = acknowledge(orders, tempId, id);
   const key = id && moved.has(id) ? id : tempId;
   return update(moved, key, (o) => (o.reservation ? { ...o, reservation: { ...o.reservation, answered: true } } : o));
 }
 
 export function releaseReservation(orders: OwnOrders, id: string): OwnOrders {
   return orders.get(id)?.reservation ? patch(orders, id, { reservation: undefined }) : orders;
-}
-
-/** The reservations kept by `keep`, the others released. */
-export function keepReservations(orders: OwnOrders, keep: (r: SellReservation) => boolean): OwnOrders {
-  let out = orders;
-  for (const r of sellReservations({ ownOrders: orders })) if (!keep(r)) out = releaseReservation(out, r.id);
-  return out;
 }
 
 /** The order's row shown until the list has it, last in order. */
@@ -432,6 +492,13 @@ export function hideCancelling(orders: OwnOrders, ids: readonly string[], at: nu
   let out = orders;
   for (const id of ids) out = update(out, id, (o) => ({ ...o, cancellingSince: at, order: { ...o.order, cancelling: next() } }));
   return out;
+}
+
+/** The cancellations failed: the orders stay, shown again. */
+export function cancelFailed(orders: OwnOrders, ids: readonly string[]): OwnOrders {
+  let out = orders;
+  for (const id of ids) out = transition(out, id, { kind: 'cancelVerdict', cancelled: false });
+  return unhide(out, ids);
 }
 
 export function unhide(orders: OwnOrders, ids: Iterable<string>): OwnOrders {
