@@ -131,6 +131,24 @@ const HISTORIES: [string, History][] = [
     },
   ],
   [
+    'after a failed fill is taken back, the next reading gives the average even where its size agrees',
+    {
+      open: { mine: ['0xa', '0xb'], view: { positions: [row(10, 0.4)] } },
+      async run(w) {
+        w.send(makerTrade('tA', 'MATCHED', { order: '0xa', side: 'BUY', size: 5, price: 0.5 }));
+        await w.advance(2_000);
+        w.send(makerTrade('tA', 'FAILED', { order: '0xa', side: 'BUY', size: 5, price: 0.5 }));
+        await w.advance(1_000);
+        w.send(makerTrade('tB', 'MATCHED', { order: '0xb', side: 'BUY', size: 5, price: 0.6 }));
+        w.view.positions = [row(15, 0.47)];
+        await w.advance(9_000);
+        w.read();
+        await w.advance(100);
+      },
+      shown: { size: 15, avg: 0.47 },
+    },
+  ],
+  [
     'a buy seen after a later sale: the side and the realized figure are what the fills give in match order',
     {
       open: { mine: ['0xa', '0xs'], view: { positions: [row(10, 0.4)] } },

@@ -25,6 +25,8 @@ export interface BookedFill {
 export interface SideBook {
   base: { size: number; avg: number };
   fills: BookedFill[];
+  /** A fill was taken back or replayed out of booking order: the next reading's average wins. */
+  untrusted?: boolean;
 }
 
 export type BookedFills = Record<BookSide, SideBook | null>;
@@ -80,7 +82,8 @@ export function addBooked(
   const from = book && bookShows(book, shown) ? book : { base: shown, fills: [] };
   const outOfOrder = from.fills.some((f) => f.at > fill.at);
   const seq = Math.max(-1, ...from.fills.map((f) => f.seq)) + 1;
-  return { book: { base: from.base, fills: [...from.fills, { ...fill, seq }] }, outOfOrder };
+  const untrusted = outOfOrder || from.untrusted;
+  return { book: { base: from.base, fills: [...from.fills, { ...fill, seq }], ...(untrusted ? { untrusted } : {}) }, outOfOrder };
 }
 
 /**
@@ -98,7 +101,7 @@ export function takeBooked(book: SideBook, orderId: string, qty: number): { book
     if (f.qty - c > SIZE_EPSILON) fills[i] = { ...f, qty: f.qty - c };
     else fills.splice(i, 1);
   }
-  return { book: { base: book.base, fills }, taken: qty - Math.max(0, left) };
+  return { book: { ...book, fills }, taken: qty - Math.max(0, left) };
 }
 
 /** The price of `qty` of an order's fills booked at `from` moved to `to` (a limit corrected to the trade's price). */
@@ -113,7 +116,7 @@ export function repriceBooked(book: SideBook, orderId: string, qty: number, from
       if (f.qty - c > SIZE_EPSILON) fills.push({ ...f, qty: f.qty - c });
     } else fills.push(f);
   }
-  return { base: book.base, fills };
+  return { ...book, fills };
 }
 
 /**
@@ -127,6 +130,6 @@ export function retimeBooked(book: SideBook, orderId: string, at: number): { boo
       .map((f) => f.seq)
       .join(',');
   const fills = book.fills.map((f) => (f.orderId === orderId && f.at > at ? { ...f, at } : f));
-  const next = { base: book.base, fills };
+  const next = { ...book, fills };
   return { book: next, moved: order(next) !== order(book) };
 }

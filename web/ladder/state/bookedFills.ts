@@ -60,7 +60,7 @@ export function bookFillOnSide(store: LadderWindowStore, f: SideFill, now: numbe
     realized: s.realized + realized,
     hold: holdFill(s.hold, before, next, now, f.orderId),
     lastLocalFill: now,
-    localAverage: { ...s.localAverage, [f.which]: side.size > 0 && !outOfOrder },
+    localAverage: { ...s.localAverage, [f.which]: side.size > 0 && !book.untrusted },
   });
   store.getState().setPosition(next);
   return { before, next, avgBefore: shown.avg, realized, removed: applied.removed };
@@ -87,7 +87,8 @@ export function undoFillOnSide(store: LadderWindowStore, which: BookSide, orderI
   const none = { taken: 0, from: shown.size, to: shown.size, avg: shown.avg, realized: 0 };
   if (!book || !bookShows(book, shown)) return none;
   const was = replay(book);
-  const { book: left, taken } = takeBooked(book, orderId, qty);
+  const { book: remaining, taken } = takeBooked(book, orderId, qty);
+  const left = { ...remaining, untrusted: true };
   if (!(taken > 0)) return none;
   const now = replay(left);
   const realized = was.realized - now.realized;
@@ -115,7 +116,8 @@ export function retimeFillOnSide(store: LadderWindowStore, which: BookSide, orde
   if (!book || !Number.isFinite(at)) return;
   const pos = s.position ?? EMPTY;
   const shown = sideIn(pos, which);
-  const { book: next, moved } = retimeBooked(book, orderId, at);
+  const { book: retimed, moved } = retimeBooked(book, orderId, at);
+  const next = moved ? { ...retimed, untrusted: true } : retimed;
   if (next.fills.every((f, i) => f === book.fills[i])) return;
   if (!moved || !bookShows(book, shown)) {
     store.setState({ booked: { ...s.booked, [which]: next } });
