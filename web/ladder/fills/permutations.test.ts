@@ -8,9 +8,11 @@ import { createLadderWindowStore } from '@ladder/state/store';
 import { countedIn, flushPromises, seedOwnOrders } from '@ladder/state/testing';
 import { LADDER_TIMERS, type LadderClock } from '@ladder/state/timers';
 import { createFillBooking } from './booking';
+import { drawHistory, exchangeAt, exchangeFigures } from './generatedHistories';
 import { matchedNetOfFailed, newOwnTradeRegistry } from './ledger';
 import { createReceiver } from './receiver';
 import { normaliseUserMessage } from './userChannel';
+import { OPPOSITE, TOKEN, openTestWindow } from './testWindow';
 
 const T = 'tok-primary-000001';
 const ORDER = '0xorder000001';
@@ -716,6 +718,81 @@ describe('every ordering, with open-order lists and positions readings stale or 
           label,
         ),
       );
+    },
+    SAMPLE_TIMEOUT_MS,
+  );
+});
+
+// ---- generated histories -----------------------------------------------------------------------
+//
+// Seeded histories on both tokens of the pair, each through a fresh window: the channel late, twice,
+// out of order and deaf while down (it replays nothing), answers late past their limit, readings and
+// lists from older snapshots. The window polls as it does. Every second, no side shows more than it
+// started with plus every buy matched so far, nor less than its start less every sale matched so far;
+// once the holds have ended and readings are fresh, it shows the exchange's size, average and realized.
+
+const HISTORIES = 300;
+
+async function runHistory(seed: number) {
+  const rand = seeded(seed);
+  vi.clearAllTimers();
+  vi.setSystemTime(1_800_000_000_000);
+  const t0 = Date.now();
+  const h = drawHistory(rand, t0);
+  const label = `seed ${seed}: ${JSON.stringify({ start: h.start, trades: h.trades, outages: h.outages })}`;
+  const w = await openTestWindow({ mine: h.mine, exchange: (at, what) => exchangeAt(h, at, what) });
+  for (const d of h.deliveries) {
+    setTimeout(() => {
+      if (d.sent) w.sent(d.sent.key, d.sent);
+      else if (d.answer) w.answer(d.answer);
+      else w.send(d.msg);
+    }, d.at - t0);
+  }
+  for (const [, back] of h.outages) setTimeout(() => w.reconnected(), back - t0);
+  const polls = [
+    setInterval(() => w.read(), LADDER_TIMERS.positionsPoll),
+    setInterval(() => w.list(), LADDER_TIMERS.openOrdersPoll),
+  ];
+  const eps = 1e-6;
+  while (Date.now() < h.end + 100_000) {
+    await w.advance(1_000);
+    const now = Date.now();
+    const shown = w.shown();
+    for (const [token, size, start] of [
+      [TOKEN, shown.size, h.start.prim.size],
+      [OPPOSITE, shown.opp, h.start.opp.size],
+    ] as const) {
+      const matched = h.trades.filter((t) => t.token === token && t.matchAt <= now);
+      const bought = matched.filter((t) => t.side === 'BUY').reduce((a, t) => a + t.qty, 0);
+      const sold = matched.filter((t) => t.side === 'SELL').reduce((a, t) => a + t.qty, 0);
+      expect(size, `${token} at +${now - t0} ms · ${label}`).toBeLessThanOrEqual(start + bought + eps);
+      expect(size, `${token} at +${now - t0} ms · ${label}`).toBeGreaterThanOrEqual(start - sold - eps);
+    }
+  }
+  polls.forEach(clearInterval);
+  // Fresh readings from here: two of them 6 s apart, so a jump in the realized figure passes its filter.
+  h.staleBy = () => 0;
+  for (let i = 0; i < 2; i++) {
+    w.read();
+    await w.advance(6_000);
+  }
+  const truth = exchangeFigures(h, (t) => t.failedAt == null);
+  const shown = w.shown();
+  expect(shown.size, `size · ${label}`).toBeCloseTo(truth.prim.size, 6);
+  expect(shown.opp, `opposite size · ${label}`).toBeCloseTo(truth.opp.size, 6);
+  if (truth.prim.size > 0) expect(shown.avg, `average · ${label}`).toBeCloseTo(truth.prim.avg, 6);
+  if (truth.opp.size > 0) expect(shown.oppAvg, `opposite average · ${label}`).toBeCloseTo(truth.opp.avg, 6);
+  expect(shown.realized, `realized · ${label}`).toBeCloseTo(truth.realized, 6);
+  w.close();
+}
+
+describe('generated histories with lost events, late answers, stale readings and duplicates', () => {
+  it(
+    `${HISTORIES} seeded histories keep every side within what matched and end at the exchange's figures`,
+    async () => {
+      // HISTORY_SEED replays the one history a failure names.
+      const only = Number(process.env.HISTORY_SEED ?? 0);
+      for (let seed = only || 1; seed <= (only || HISTORIES); seed++) await runHistory(seed);
     },
     SAMPLE_TIMEOUT_MS,
   );

@@ -97,6 +97,36 @@ export function tradeFillsOf(trade: Rec, own: (orderId: string) => OwnOrder | nu
   return { ok: true, fills, skipped };
 }
 
+/**
+ * Maker fills of a trade the trader made (`trader_side` "MAKER") on orders the
+ * window never knew, where the maker order names the trade's owner: fills of
+ * an order filled before the window opened, which only their fee still needs.
+ */
+export function namedMakerFills(trade: Rec): TradeFill[] {
+  const owner = str(trade.trade_owner);
+  const makers: unknown = trade.maker_orders;
+  if (!owner || str(trade.trader_side).toUpperCase() !== 'MAKER' || !Array.isArray(makers)) return [];
+  const token = str(trade.asset_id) || str(trade.token_id);
+  const taken = sideOf(trade.side);
+  const fills: TradeFill[] = [];
+  for (const m of makers) {
+    if (!isRec(m) || str(m.owner) !== owner || !str(m.order_id)) continue;
+    const side = sideOf(m.side) ?? (taken === 'BUY' ? 'SELL' : taken === 'SELL' ? 'BUY' : null);
+    const qty = amount(m.matched_amount);
+    const at = price(m.price);
+    if (!side || Number.isNaN(qty) || Number.isNaN(at)) continue;
+    fills.push({
+      orderId: str(m.order_id),
+      token: str(m.asset_id) || str(m.token_id) || token,
+      side,
+      qty,
+      price: at,
+      taker: false,
+    });
+  }
+  return fills;
+}
+
 type OrdersState = {
   pending: readonly PendingOrderRow[];
   serverOrders: readonly OpenOrderRow[];

@@ -20,7 +20,7 @@ export interface FillsWiring {
   ownTradeRecent(): boolean;
 }
 
-type PositionsSide = Pick<PositionsEngine, 'firstOrdersList' | 'firstPositionsAt' | 'markLocalRealized'>;
+type PositionsSide = Pick<PositionsEngine, 'firstOrdersList' | 'firstPositionsAt' | 'markLocalRealized' | 'connected'>;
 
 export function wireFills(c: LadderController, cancel: Cancellation, positions: PositionsSide): FillsWiring {
   const { store, deps, clock } = c;
@@ -87,6 +87,7 @@ export function wireFills(c: LadderController, cancel: Cancellation, positions: 
       openSocket: (url) => new WebSocket(url),
       setStatus: (userWsStatus) => store.setState({ userWsStatus }),
       onLive: () => {
+        positions.connected();
         trading.refreshPositions();
         trading.fetchOpenOrders(true, 2_000);
       },

@@ -71,6 +71,8 @@ export interface PositionHold {
   until: number;
   kind: string;
   orderId: string;
+  /** When each side's hold ends, where fills on the two tokens were booked at different times; else `until`. */
+  ends?: { size?: number; oppSize?: number };
 }
 
 /** A fill the ladder saw live on the user channel. */

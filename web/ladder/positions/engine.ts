@@ -11,7 +11,7 @@ import type { LadderAvisosTexts } from '@app/texts/shape';
 import { repairAverages } from '@ladder/math/averages';
 import { PNL_EPSILON } from '@ladder/math/constants';
 import { isDuplicateFill } from '@ladder/math/fillPrices';
-import { applyHold } from '@ladder/math/holds';
+import { applyHold, heldSides } from '@ladder/math/holds';
 import { toNumber, within } from '@ladder/math/numbers';
 import { acceptRealizedReading, markLocalRealizedChange } from '@ladder/math/realizedFilter';
 import type { Fill, LadderPosition, OpenOrderRow } from '@ladder/math/records';
@@ -19,6 +19,8 @@ import type { MarketPnl } from '@ladder/rest/pnl';
 import type { SharedOpenOrders } from '@ladder/rest/sharedOpenOrders';
 import type { CentralPosition } from '@ladder/rest/records';
 import * as own from '@ladder/state/ownOrders';
+import { ORDER_ANSWER_TIMEOUT_MS } from '@ladder/send/send';
+import { answerAwaited } from '@ladder/state/sentOrders';
 import type { LadderClock, LadderTimers, TimerHandle } from '@ladder/state/timers';
 import type { LadderWindowStore, PnlCacheEntry } from '@ladder/state/store';
 import { decideFeeCoverage, pnlFigures, type PnlFigures } from './pnlFigures';
@@ -63,8 +65,17 @@ export interface PositionsEngine {
   mergeRestFills(restFills: readonly Fill[]): Fill[];
   /** Settles once the first open-orders list of the current pair was applied or its reading failed. */
   firstOrdersList(): Promise<void>;
-  /** When the first positions reading of the current pair was asked for; null before one. */
+  /**
+   * When the positions reading of the pair's latest (re)connection was asked
+   * for (the first reading, or the first one asked after `connected`); null before one.
+   */
   firstPositionsAt(): number | null;
+  /**
+   * The user channel (re)connected: what it lost is in the next positions
+   * reading and open-orders list, so the reading becomes the one trades
+   * matched before are recorded against, and the list restarts the counts.
+   */
+  connected(): void;
   /** The window moved its realized figure itself: the filter waits for the server to confirm it. */
   markLocalRealized(): void;
   figures(): PnlFigures;
@@ -105,6 +116,8 @@ export function createPositionsEngine(p: PositionsPorts): PositionsEngine {
   let unsubscribe: (() => void) | null = null;
   let lastCounts: string | null = null;
   let lastShown: number | null = null;
+  let readingAfterConnection = false;
+  let listAfterConnection = false;
 
   // The first-list signal belongs to a token and market; asked after a change, it starts anew.
   const listKey = () => {
@@ -136,6 +149,7 @@ export function createPositionsEngine(p: PositionsPorts): PositionsEngine {
     throttle.last = now();
     throttle.emVoo = true;
     const signal = currentFirstList();
+    const restartCounts = listAfterConnection;
     try {
       const { funder } = store.getState();
       const read = funder
@@ -145,7 +159,8 @@ export function createPositionsEngine(p: PositionsPorts): PositionsEngine {
         p.logDiag('ordens.atrasada', { seq, atual: ordersSeq, n: read.ordens.length });
         return;
       }
-      applyOrders(seq, read);
+      applyOrders(seq, read, restartCounts);
+      if (restartCounts) listAfterConnection = false;
       settleFirstList(signal);
     } catch (e) {
       if (!silent) p.toast({ title: p.texts().erroBuscarOrdens, description: errorText(e), variant: 'destructive' });
@@ -161,12 +176,14 @@ export function createPositionsEngine(p: PositionsPorts): PositionsEngine {
     }
   }
 
-  function applyOrders(seq: number, read: SharedOpenOrders) {
+  function applyOrders(seq: number, read: SharedOpenOrders, restartCounts: boolean) {
     const s = store.getState();
     const { token, opp } = s.params;
     const pair = new Set([token, opp].filter((t) => t !== ''));
     const mine = read.ordens.filter((o) => pair.has(o.asset_id ?? o.token_id ?? ''));
     const zumbis = mine.filter((o) => own.isDead(s, String(o.id))).length;
+    // Events lost while the channel was down are in this list: an order counts from what it shows matched.
+    if (restartCounts) restartCountsFrom(mine);
     // Seeding decides from the ids known before; only then do the pair's ids join them.
     for (const o of mine) store.getState().seedUnplacedOrder(o);
     const others = read.ordens.filter((o) => !mine.includes(o) && o.id);
@@ -193,6 +210,21 @@ export function createPositionsEngine(p: PositionsPorts): PositionsEngine {
       ownOrders: own.keepCancelling(kept, (c) => t - c.at < timers.cancelling),
       revision: cur.revision + 1,
     });
+  }
+
+  /** Counts, not the trades seen: a lost trade's later status still finds its order's shares counted. */
+  /** Counts, not the trades seen: a lost trade's later status still finds its order's shares counted. */
+  function restartCountsFrom(rows: readonly OpenOrderRow[]) {
+    const s = store.getState();
+    let orders = s.ownOrders;
+    for (const o of rows) {
+      const id = String(o.id ?? '');
+      const matched = toNumber(o.size_matched ?? 0);
+      if (!id || !s.isMyOrder(id) || !Number.isFinite(matched)) continue;
+      const net = Math.max(0, matched - own.failedOf(s, id));
+      if (net > own.countedOf(s, id)) orders = own.count(orders, id, net);
+    }
+    if (orders !== s.ownOrders) store.setState({ ownOrders: orders });
   }
 
   function requestOrdersRefresh() {
@@ -222,9 +254,11 @@ export function createPositionsEngine(p: PositionsPorts): PositionsEngine {
     }, quiet + timers.deferredPositionsSlack);
   }
 
+  // A buy or sale this window sent and has no answer for may be a fill about to be booked from it.
   const fillIsRecent = () => {
-    const last = store.getState().lastLocalFill;
-    return last > 0 && now() - last < timers.deferredPositions;
+    const s = store.getState();
+    const last = s.lastLocalFill;
+    return (last > 0 && now() - last < timers.deferredPositions) || answerAwaited(s, now(), ORDER_ANSWER_TIMEOUT_MS);
   };
 
   function mergeRestFills(restFills: readonly Fill[]): Fill[] {
@@ -249,7 +283,8 @@ export function createPositionsEngine(p: PositionsPorts): PositionsEngine {
     const seq = ++positionsSeq;
     // Whatever this reading's fate, every later answer holds all the server knew when it was asked.
     const pair = positionsKey();
-    if (firstPositions?.of !== pair) firstPositions = { of: pair, at: now() };
+    if (firstPositions?.of !== pair || readingAfterConnection) firstPositions = { of: pair, at: now() };
+    readingAfterConnection = false;
     try {
       let rows: Row[];
       let realized: number | null = null;
@@ -295,6 +330,9 @@ export function createPositionsEngine(p: PositionsPorts): PositionsEngine {
       const t = now();
       const held = applyHold(repaired, s.hold, t);
       patch.hold = held.hold;
+      // A side the reading sets holds none of the fills booked before it.
+      const kept = heldSides(repaired, s.hold, t);
+      patch.booked = { prim: kept.prim ? s.booked.prim : null, opp: kept.opp ? s.booked.opp : null };
       if (!held.hold) patch.lastServerApplication = t;
       let aceito = false;
       if (realized !== null) {
@@ -404,6 +442,10 @@ export function createPositionsEngine(p: PositionsPorts): PositionsEngine {
     mergeRestFills,
     firstOrdersList: () => currentFirstList().promise,
     firstPositionsAt: () => (firstPositions?.of === positionsKey() ? firstPositions.at : null),
+    connected() {
+      readingAfterConnection = firstPositions != null;
+      listAfterConnection = true;
+    },
     markLocalRealized() {
       store.setState({ realizedFilter: markLocalRealizedChange(store.getState().realizedFilter, now()) });
     },

@@ -20,8 +20,7 @@ import { ORDER_ANSWER_TIMEOUT_MS, priceOnNewTick, sendOrder, type SendTimings } 
 import type { BuyTicket } from '@ladder/send/tickets';
 import { isTerminalCancelRefusal } from '@ladder/cancel/verdicts';
 import { reservationFilled } from '@ladder/fills/booking';
-import { applySellFill } from '@ladder/math/averages';
-import { HOLD_MS, SIZE_EPSILON } from '@ladder/math/constants';
+import { SIZE_EPSILON } from '@ladder/math/constants';
 import { inferFill } from '@ladder/math/fillInference';
 import { cents, round6 } from '@ladder/math/numbers';
 import { markLocalRealizedChange } from '@ladder/math/realizedFilter';
@@ -30,6 +29,7 @@ import type { CancelVerdict } from '@ladder/rest/cancelVerdict';
 import { orderAnswerId, type OrderAnswer } from '@ladder/rest/records';
 import { freeShares, openSellsAndReservations, SELL_RESERVATION_MS } from '@ladder/state/derived';
 import { orderRemaining } from '@ladder/state/registries';
+import { bookFillOnSide } from '@ladder/state/bookedFills';
 import * as own from '@ladder/state/ownOrders';
 import type { LadderWindowStore } from '@ladder/state/store';
 import { LADDER_TIMERS, type LadderClock } from '@ladder/state/timers';
@@ -192,28 +192,25 @@ export function createSells(d: SellsDeps): Sells {
     const isPrim = sale.token === prim;
     if (!fill.confirmed || !(fill.shares > SIZE_EPSILON) || already > 0) return;
     if (!sale.token || (sale.token !== prim && sale.token !== opp) || !s.position) return;
-    const before: LadderPosition = s.position;
-    const size = isPrim ? before.size : before.oppSize;
-    const avg = isPrim ? before.avgPrice : before.oppAvg;
-    const applied = applySellFill(size, avg, fill.shares, fill.price);
-    const counted = own.count(s.ownOrders, id, fill.shares);
-    if (!(applied.removed > 0)) {
-      store.setState({ ownOrders: counted, revision: s.revision + 1 });
+    // Shares of a trade that already failed left nothing: the answer proves nothing to book.
+    if (own.failedOf(s, id) > 0) return;
+    const held = isPrim ? s.position.size : s.position.oppSize;
+    if (!(Math.min(fill.shares, held) > 0)) {
+      store.setState({ ownOrders: own.count(s.ownOrders, id, fill.shares), revision: s.revision + 1 });
       return;
     }
-    const pos: LadderPosition = isPrim
-      ? { ...before, size: applied.size, avgPrice: applied.avg }
-      : { ...before, oppSize: applied.size, oppAvg: applied.avg };
     const t = now();
+    const booked = bookFillOnSide(
+      store,
+      { which: isPrim ? 'prim' : 'opp', orderId: id, side: 'SELL', qty: fill.shares, price: fill.price, at: t },
+      t,
+    );
+    const after = state();
     store.setState({
-      ownOrders: own.patch(counted, id, { averageBeforeSale: avg }),
-      realized: s.realized + applied.realized,
-      realizedFilter: markLocalRealizedChange(s.realizedFilter, t),
-      hold: { pos, before, until: t + HOLD_MS, orderId: id, kind: 'fill' },
-      lastLocalFill: t,
-      revision: s.revision + 1,
+      ownOrders: own.patch(own.count(after.ownOrders, id, fill.shares), id, { averageBeforeSale: booked.avgBefore }),
+      realizedFilter: markLocalRealizedChange(after.realizedFilter, t),
+      revision: after.revision + 1,
     });
-    state().setPosition(pos);
   }
 
   function acknowledged(sale: SentSale, answer: OrderAnswer, timings: SendTimings, late: boolean): SellResult {

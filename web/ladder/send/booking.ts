@@ -3,11 +3,10 @@
  * until the order list shows it, and the fill the acknowledgement proves.
  */
 import { cutId, type DiagTag } from '@app/diag';
-import { applyBuyFill } from '@ladder/math/averages';
-import { HOLD_MS, SIZE_EPSILON } from '@ladder/math/constants';
+import { SIZE_EPSILON } from '@ladder/math/constants';
 import { inferFill } from '@ladder/math/fillInference';
-import type { LadderPosition } from '@ladder/math/records';
 import { orderAnswerId, type OrderAnswer } from '@ladder/rest/records';
+import { bookFillOnSide } from '@ladder/state/bookedFills';
 import * as own from '@ladder/state/ownOrders';
 import type { PendingOrderRow } from '@ladder/state/records';
 import type { LadderWindowStore } from '@ladder/state/store';
@@ -64,8 +63,6 @@ export function addPendingRow(
   ctx.store.setState({ ownOrders: own.addPending(claimed, row) });
 }
 
-const EMPTY_POSITION: LadderPosition = { size: 0, avgPrice: 0, oppSize: 0, oppAvg: 0 };
-
 /** Books at once the shares an acknowledgement proves, unless the user channel counted the order first. */
 export function applyOptimisticBuy(ctx: BookingContext, answer: OrderAnswer, token: string, price: number, size: number): void {
   const status = fillStatus(answer);
@@ -85,25 +82,22 @@ export function applyOptimisticBuy(ctx: BookingContext, answer: OrderAnswer, tok
     aplicaJa: fill.confirmed && fill.shares > 0 && already <= 0,
   });
   if (!fill.confirmed || !(fill.shares > 0) || already > 0) return;
+  // Shares of a trade that already failed are not the trader's: the answer proves nothing to book.
+  if (own.failedOf(s, id) > 0) return;
   const now = ctx.now();
   const isPrim = token === prim;
-  const before = s.position ?? EMPTY_POSITION;
-  const applied = isPrim
-    ? applyBuyFill(before.size, before.avgPrice, fill.shares, fill.price)
-    : applyBuyFill(before.oppSize, before.oppAvg, fill.shares, fill.price);
-  const pos: LadderPosition = isPrim
-    ? { ...before, size: applied.size, avgPrice: applied.avg }
-    : { ...before, oppSize: applied.size, oppAvg: applied.avg };
+  bookFillOnSide(
+    ctx.store,
+    { which: isPrim ? 'prim' : 'opp', orderId: id, side: 'BUY', qty: fill.shares, price: fill.price, at: now },
+    now,
+  );
+  const after = ctx.store.getState();
   ctx.store.setState({
-    ownOrders: own.patch(s.ownOrders, id, {
+    ownOrders: own.patch(after.ownOrders, id, {
       counted: fill.shares,
       optimistic: { isPrim, price: fill.price, appliedAt: now },
       mine: true,
     }),
-    hold: { pos, before, until: now + HOLD_MS, orderId: id, kind: 'fill' },
-    localAverage: { ...s.localAverage, [isPrim ? 'prim' : 'opp']: true },
-    lastLocalFill: now,
-    revision: s.revision + 1,
+    revision: after.revision + 1,
   });
-  ctx.store.getState().setPosition(pos);
 }

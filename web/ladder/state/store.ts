@@ -11,6 +11,7 @@ import { cutId } from '@app/diag';
 import type { ValueMode } from '@ladder/math/projection';
 import type { FeeDescriptor, Fill, FillSeenEntry, LadderPosition, OpenOrderRow, PositionHold } from '@ladder/math/records';
 import { toNumber } from '@ladder/math/numbers';
+import { noBookedFills, type BookedFills } from '@ladder/math/booked';
 import { realizedReadingFilter, type RealizedReadingFilter } from '@ladder/math/realizedFilter';
 import { shownPosition, shownPositionChanged } from './derived';
 import {
@@ -29,6 +30,7 @@ import {
   type OwnOrders,
 } from './ownOrders';
 import type { GhostClick, LadderParams, PushConfirmedRegistry, StaleOrderTracker, UserChannelStatus } from './records';
+import { sentAwaitingAnswer } from './sentOrders';
 import { emptyPushRegistry, emptyStaleTracker, forgetPushConfirmed } from './registries';
 import './diagTags';
 
@@ -76,6 +78,8 @@ export interface LadderWindowState {
   localFills: { id: string; fill: Fill }[];
   fillsSeen: Map<string, FillSeenEntry>;
   hold: PositionHold | null;
+  /** Per side, the fills booked since the reading that last set it. */
+  booked: BookedFills;
   lastServerApplication: number;
   localAverage: { prim: boolean; opp: boolean };
   lastLocalFill: number;
@@ -103,6 +107,7 @@ export interface LadderWindowActions {
    * Books an order this window did not place at what it had already matched,
    * so later events of it count only new shares. Decided before the id joins
    * the window's order ids, which it then does; counted never goes down.
+   * One this window sent and has no answer for yet is its own, and only joins.
    */
   seedUnplacedOrder(order: Pick<OpenOrderRow, 'id' | 'size_matched'> & Partial<OpenOrderRow>): void;
   isMyOrder(id: string): boolean;
@@ -137,6 +142,7 @@ function marketRecords() {
     push: emptyPushRegistry(),
     stale: emptyStaleTracker(),
     hold: null,
+    booked: noBookedFills(),
     serverTakerFills: null,
     realizedFilter: realizedReadingFilter(),
     plantadaVelha: false,
@@ -205,11 +211,17 @@ export function createLadderWindowStore(deps: LadderStoreDeps, params: LadderPar
         if (claimed !== s.ownOrders) set({ ownOrders: claimed });
         return;
       }
+      // An order of this window whose answer has not come (its buy in flight now tied to it, or a sale
+      // not yet answered) counts from its events, as one it placed: it is not seeded at what it matched.
+      const tied = tieUnansweredBuy(claimed, { ...order, id });
+      if (tied !== claimed || sentAwaitingAnswer(s, order)) {
+        set({ ownOrders: tied });
+        return;
+      }
       const matched = toNumber(order.size_matched ?? 0);
       const net = Number.isFinite(matched) ? Math.max(0, deps.matchedNetOfFailed(failedLedger(s), id, matched)) : 0;
       const counted = count(claimed, id, Math.max(countedOf(s, id), net));
-      const seeded = patch(counted, id, { matchedByTrades: Math.max(matchedByTradesOf(s, id), net) });
-      set({ ownOrders: tieUnansweredBuy(seeded, { ...order, id }) });
+      set({ ownOrders: patch(counted, id, { matchedByTrades: Math.max(matchedByTradesOf(s, id), net) }) });
     },
     setPosition: (position) => {
       const before = shownPosition(get().position);
