@@ -20,6 +20,10 @@
 // "frames <view> <json array>".
 //
 //   bare_view --reference <page file> <socket url> <token>...
+//
+// `--reference-shared` makes every view after the first a related view of
+// the first: WebKit's other model, where related views share one web
+// process, measured beside the default of one process per view.
 
 #include <gio/gio.h>
 #include <gtk/gtk.h>
@@ -129,7 +133,8 @@ gboolean on_command(GIOChannel* in, GIOCondition, gpointer) {
   return TRUE;
 }
 
-int reference_views(const char* page_file, const std::string& socket, const std::vector<std::string>& tokens) {
+int reference_views(const char* page_file, const std::string& socket, const std::vector<std::string>& tokens,
+                    bool shared) {
   gtk_init(nullptr, nullptr);
   gchar* page = nullptr;
   if (!g_file_get_contents(page_file, &page, nullptr, nullptr)) return 2;
@@ -149,8 +154,10 @@ int reference_views(const char* page_file, const std::string& socket, const std:
     webkit_user_script_unref(s);
     GtkWidget* win = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(win), 320, 700);
-    auto* view =
-        WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", ctx, "user-content-manager", ucm, nullptr));
+    auto* view = WEBKIT_WEB_VIEW(
+        shared && !g_views.empty()
+            ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", g_views.front(), "user-content-manager", ucm, nullptr)
+            : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", ctx, "user-content-manager", ucm, nullptr));
     g_views.push_back(view);
     gtk_container_add(GTK_CONTAINER(win), GTK_WIDGET(view));
     g_signal_connect(win, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
@@ -167,8 +174,9 @@ int reference_views(const char* page_file, const std::string& socket, const std:
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--static") return static_views(std::max(1, std::atoi(argv[2])));
-  if (argc >= 5 && std::string(argv[1]) == "--reference")
-    return reference_views(argv[2], argv[3], std::vector<std::string>(argv + 4, argv + argc));
+  if (argc >= 5 && (std::string(argv[1]) == "--reference" || std::string(argv[1]) == "--reference-shared"))
+    return reference_views(argv[2], argv[3], std::vector<std::string>(argv + 4, argv + argc),
+                           std::string(argv[1]) == "--reference-shared");
   if (argc != 2) return 2;
   g_root = argv[1];
   gtk_init(nullptr, nullptr);

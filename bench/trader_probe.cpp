@@ -488,8 +488,10 @@ Run ladder_run(Peers& peers, int count) {
 }
 
 // `count` reference pages (bench/reference_ladder.html) in bare views on the same markets and streams.
-Run reference_run(Peers& peers, const std::string& bare_view, int count) {
-  std::vector<std::string> args{bare_view, "--reference", std::string(VELATRIX_SOURCE_DIR) + "/bench/reference_ladder.html",
+// With `shared`, the views after the first are related to it and share its web process.
+Run reference_run(Peers& peers, const std::string& bare_view, int count, bool shared = false) {
+  std::vector<std::string> args{bare_view, shared ? "--reference-shared" : "--reference",
+                                std::string(VELATRIX_SOURCE_DIR) + "/bench/reference_ladder.html",
                                 peers.endpoint("CLOB_MARKET_WS_URL")};
   for (int i = 0; i < count; ++i) args.push_back(token_of(i));
   Child c(args, peers.program_environment());
@@ -533,13 +535,15 @@ double max_of(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_e
 double ratio(double a, double b) { return b > 0 ? a / b : 0; }
 
 void many_ladders(const std::string& bare_view, const std::vector<int>& counts) {
-  std::map<int, Memory> ladder_mem, bare_mem;
+  std::map<int, Memory> ladder_mem, bare_mem, reference_mem;
+  Run shared;
   for (int count : counts) {
     Peers peers;
     for (int i = 0; i < count; ++i) add_market(peers, i);
     Run ladders = ladder_run(peers, count);
     Run reference = reference_run(peers, bare_view, count);
     ladder_mem[count] = ladders.memory;
+    reference_mem[count] = reference.memory;
     bare_mem[count] = bare_views_memory(bare_view, count);
     std::printf("%d ladder window(s) at 200 changes/s each; load average %s\n", count, load_average().c_str());
     std::printf("  p95 frame interval, ms:  ladders %s\n", list(ladders.p95, "%.1f").c_str());
@@ -557,10 +561,26 @@ void many_ladders(const std::string& bare_view, const std::vector<int>& counts) 
                 "%d bare static view(s) RSS %ld kB, Pss %ld kB\n",
                 ladders.memory.rss_kb, ladders.memory.pss_kb, reference.memory.rss_kb, reference.memory.pss_kb, count,
                 bare_mem[count].rss_kb, bare_mem[count].pss_kb);
+    if (count == counts.back() && count > 1) {
+      // WebKit's other model: the same reference pages as related views of one web process.
+      shared = reference_run(peers, bare_view, count, true);
+      std::printf("  the same reference pages as related views sharing one web process:\n");
+      std::printf("    p95 frame interval, ms: %s (worst %.1f, ÷ one process per view %.2f)\n",
+                  list(shared.p95, "%.1f").c_str(), max_of(shared.p95), ratio(max_of(shared.p95), max_of(reference.p95)));
+      std::printf("    web process CPU, share of a core: %s\n", list(shared.cpu, "%.2f").c_str());
+      std::printf("    tree memory RSS %ld kB, Pss %ld kB\n", shared.memory.rss_kb, shared.memory.pss_kb);
+    }
     std::fflush(stdout);
   }
   int lo = counts.front(), hi = counts.back();
   if (hi == lo) return;
+  {
+    double separate = static_cast<double>(reference_mem[hi].pss_kb - reference_mem[lo].pss_kb) / (hi - lo);
+    double one = static_cast<double>(shared.memory.pss_kb - reference_mem[lo].pss_kb) / (hi - lo);
+    std::printf("Pss per extra reference page: one web process per view %.0f kB, related views in one process %.0f kB, "
+                "ratio %.2f\n",
+                separate, one, ratio(one, separate));
+  }
   auto per = [&](std::map<int, Memory>& m, long Memory::*field) {
     return static_cast<double>(m[hi].*field - m[lo].*field) / (hi - lo);
   };

@@ -108,6 +108,8 @@ interface Figures {
   p95: number;
   top: [string, number][];
   events: [string, number][];
+  /** The page's script heap after the stream, MB (collected first). */
+  heapMb: number;
 }
 
 interface TraceEvent {
@@ -212,6 +214,9 @@ async function profileOne(name: string, root: string, peers: Peers, seconds: num
     await page.waitForTimeout(1000);
     const events = await traced(cdp, () => page.waitForTimeout(seconds * 1000));
     await tracedStream;
+    await cdp.send('HeapProfiler.enable');
+    await cdp.send('HeapProfiler.collectGarbage');
+    const heap = await cdp.send('Runtime.getHeapUsage');
     const d = (k: string) => ((after[k] ?? 0) - (before[k] ?? 0)) / seconds;
     return {
       perSecond: {
@@ -223,6 +228,7 @@ async function profileOne(name: string, root: string, peers: Peers, seconds: num
       p95: quantile(frames, 0.95),
       top: selfTimes(profile).slice(0, 15),
       events: events.slice(0, 14).map(([k, v]) => [k, v / seconds]),
+      heapMb: heap.usedSize / 2 ** 20,
     };
   } finally {
     await app.close();
@@ -251,7 +257,7 @@ export async function runLadderProfile(seconds = 5): Promise<string> {
       const ms = (x: number) => `${(x * 1000).toFixed(0)} ms/s`;
       const s = f.perSecond;
       lines.push(
-        `${name}: p95 frame interval ${f.p95.toFixed(1)} ms; per second of stream: script ${ms(s.script)}, style ${ms(s.style)}, layout ${ms(s.layout)}, ` +
+        `${name}: script heap ${f.heapMb.toFixed(1)} MB; p95 frame interval ${f.p95.toFixed(1)} ms; per second of stream: script ${ms(s.script)}, style ${ms(s.style)}, layout ${ms(s.layout)}, ` +
           `other (paint, compositing, idle tasks) ${ms(s.task - s.script - s.style - s.layout)}, all tasks ${ms(s.task)}`,
         '  most script self time:',
         ...f.top.map(([k, v]) => `    ${(v / seconds).toFixed(1).padStart(7)} ms/s  ${k}`),

@@ -15,6 +15,7 @@ import {
   useLadderLayout,
   visibleColumns,
 } from './layout';
+import { useBookSlice } from './grid/bookSlice';
 import { ClassicLadder } from './grid/ClassicLadder';
 import type { LadderView } from './grid/viewModel';
 import { LadderControllerContext, usePnlFigures } from './grid/windowState';
@@ -89,18 +90,16 @@ function useLadderView(c: LadderController): LadderView {
     })),
   );
   // Only what the page hands on: a deep-level change redraws the rows it touches, not the page.
-  const book = useBookStore(
-    useShallow((b) => ({
-      tickSize: b.tickSize,
-      tradeHistory: b.tradeHistory,
-      bestBid: b.bestBid,
-      bestAsk: b.bestAsk,
-      lastTradePrice: b.lastTradePrice,
-      selectedSize: b.selectedSize,
-      setSelectedSize: b.setSelectedSize,
-      isConnected: b.isConnected,
-    })),
-  );
+  const book = useBookSlice((b) => ({
+    tickSize: b.tickSize,
+    tradeHistory: b.tradeHistory,
+    bestBid: b.bestBid,
+    bestAsk: b.bestAsk,
+    lastTradePrice: b.lastTradePrice,
+    selectedSize: b.selectedSize,
+    setSelectedSize: b.setSelectedSize,
+    isConnected: b.isConnected,
+  }));
   const { layout } = useLadderLayout();
   const { skin } = useLadderSkin();
   const { params, visible } = s;
