@@ -106,8 +106,7 @@ int static_views(int views) {
 std::vector<WebKitWebView*> g_views;
 int g_live = 0;
 
-gboolean on_bench_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                          gpointer view) {
+gboolean on_bench_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer view) {
   g_autofree char* text = jsc_value_to_string(value);
   auto m = nlohmann::json::parse(text, nullptr, false);
   if (m.contains("live") && ++g_live == static_cast<int>(g_views.size())) std::printf("live %d\n", g_live);
@@ -128,7 +127,8 @@ gboolean on_command(GIOChannel* in, GIOCondition, gpointer) {
   int ms = 0;
   if (std::sscanf(line, "record %d", &ms) == 1) {
     std::string script = "recordFrames(" + std::to_string(ms) + ");";
-    for (auto* v : g_views) webkit_web_view_evaluate_javascript(v, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    for (auto* v : g_views)
+      webkit_web_view_evaluate_javascript(v, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
   }
   return TRUE;
 }

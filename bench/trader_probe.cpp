@@ -456,68 +456,99 @@ struct Run {
   std::vector<double> cpu;  // per window's web process, share of a core
 };
 
-void stream_all(Peers& peers, int count) {
-  for (int i = 0; i < count; ++i)
-    peers.request({{"op", "stream"}, {"token", token_of(i)}, {"rate", 200}, {"seconds", 10}});
+// The reference pages follow markets of their own, so that one kind of window streams while the other idles.
+constexpr int kReferenceMarkets = 100;
+
+void stream_all(Peers& peers, int first, int count) {
+  for (int i = first; i < first + count; ++i)
+    peers.request({{"op", "stream"}, {"token", token_of(i)}, {"rate", 200}, {"seconds", 8}});
 }
 
-// `count` ladder windows of the real program, each on its own streaming market.
-Run ladder_run(Peers& peers, int count) {
-  Program p({}, true, peers.program_environment());
-  p.wait_event("first-frame", "main");
-  arm(p, peers);
+void add_frames(std::vector<std::vector<double>>& into, size_t window, const std::vector<double>& frames) {
+  if (into.size() <= window) into.resize(window + 1);
+  into[window].insert(into[window].end(), frames.begin(), frames.end());
+}
+
+// `count` ladder windows of the real program, each on its own market.
+struct Ladders {
+  explicit Ladders(Peers& peers, int count) : p({}, true, peers.program_environment()) {
+    p.wait_event("first-frame", "main");
+    arm(p, peers);
+    for (int i = 0; i < count; ++i) {
+      std::set<pid_t> before = web_processes(p.pid());
+      labels.push_back(open_ladder(p, i));
+      for (pid_t w : web_processes(p.pid()))
+        if (!before.count(w)) pids.push_back(w);
+    }
+  }
+  // One stretch of streaming on every ladder's market: frames per window, processor per web process.
+  void measure(Peers& peers, std::vector<std::vector<double>>& frames, std::vector<double>& cpu_seconds_share) {
+    stream_all(peers, 0, static_cast<int>(labels.size()));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    for (const auto& l : labels) p.eval(l, kFrameRecorder);
+    CpuShare cpu(pids);
+    std::this_thread::sleep_for(std::chrono::milliseconds(kRecordMs));
+    auto shares = cpu.shares();
+    cpu_seconds_share.resize(shares.size());
+    for (size_t i = 0; i < shares.size(); ++i) cpu_seconds_share[i] += shares[i];
+    for (size_t i = 0; i < labels.size(); ++i) add_frames(frames, i, frame_intervals(p, labels[i]));
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // the stream ends
+  }
+  Program p;
   std::vector<std::string> labels;
   std::vector<pid_t> pids;
-  for (int i = 0; i < count; ++i) {
-    std::set<pid_t> before = web_processes(p.pid());
-    labels.push_back(open_ladder(p, i));
-    for (pid_t w : web_processes(p.pid()))
-      if (!before.count(w)) pids.push_back(w);
-  }
-  stream_all(peers, count);
-  std::this_thread::sleep_for(std::chrono::seconds(2));
-  for (const auto& l : labels) p.eval(l, kFrameRecorder);
-  CpuShare cpu(pids);
-  std::this_thread::sleep_for(std::chrono::milliseconds(kRecordMs));
-  Run r;
-  r.cpu = cpu.shares();
-  r.memory = {tree_rss_kb(p.pid()), tree_pss_kb(p.pid())};
-  for (const auto& l : labels) r.p95.push_back(percentile(frame_intervals(p, l), 0.95));
-  std::this_thread::sleep_for(std::chrono::seconds(4));  // the streams end before the next run
-  return r;
-}
+};
 
-// `count` reference pages (bench/reference_ladder.html) in bare views on the same markets and streams.
-// With `shared`, the views after the first are related to it and share its web process.
-Run reference_run(Peers& peers, const std::string& bare_view, int count, bool shared = false) {
-  std::vector<std::string> args{bare_view, shared ? "--reference-shared" : "--reference",
-                                std::string(VELATRIX_SOURCE_DIR) + "/bench/reference_ladder.html",
-                                peers.endpoint("CLOB_MARKET_WS_URL")};
-  for (int i = 0; i < count; ++i) args.push_back(token_of(i));
-  Child c(args, peers.program_environment());
-  for (std::string l; (l = c.line()).rfind("live", 0) != 0;) {
+// `count` reference pages (bench/reference_ladder.html) in bare views, each on a market of its own with the
+// same book and stream. With `shared`, the views after the first are related to it and share its web process.
+struct References {
+  References(Peers& peers, const std::string& bare_view, int count, bool shared)
+      : c(arguments(peers, bare_view, count, shared), peers.program_environment()) {
+    for (std::string l; (l = c.line()).rfind("live", 0) != 0;) {
+    }
+    std::set<pid_t> found = web_processes(c.pid());
+    pids.assign(found.begin(), found.end());
+    views = count;
   }
-  std::set<pid_t> found = web_processes(c.pid());
-  std::vector<pid_t> pids(found.begin(), found.end());
-  stream_all(peers, count);
-  std::this_thread::sleep_for(std::chrono::seconds(2));
-  c.say("record " + std::to_string(kRecordMs));
-  CpuShare cpu(pids);
-  std::this_thread::sleep_for(std::chrono::milliseconds(kRecordMs));
+  static std::vector<std::string> arguments(Peers& peers, const std::string& bare_view, int count, bool shared) {
+    std::vector<std::string> args{bare_view, shared ? "--reference-shared" : "--reference",
+                                  std::string(VELATRIX_SOURCE_DIR) + "/bench/reference_ladder.html",
+                                  peers.endpoint("CLOB_MARKET_WS_URL")};
+    for (int i = 0; i < count; ++i) args.push_back(token_of(kReferenceMarkets + i));
+    return args;
+  }
+  void measure(Peers& peers, std::vector<std::vector<double>>& frames, std::vector<double>& cpu_seconds_share) {
+    stream_all(peers, kReferenceMarkets, views);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    c.say("record " + std::to_string(kRecordMs));
+    CpuShare cpu(pids);
+    std::this_thread::sleep_for(std::chrono::milliseconds(kRecordMs));
+    auto shares = cpu.shares();
+    cpu_seconds_share.resize(shares.size());
+    for (size_t i = 0; i < shares.size(); ++i) cpu_seconds_share[i] += shares[i];
+    for (int got = 0; got < views;) {
+      std::string l = c.line(std::chrono::seconds(30));
+      int view = 0, at = 0;
+      if (std::sscanf(l.c_str(), "frames %d %n", &view, &at) != 1) continue;
+      std::vector<double> f;
+      for (const auto& x : json::parse(l.substr(static_cast<size_t>(at)))) f.push_back(x.get<double>());
+      add_frames(frames, static_cast<size_t>(view), f);
+      ++got;
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+  }
+  Child c;
+  std::vector<pid_t> pids;
+  int views = 0;
+};
+
+// What one kind of window showed over its stretches: p95 per window, mean processor share per web process.
+Run summary(const std::vector<std::vector<double>>& frames, const std::vector<double>& cpu_sum, int rounds,
+            Memory memory) {
   Run r;
-  r.cpu = cpu.shares();
-  r.memory = {tree_rss_kb(c.pid()), tree_pss_kb(c.pid())};
-  std::map<int, double> by_view;
-  while (static_cast<int>(by_view.size()) < count) {
-    std::string l = c.line(std::chrono::seconds(30));
-    int view = 0, at = 0;
-    if (std::sscanf(l.c_str(), "frames %d %n", &view, &at) != 1) continue;
-    std::vector<double> frames;
-    for (const auto& x : json::parse(l.substr(static_cast<size_t>(at)))) frames.push_back(x.get<double>());
-    by_view[view] = percentile(frames, 0.95);
-  }
-  for (const auto& [view, p95] : by_view) r.p95.push_back(p95);
-  std::this_thread::sleep_for(std::chrono::seconds(4));
+  r.memory = memory;
+  for (const auto& f : frames) r.p95.push_back(percentile(f, 0.95));
+  for (double x : cpu_sum) r.cpu.push_back(x / rounds);
   return r;
 }
 
@@ -540,12 +571,28 @@ void many_ladders(const std::string& bare_view, const std::vector<int>& counts) 
   for (int count : counts) {
     Peers peers;
     for (int i = 0; i < count; ++i) add_market(peers, i);
-    Run ladders = ladder_run(peers, count);
-    Run reference = reference_run(peers, bare_view, count);
+    for (int i = 0; i < count; ++i) add_market(peers, kReferenceMarkets + i);
+    // Both kinds of window open at once, measured in turns, so that the machine's load falls on both alike.
+    Ladders open_ladders(peers, count);
+    References open_references(peers, bare_view, count, false);
+    constexpr int kRounds = 2;
+    std::vector<std::vector<double>> ladder_frames, reference_frames;
+    std::vector<double> ladder_cpu, reference_cpu;
+    for (int round = 0; round < kRounds; ++round) {
+      open_ladders.measure(peers, ladder_frames, ladder_cpu);
+      open_references.measure(peers, reference_frames, reference_cpu);
+    }
+    Run ladders = summary(ladder_frames, ladder_cpu, kRounds,
+                          {tree_rss_kb(open_ladders.p.pid()), tree_pss_kb(open_ladders.p.pid())});
+    Run reference = summary(reference_frames, reference_cpu, kRounds,
+                            {tree_rss_kb(open_references.c.pid()), tree_pss_kb(open_references.c.pid())});
     ladder_mem[count] = ladders.memory;
     reference_mem[count] = reference.memory;
     bare_mem[count] = bare_views_memory(bare_view, count);
-    std::printf("%d ladder window(s) at 200 changes/s each; load average %s\n", count, load_average().c_str());
+    std::printf(
+        "%d ladder window(s) at 200 changes/s each, beside %d reference page(s), in turns over %d rounds; "
+        "load average %s\n",
+        count, count, kRounds, load_average().c_str());
     std::printf("  p95 frame interval, ms:  ladders %s\n", list(ladders.p95, "%.1f").c_str());
     std::printf("                           reference %s\n", list(reference.p95, "%.1f").c_str());
     std::printf("  worst p95 ladder %.1f ms, reference %.1f ms, ratio %.2f; median ratio %.2f\n", max_of(ladders.p95),
@@ -557,16 +604,22 @@ void many_ladders(const std::string& bare_view, const std::vector<int>& counts) 
                 percentile(ladders.cpu, 0.5), percentile(reference.cpu, 0.5),
                 ratio(percentile(ladders.cpu, 0.5), percentile(reference.cpu, 0.5)),
                 ratio(max_of(ladders.cpu), max_of(reference.cpu)));
-    std::printf("  tree memory: ladders RSS %ld kB, Pss %ld kB; reference pages RSS %ld kB, Pss %ld kB; "
-                "%d bare static view(s) RSS %ld kB, Pss %ld kB\n",
-                ladders.memory.rss_kb, ladders.memory.pss_kb, reference.memory.rss_kb, reference.memory.pss_kb, count,
-                bare_mem[count].rss_kb, bare_mem[count].pss_kb);
+    std::printf(
+        "  tree memory: ladders RSS %ld kB, Pss %ld kB; reference pages RSS %ld kB, Pss %ld kB; "
+        "%d bare static view(s) RSS %ld kB, Pss %ld kB\n",
+        ladders.memory.rss_kb, ladders.memory.pss_kb, reference.memory.rss_kb, reference.memory.pss_kb, count,
+        bare_mem[count].rss_kb, bare_mem[count].pss_kb);
     if (count == counts.back() && count > 1) {
       // WebKit's other model: the same reference pages as related views of one web process.
-      shared = reference_run(peers, bare_view, count, true);
+      References related(peers, bare_view, count, true);
+      std::vector<std::vector<double>> frames;
+      std::vector<double> cpu;
+      related.measure(peers, frames, cpu);
+      shared = summary(frames, cpu, 1, {tree_rss_kb(related.c.pid()), tree_pss_kb(related.c.pid())});
       std::printf("  the same reference pages as related views sharing one web process:\n");
       std::printf("    p95 frame interval, ms: %s (worst %.1f, ÷ one process per view %.2f)\n",
-                  list(shared.p95, "%.1f").c_str(), max_of(shared.p95), ratio(max_of(shared.p95), max_of(reference.p95)));
+                  list(shared.p95, "%.1f").c_str(), max_of(shared.p95),
+                  ratio(max_of(shared.p95), max_of(reference.p95)));
       std::printf("    web process CPU, share of a core: %s\n", list(shared.cpu, "%.2f").c_str());
       std::printf("    tree memory RSS %ld kB, Pss %ld kB\n", shared.memory.rss_kb, shared.memory.pss_kb);
     }
@@ -577,9 +630,10 @@ void many_ladders(const std::string& bare_view, const std::vector<int>& counts) 
   {
     double separate = static_cast<double>(reference_mem[hi].pss_kb - reference_mem[lo].pss_kb) / (hi - lo);
     double one = static_cast<double>(shared.memory.pss_kb - reference_mem[lo].pss_kb) / (hi - lo);
-    std::printf("Pss per extra reference page: one web process per view %.0f kB, related views in one process %.0f kB, "
-                "ratio %.2f\n",
-                separate, one, ratio(one, separate));
+    std::printf(
+        "Pss per extra reference page: one web process per view %.0f kB, related views in one process %.0f kB, "
+        "ratio %.2f\n",
+        separate, one, ratio(one, separate));
   }
   auto per = [&](std::map<int, Memory>& m, long Memory::*field) {
     return static_cast<double>(m[hi].*field - m[lo].*field) / (hi - lo);
