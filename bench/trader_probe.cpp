@@ -504,7 +504,8 @@ struct Ladders {
 struct References {
   References(Peers& peers, const std::string& bare_view, int count, bool shared)
       : c(arguments(peers, bare_view, count, shared), peers.program_environment()) {
-    for (std::string l; (l = c.line()).rfind("live", 0) != 0;) {
+    // A starved machine may take long to bring every page its book.
+    for (std::string l; (l = c.line(std::chrono::seconds(180))).rfind("live", 0) != 0;) {
     }
     std::set<pid_t> found = web_processes(c.pid());
     pids.assign(found.begin(), found.end());
@@ -527,7 +528,7 @@ struct References {
     cpu_seconds_share.resize(shares.size());
     for (size_t i = 0; i < shares.size(); ++i) cpu_seconds_share[i] += shares[i];
     for (int got = 0; got < views;) {
-      std::string l = c.line(std::chrono::seconds(30));
+      std::string l = c.line(std::chrono::seconds(120));
       int view = 0, at = 0;
       if (std::sscanf(l.c_str(), "frames %d %n", &view, &at) != 1) continue;
       std::vector<double> f;
