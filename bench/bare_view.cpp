@@ -10,7 +10,22 @@
 // "loaded <n>" once every view has finished loading.
 //
 //   bare_view --static <views>
+//
+// Or the reference for the ladders' frame and processor figures: one window
+// per token, each the page `reference_ladder.html` drawing that token's rows
+// from the market socket at `socket url`, trusting the loopback peers' CA as
+// the program does. It prints "live <n>" once every page has its book, and
+// reads commands from its standard input: "record <ms>" makes every page
+// record its frame intervals for that long, each printed as
+// "frames <view> <json array>".
+//
+//   bare_view --reference <page file> <socket url> <token>...
+//
+// `--reference-shared` makes every view after the first a related view of
+// the first: WebKit's other model, where related views share one web
+// process, measured beside the default of one process per view.
 
+#include <gio/gio.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -18,8 +33,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "shell/gtk/page_scripts.h"
+#include "shell/gtk/test_endpoints.h"
 
 namespace {
 
@@ -84,10 +103,80 @@ int static_views(int views) {
   return 0;
 }
 
+std::vector<WebKitWebView*> g_views;
+int g_live = 0;
+
+gboolean on_bench_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer view) {
+  g_autofree char* text = jsc_value_to_string(value);
+  auto m = nlohmann::json::parse(text, nullptr, false);
+  if (m.contains("live") && ++g_live == static_cast<int>(g_views.size())) std::printf("live %d\n", g_live);
+  if (m.contains("frames")) std::printf("frames %d %s\n", GPOINTER_TO_INT(view), m["frames"].dump().c_str());
+  std::fflush(stdout);
+  JSCValue* nothing = jsc_value_new_null(jsc_value_get_context(value));
+  webkit_script_message_reply_return_value(reply, nothing);
+  g_object_unref(nothing);
+  return TRUE;
+}
+
+gboolean on_command(GIOChannel* in, GIOCondition, gpointer) {
+  g_autofree char* line = nullptr;
+  if (g_io_channel_read_line(in, &line, nullptr, nullptr, nullptr) != G_IO_STATUS_NORMAL || !line) {
+    gtk_main_quit();
+    return FALSE;
+  }
+  int ms = 0;
+  if (std::sscanf(line, "record %d", &ms) == 1) {
+    std::string script = "recordFrames(" + std::to_string(ms) + ");";
+    for (auto* v : g_views)
+      webkit_web_view_evaluate_javascript(v, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  }
+  return TRUE;
+}
+
+int reference_views(const char* page_file, const std::string& socket, const std::vector<std::string>& tokens,
+                    bool shared) {
+  gtk_init(nullptr, nullptr);
+  gchar* page = nullptr;
+  if (!g_file_get_contents(page_file, &page, nullptr, nullptr)) return 2;
+  std::string html = page;
+  g_free(page);
+  WebKitWebContext* ctx = webkit_web_context_get_default();
+  velatrix::shell::gtk::trust_test_ca_for_loopback(ctx);
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    WebKitUserContentManager* ucm = webkit_user_content_manager_new();
+    std::string signal = "script-message-with-reply-received::velatrixBench";
+    g_signal_connect(ucm, signal.c_str(), G_CALLBACK(on_bench_message), GINT_TO_POINTER(i));
+    webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "velatrixBench", nullptr);
+    std::string config = "window.REFERENCE = " + nlohmann::json{{"socket", socket}, {"token", tokens[i]}}.dump() + ";";
+    WebKitUserScript* s = webkit_user_script_new(config.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(ucm, s);
+    webkit_user_script_unref(s);
+    GtkWidget* win = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(win), 320, 700);
+    auto* view = WEBKIT_WEB_VIEW(
+        shared && !g_views.empty()
+            ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", g_views.front(), "user-content-manager", ucm, nullptr)
+            : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", ctx, "user-content-manager", ucm, nullptr));
+    g_views.push_back(view);
+    gtk_container_add(GTK_CONTAINER(win), GTK_WIDGET(view));
+    g_signal_connect(win, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+    webkit_web_view_load_html(view, html.c_str(), "https://reference.invalid/");
+    gtk_widget_show_all(win);
+  }
+  GIOChannel* in = g_io_channel_unix_new(0);
+  g_io_add_watch(in, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP), on_command, nullptr);
+  gtk_main();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--static") return static_views(std::max(1, std::atoi(argv[2])));
+  if (argc >= 5 && (std::string(argv[1]) == "--reference" || std::string(argv[1]) == "--reference-shared"))
+    return reference_views(argv[2], argv[3], std::vector<std::string>(argv + 4, argv + argc),
+                           std::string(argv[1]) == "--reference-shared");
   if (argc != 2) return 2;
   g_root = argv[1];
   gtk_init(nullptr, nullptr);

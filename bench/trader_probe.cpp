@@ -6,13 +6,17 @@
 //    fetch POST of an equal body from the same page to the same peer;
 //  ladders: 1, 4 and 8 ladder windows, each on its own market with a stream
 //    of price changes, the whole process tree's resident memory and each
-//    window's frame intervals, beside as many bare WebKitGTK views of a
-//    static page (bare_view --static); memory as RSS and as Pss.
+//    window's frame intervals and its web process's processor share, beside
+//    as many reference pages (bench/reference_ladder.html in bare views, the
+//    same rows from the same streams with plain DOM updates) for frames and
+//    processor, and as many bare WebKitGTK views of a static page
+//    (bare_view --static) for memory, as RSS and as Pss.
 //
 //   trader_probe <bare_view> [clicks]
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,7 +26,10 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -293,6 +300,8 @@ std::vector<double> frame_intervals(Program& p, const std::string& label) {
   return out;
 }
 
+constexpr int kRecordMs = 5000;
+
 const char* kFrameRecorder =
     "window.__frames = []; let last = 0; const end = performance.now() + 5000;\n"
     "const step = (t) => { if (last) window.__frames.push(t - last); last = t; if (t < end) "
@@ -304,67 +313,336 @@ struct Memory {
   long pss_kb = 0;
 };
 
-Memory bare_views_memory(const std::string& bare_view, int views) {
-  int out[2];
-  if (pipe(out) != 0) return {};
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-  std::string n = std::to_string(views);
-  std::string exe = bare_view, flag = "--static";
-  char* argv[] = {exe.data(), flag.data(), n.data(), nullptr};
-  pid_t pid;
-  if (posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv, environ) != 0) return {};
-  posix_spawn_file_actions_destroy(&fa);
-  close(out[1]);
-  std::string line;
-  char c;
-  while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
-  close(out[0]);
-  std::this_thread::sleep_for(std::chrono::seconds(5));
-  Memory m{tree_rss_kb(pid), tree_pss_kb(pid)};
-  kill(pid, SIGTERM);
-  waitpid(pid, nullptr, 0);
-  return m;
+// The web content processes below `root` (WebKit names them so; the name is cut at 15 characters).
+std::set<pid_t> web_processes(pid_t root) {
+  std::map<pid_t, pid_t> parent;
+  std::map<pid_t, std::string> name;
+  DIR* d = opendir("/proc");
+  while (dirent* e = d ? readdir(d) : nullptr) {
+    pid_t pid = std::atoi(e->d_name);
+    if (pid <= 0) continue;
+    std::ifstream status("/proc/" + std::string(e->d_name) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind("Name:", 0) == 0) name[pid] = line.substr(line.find_first_not_of(" \t", 5));
+      if (line.rfind("PPid:", 0) == 0) parent[pid] = std::stoi(line.substr(5));
+    }
+  }
+  if (d) closedir(d);
+  std::set<pid_t> out;
+  for (const auto& [pid, n] : name) {
+    if (n.rfind("WebKitWebProces", 0) != 0) continue;
+    for (pid_t p = parent[pid]; p > 1; p = parent.count(p) ? parent[p] : 0)
+      if (p == root) {
+        out.insert(pid);
+        break;
+      }
+  }
+  return out;
 }
 
+// A process's processor time so far (user and system), in seconds.
+double cpu_seconds(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  auto close = text.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream rest(text.substr(close + 2));
+  std::string field;
+  double ticks = 0;
+  // After the name: state is field 3; utime and stime are fields 14 and 15.
+  for (int i = 3; i <= 15 && rest >> field; ++i)
+    if (i >= 14) ticks += std::stod(field);
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Each process's share of one core between two samples.
+class CpuShare {
+ public:
+  explicit CpuShare(std::vector<pid_t> pids) : pids_(std::move(pids)), at_(std::chrono::steady_clock::now()) {
+    for (pid_t p : pids_) start_.push_back(cpu_seconds(p));
+  }
+  std::vector<double> shares() const {
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - at_).count();
+    std::vector<double> out;
+    for (size_t i = 0; i < pids_.size(); ++i) out.push_back((cpu_seconds(pids_[i]) - start_[i]) / wall);
+    return out;
+  }
+
+ private:
+  std::vector<pid_t> pids_;
+  std::vector<double> start_;
+  std::chrono::steady_clock::time_point at_;
+};
+
+// A child process with its standard input and output on pipes, read line by line.
+class Child {
+ public:
+  Child(std::vector<std::string> args, const velatrix::testing::Environment& env = {}) {
+    int in[2], out[2];
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> env_store;
+    for (char** e = environ; *e; ++e) env_store.emplace_back(*e);
+    for (const auto& [k, v] : env) env_store.push_back(k + "=" + v);
+    std::vector<char*> argv, envp;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& v : env_store) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    int rc = posix_spawn(&pid_, args[0].c_str(), &fa, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&fa);
+    close(in[0]);
+    close(out[1]);
+    to_ = in[1];
+    from_ = out[0];
+    if (rc != 0) throw std::runtime_error("cannot start " + args[0]);
+  }
+  ~Child() {
+    close(to_);
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    close(from_);
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  pid_t pid() const { return pid_; }
+  void say(const std::string& line) {
+    std::string l = line + "\n";
+    if (write(to_, l.data(), l.size()) != static_cast<ssize_t>(l.size())) throw std::runtime_error("child: write");
+  }
+  std::string line(std::chrono::seconds within = std::chrono::seconds(60)) {
+    auto until = std::chrono::steady_clock::now() + within;
+    while (true) {
+      auto nl = buffer_.find('\n');
+      if (nl != std::string::npos) {
+        std::string l = buffer_.substr(0, nl);
+        buffer_.erase(0, nl + 1);
+        return l;
+      }
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+      if (left.count() <= 0) throw std::runtime_error("child: timed out");
+      pollfd p{from_, POLLIN, 0};
+      if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+      char buf[65536];
+      ssize_t n = read(from_, buf, sizeof buf);
+      if (n <= 0) throw std::runtime_error("child: ended");
+      buffer_.append(buf, static_cast<size_t>(n));
+    }
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int to_ = -1, from_ = -1;
+  std::string buffer_;
+};
+
+Memory bare_views_memory(const std::string& bare_view, int views) {
+  Child c({bare_view, "--static", std::to_string(views)});
+  c.line();  // "loaded <n>"
+  std::this_thread::sleep_for(std::chrono::seconds(5));
+  return {tree_rss_kb(c.pid()), tree_pss_kb(c.pid())};
+}
+
+// What one set of windows showed while every one of them streamed.
+struct Run {
+  Memory memory;
+  std::vector<double> p95;  // per window, ms
+  std::vector<double> cpu;  // per window's web process, share of a core
+};
+
+// The reference pages follow markets of their own, so that one kind of window streams while the other idles.
+constexpr int kReferenceMarkets = 100;
+
+void stream_all(Peers& peers, int first, int count) {
+  for (int i = first; i < first + count; ++i)
+    peers.request({{"op", "stream"}, {"token", token_of(i)}, {"rate", 200}, {"seconds", 8}});
+}
+
+void add_frames(std::vector<std::vector<double>>& into, size_t window, const std::vector<double>& frames) {
+  if (into.size() <= window) into.resize(window + 1);
+  into[window].insert(into[window].end(), frames.begin(), frames.end());
+}
+
+// `count` ladder windows of the real program, each on its own market.
+struct Ladders {
+  explicit Ladders(Peers& peers, int count) : p({}, true, peers.program_environment()) {
+    p.wait_event("first-frame", "main");
+    arm(p, peers);
+    for (int i = 0; i < count; ++i) {
+      std::set<pid_t> before = web_processes(p.pid());
+      labels.push_back(open_ladder(p, i));
+      for (pid_t w : web_processes(p.pid()))
+        if (!before.count(w)) pids.push_back(w);
+    }
+  }
+  // One stretch of streaming on every ladder's market: frames per window, processor per web process.
+  void measure(Peers& peers, std::vector<std::vector<double>>& frames, std::vector<double>& cpu_seconds_share) {
+    stream_all(peers, 0, static_cast<int>(labels.size()));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    for (const auto& l : labels) p.eval(l, kFrameRecorder);
+    CpuShare cpu(pids);
+    std::this_thread::sleep_for(std::chrono::milliseconds(kRecordMs));
+    auto shares = cpu.shares();
+    cpu_seconds_share.resize(shares.size());
+    for (size_t i = 0; i < shares.size(); ++i) cpu_seconds_share[i] += shares[i];
+    for (size_t i = 0; i < labels.size(); ++i) add_frames(frames, i, frame_intervals(p, labels[i]));
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // the stream ends
+  }
+  Program p;
+  std::vector<std::string> labels;
+  std::vector<pid_t> pids;
+};
+
+// `count` reference pages (bench/reference_ladder.html) in bare views, each on a market of its own with the
+// same book and stream. With `shared`, the views after the first are related to it and share its web process.
+struct References {
+  References(Peers& peers, const std::string& bare_view, int count, bool shared)
+      : c(arguments(peers, bare_view, count, shared), peers.program_environment()) {
+    // A starved machine may take long to bring every page its book.
+    for (std::string l; (l = c.line(std::chrono::seconds(180))).rfind("live", 0) != 0;) {
+    }
+    std::set<pid_t> found = web_processes(c.pid());
+    pids.assign(found.begin(), found.end());
+    views = count;
+  }
+  static std::vector<std::string> arguments(Peers& peers, const std::string& bare_view, int count, bool shared) {
+    std::vector<std::string> args{bare_view, shared ? "--reference-shared" : "--reference",
+                                  std::string(VELATRIX_SOURCE_DIR) + "/bench/reference_ladder.html",
+                                  peers.endpoint("CLOB_MARKET_WS_URL")};
+    for (int i = 0; i < count; ++i) args.push_back(token_of(kReferenceMarkets + i));
+    return args;
+  }
+  void measure(Peers& peers, std::vector<std::vector<double>>& frames, std::vector<double>& cpu_seconds_share) {
+    stream_all(peers, kReferenceMarkets, views);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    c.say("record " + std::to_string(kRecordMs));
+    CpuShare cpu(pids);
+    std::this_thread::sleep_for(std::chrono::milliseconds(kRecordMs));
+    auto shares = cpu.shares();
+    cpu_seconds_share.resize(shares.size());
+    for (size_t i = 0; i < shares.size(); ++i) cpu_seconds_share[i] += shares[i];
+    for (int got = 0; got < views;) {
+      std::string l = c.line(std::chrono::seconds(120));
+      int view = 0, at = 0;
+      if (std::sscanf(l.c_str(), "frames %d %n", &view, &at) != 1) continue;
+      std::vector<double> f;
+      for (const auto& x : json::parse(l.substr(static_cast<size_t>(at)))) f.push_back(x.get<double>());
+      add_frames(frames, static_cast<size_t>(view), f);
+      ++got;
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+  }
+  Child c;
+  std::vector<pid_t> pids;
+  int views = 0;
+};
+
+// What one kind of window showed over its stretches: p95 per window, mean processor share per web process.
+Run summary(const std::vector<std::vector<double>>& frames, const std::vector<double>& cpu_sum, int rounds,
+            Memory memory) {
+  Run r;
+  r.memory = memory;
+  for (const auto& f : frames) r.p95.push_back(percentile(f, 0.95));
+  for (double x : cpu_sum) r.cpu.push_back(x / rounds);
+  return r;
+}
+
+std::string list(const std::vector<double>& v, const char* format) {
+  std::string out;
+  for (double x : v) {
+    char b[32];
+    std::snprintf(b, sizeof b, format, x);
+    out += (out.empty() ? "" : " ") + std::string(b);
+  }
+  return out;
+}
+
+double max_of(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+double ratio(double a, double b) { return b > 0 ? a / b : 0; }
+
 void many_ladders(const std::string& bare_view, const std::vector<int>& counts) {
-  std::map<int, Memory> ladder_mem, bare_mem;
-  std::map<int, double> worst_p95;
+  std::map<int, Memory> ladder_mem, bare_mem, reference_mem;
+  Run shared;
   for (int count : counts) {
     Peers peers;
     for (int i = 0; i < count; ++i) add_market(peers, i);
-    Program p({}, true, peers.program_environment());
-    p.wait_event("first-frame", "main");
-    arm(p, peers);
-    std::vector<std::string> labels;
-    for (int i = 0; i < count; ++i) labels.push_back(open_ladder(p, i));
-    for (int i = 0; i < count; ++i)
-      peers.request({{"op", "stream"}, {"token", token_of(i)}, {"rate", 200}, {"seconds", 12}});
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    for (const auto& l : labels) p.eval(l, kFrameRecorder);
-    std::this_thread::sleep_for(std::chrono::seconds(6));
-    ladder_mem[count] = {tree_rss_kb(p.pid()), tree_pss_kb(p.pid())};
-    double worst = 0;
-    for (const auto& l : labels) worst = std::max(worst, percentile(frame_intervals(p, l), 0.95));
-    worst_p95[count] = worst;
+    for (int i = 0; i < count; ++i) add_market(peers, kReferenceMarkets + i);
+    // Both kinds of window open at once, measured in turns, so that the machine's load falls on both alike.
+    Ladders open_ladders(peers, count);
+    References open_references(peers, bare_view, count, false);
+    constexpr int kRounds = 2;
+    std::vector<std::vector<double>> ladder_frames, reference_frames;
+    std::vector<double> ladder_cpu, reference_cpu;
+    for (int round = 0; round < kRounds; ++round) {
+      open_ladders.measure(peers, ladder_frames, ladder_cpu);
+      open_references.measure(peers, reference_frames, reference_cpu);
+    }
+    Run ladders = summary(ladder_frames, ladder_cpu, kRounds,
+                          {tree_rss_kb(open_ladders.p.pid()), tree_pss_kb(open_ladders.p.pid())});
+    Run reference = summary(reference_frames, reference_cpu, kRounds,
+                            {tree_rss_kb(open_references.c.pid()), tree_pss_kb(open_references.c.pid())});
+    ladder_mem[count] = ladders.memory;
+    reference_mem[count] = reference.memory;
     bare_mem[count] = bare_views_memory(bare_view, count);
     std::printf(
-        "%d ladder window(s): tree RSS %ld kB, Pss %ld kB, worst window p95 frame interval %.1f ms; "
-        "%d bare view(s): RSS %ld kB, Pss %ld kB; load average %s\n",
-        count, ladder_mem[count].rss_kb, ladder_mem[count].pss_kb, worst, count, bare_mem[count].rss_kb,
-        bare_mem[count].pss_kb, load_average().c_str());
+        "%d ladder window(s) at 200 changes/s each, beside %d reference page(s), in turns over %d rounds; "
+        "load average %s\n",
+        count, count, kRounds, load_average().c_str());
+    std::printf("  p95 frame interval, ms:  ladders %s\n", list(ladders.p95, "%.1f").c_str());
+    std::printf("                           reference %s\n", list(reference.p95, "%.1f").c_str());
+    std::printf("  worst p95 ladder %.1f ms, reference %.1f ms, ratio %.2f; median ratio %.2f\n", max_of(ladders.p95),
+                max_of(reference.p95), ratio(max_of(ladders.p95), max_of(reference.p95)),
+                ratio(percentile(ladders.p95, 0.5), percentile(reference.p95, 0.5)));
+    std::printf("  web process CPU, share of a core: ladders %s\n", list(ladders.cpu, "%.2f").c_str());
+    std::printf("                                    reference %s\n", list(reference.cpu, "%.2f").c_str());
+    std::printf("  CPU median ladder %.2f, reference %.2f, ratio %.2f; highest ratio %.2f\n",
+                percentile(ladders.cpu, 0.5), percentile(reference.cpu, 0.5),
+                ratio(percentile(ladders.cpu, 0.5), percentile(reference.cpu, 0.5)),
+                ratio(max_of(ladders.cpu), max_of(reference.cpu)));
+    std::printf(
+        "  tree memory: ladders RSS %ld kB, Pss %ld kB; reference pages RSS %ld kB, Pss %ld kB; "
+        "%d bare static view(s) RSS %ld kB, Pss %ld kB\n",
+        ladders.memory.rss_kb, ladders.memory.pss_kb, reference.memory.rss_kb, reference.memory.pss_kb, count,
+        bare_mem[count].rss_kb, bare_mem[count].pss_kb);
+    if (count == counts.back() && count > 1) {
+      // WebKit's other model: the same reference pages as related views of one web process.
+      References related(peers, bare_view, count, true);
+      std::vector<std::vector<double>> frames;
+      std::vector<double> cpu;
+      related.measure(peers, frames, cpu);
+      shared = summary(frames, cpu, 1, {tree_rss_kb(related.c.pid()), tree_pss_kb(related.c.pid())});
+      std::printf("  the same reference pages as related views sharing one web process:\n");
+      std::printf("    p95 frame interval, ms: %s (worst %.1f, ÷ one process per view %.2f)\n",
+                  list(shared.p95, "%.1f").c_str(), max_of(shared.p95),
+                  ratio(max_of(shared.p95), max_of(reference.p95)));
+      std::printf("    web process CPU, share of a core: %s\n", list(shared.cpu, "%.2f").c_str());
+      std::printf("    tree memory RSS %ld kB, Pss %ld kB\n", shared.memory.rss_kb, shared.memory.pss_kb);
+    }
+    std::fflush(stdout);
   }
   int lo = counts.front(), hi = counts.back();
   if (hi == lo) return;
+  {
+    double separate = static_cast<double>(reference_mem[hi].pss_kb - reference_mem[lo].pss_kb) / (hi - lo);
+    double one = static_cast<double>(shared.memory.pss_kb - reference_mem[lo].pss_kb) / (hi - lo);
+    std::printf(
+        "Pss per extra reference page: one web process per view %.0f kB, related views in one process %.0f kB, "
+        "ratio %.2f\n",
+        separate, one, ratio(one, separate));
+  }
   auto per = [&](std::map<int, Memory>& m, long Memory::*field) {
     return static_cast<double>(m[hi].*field - m[lo].*field) / (hi - lo);
   };
   for (auto [name, field] : {std::pair{"RSS", &Memory::rss_kb}, std::pair{"Pss", &Memory::pss_kb}}) {
     double ladder = per(ladder_mem, field), bare = per(bare_mem, field);
     std::printf("%s per extra ladder window %.0f kB, per extra bare view %.0f kB, ratio %.2f\n", name, ladder, bare,
-                bare > 0 ? ladder / bare : 0);
+                ratio(ladder, bare));
   }
 }
 

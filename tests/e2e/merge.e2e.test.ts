@@ -103,22 +103,22 @@ async function ladder(app: App, label: string, pair: Pair, layout: Record<string
 
 /**
  * The test probe: the selection header draws the merge and approval buttons
- * from the view's properties; until it lands the test reads and presses them
- * on the view itself, found in React's current tree.
+ * from the view's merge group; until it lands the test reads and presses them
+ * on that group itself, found in React's current tree.
  */
 function viewCall(page: Page, press: 'onJuntarPares' | 'onLiberarV2' | null) {
   return page.evaluate((press) => {
     const container = document.getElementById('root') as unknown as Record<string, { stateNode: { current: unknown } }>;
     const key = Object.keys(container).find((k) => k.startsWith('__reactContainer$'))!;
     type Fiber = {
-      memoizedProps?: { view?: Record<string, unknown> };
+      memoizedProps?: { view?: { merge?: Record<string, unknown> } };
       child?: Fiber;
       sibling?: Fiber;
     };
     const stack: Fiber[] = [container[key].stateNode.current as Fiber];
     while (stack.length) {
       const f = stack.pop()!;
-      const v = f.memoizedProps?.view;
+      const v = f.memoizedProps?.view?.merge;
       if (v && 'paresLivres' in v) {
         if (press) (v[press] as (() => void) | undefined)?.();
         return {

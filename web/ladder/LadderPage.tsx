@@ -15,9 +15,11 @@ import {
   useLadderLayout,
   visibleColumns,
 } from './layout';
+import { useBookSlice } from './grid/bookSlice';
 import { ClassicLadder } from './grid/ClassicLadder';
+import type { LadderView } from './grid/viewModel';
+import { LadderControllerContext, usePnlFigures } from './grid/windowState';
 import { buildPriceGrid } from './math/priceGrid';
-import type { Fill } from './math/records';
 import { parseLadderTitle, selectionLabelFor, shortSelectionLabel } from './math/titleLabels';
 import { trendTicks } from './math/trend';
 import {
@@ -30,11 +32,11 @@ import {
   ordersByPrice,
   readLadderParams,
   type LadderController,
+  type LadderWindowActions,
+  type LadderWindowState,
 } from './window';
 import { isDiagnosticsCombo, ladderHotkeyHandlers, selectStake } from './window/hotkeyActions';
-import { newEntryIds } from './state/ownOrders';
 import { useLadderSignal } from './openOrdersShare/signal';
-import { fillValue as valueOfFill, pnlFigures } from './positions/pnlFigures';
 import type { MergeViewState } from './merge/ladderMerge';
 import './bookStoreSetup';
 
@@ -65,26 +67,42 @@ function useMergeView(autoMerge: boolean) {
   };
 }
 
-/** The values and handlers a ladder view is drawn from. */
-function useLadderView(c: LadderController) {
+/** The values and handlers a ladder view is drawn from; the window's state only as far as the rows read it. */
+function useLadderView(c: LadderController): LadderView {
   const { store, deps, selectors } = c;
-  const s = useStore(store);
-  // Only what the page hands on: a deep-level change redraws the rows it touches, not the page.
-  const book = useBookStore(
-    useShallow((b) => ({
-      tickSize: b.tickSize,
-      tradeHistory: b.tradeHistory,
-      bestBid: b.bestBid,
-      bestAsk: b.bestAsk,
-      lastTradePrice: b.lastTradePrice,
-      selectedSize: b.selectedSize,
-      setSelectedSize: b.setSelectedSize,
-      isConnected: b.isConnected,
+  const s = useStore(
+    store,
+    useShallow((w: LadderWindowState & LadderWindowActions) => ({
+      params: w.params,
+      setTokenId: w.setTokenId,
+      position: w.position,
+      hasPosition: selectors.hasPosition(w),
+      visible: selectors.visibleOrders(w),
+      ghostClicks: w.ghostClicks,
+      feeDescriptor: w.feeDescriptor,
+      windowValueMode: w.windowValueMode,
+      collapsed: w.collapsed,
+      setCollapsed: w.setCollapsed,
+      pinned: w.pinned,
+      settingsOpen: w.settingsOpen,
+      setSettingsOpen: w.setSettingsOpen,
+      plantadaVelha: w.plantadaVelha,
     })),
   );
+  // Only what the page hands on: a deep-level change redraws the rows it touches, not the page.
+  const book = useBookSlice((b) => ({
+    tickSize: b.tickSize,
+    tradeHistory: b.tradeHistory,
+    bestBid: b.bestBid,
+    bestAsk: b.bestAsk,
+    lastTradePrice: b.lastTradePrice,
+    selectedSize: b.selectedSize,
+    setSelectedSize: b.setSelectedSize,
+    isConnected: b.isConnected,
+  }));
   const { layout } = useLadderLayout();
   const { skin } = useLadderSkin();
-  const { params } = s;
+  const { params, visible } = s;
 
   const pgrid = useMemo(() => buildPriceGrid(book.tickSize || 0.01, layout.groupTicks), [book.tickSize, layout.groupTicks]);
   const ladderPrices = useMemo(
@@ -102,14 +120,12 @@ function useLadderView(c: LadderController) {
     overscan: OVERSCAN_ROWS,
   });
 
-  const visible = selectors.visibleOrders(s);
   const ordersMap = useMemo(
     () => ordersByPrice(visible, params.token, params.opp, pgrid.snap),
     [visible, params.token, params.opp, pgrid],
   );
   const vooByPrice = useMemo(() => clicksByPrice(s.ghostClicks, pgrid.snap), [s.ghostClicks, pgrid]);
   const trendByPrice = useMemo(() => trendTicks(book.tradeHistory, pgrid.snap), [book.tradeHistory, pgrid]);
-
   const scrollToCenter = useCallback(() => {
     const b = useBookStore.getState();
     const prices = layoutPrices.current;
@@ -155,94 +171,95 @@ function useLadderView(c: LadderController) {
 
   const valueMode = effectiveValueMode(layout, s.windowValueMode);
   const market = parseLadderTitle(params.title).market;
-  const fd = s.feeDescriptor;
-  const fillValue = useCallback((f: Fill) => valueOfFill(f, layout.showFees, fd), [fd, layout.showFees]);
-  const pnl = pnlFigures({ ...s, showFees: layout.showFees }, c.clock.now());
+  const pnl = usePnlFigures(c);
   const merge = useMergeView(layout.juntarAutomatico);
 
   return {
-    isPopup: params.popup,
-    marketTitle: params.title,
-    selectionLabel: shortSelectionLabel(params.title),
-    oppositeLabel: selectionLabelFor(params.oppLabel, market),
-    eventId: params.ev,
-    tokenId: params.token,
-    oppTokenId: params.opp,
-    setTokenId: s.setTokenId,
-    ladderPrices,
-    pgrid,
-    cols,
-    grid,
-    parentRef,
-    rowVirtualizer,
-    bestBid: book.bestBid,
-    bestAsk: book.bestAsk,
-    currentPrice: currentPrice(book),
-    position: s.position,
-    hasPosition: selectors.hasPosition(s),
-    realizedPnl: pnl.realizedPnl,
-    pnlConhecido: pnl.pnlConhecido,
-    pnlApprox: pnl.pnlApprox,
-    myFills: s.fills,
-    fillValue,
-    showFees: layout.showFees,
-    feeSchedule: fd,
-    ordersByPrice: ordersMap,
-    vooByPrice,
-    trendByPrice,
-    openOrders: visible,
-    entradaNovaIds: newEntryIds(s),
-    handleTrade: c.handleTrade,
-    cancelOrdersAt: deps.trading.cancelOrdersAt,
-    cancelOrder: deps.trading.cancelOrder,
-    closeAtPrice: deps.trading.closeAtPrice,
-    closeMarket: deps.trading.closeMarket,
-    scrollToCenter,
-    copyDiagnostics: () =>
-      c.copyDiagnostics({
-        tick: book.tickSize,
-        linhas: ladderPrices.length,
-        agrupado: pgrid.prices.some((p) => pgrid.span(p) > 1),
-      }),
-    stakeMode: valueMode !== 'cotas',
-    layMode: layModeOf(valueMode),
-    onSetValueMode: c.onSetValueMode,
-    stakeSizes: layout.stakes,
-    selectedSize: book.selectedSize,
-    setSelectedSize: book.setSelectedSize,
-    swapDepth: layout.swapDepth,
-    soundOn: layout.sound,
-    onToggleSound: c.onToggleSound,
-    isConnected: book.isConnected,
-    toggleConnection: c.toggleConnection,
-    userWsStatus: s.userWsStatus,
-    plantadaVelha: s.plantadaVelha,
-    onReconhecerPlantada: c.onReconhecerPlantada,
-    ...merge,
-    hoveredCell: s.hoveredCell,
-    onHoverCell: s.setHoveredCell,
-    onLeaveCell: () => s.setHoveredCell(null),
-    collapsed: s.collapsed,
-    setCollapsed: s.setCollapsed,
-    pinned: s.pinned,
-    onTogglePinned: () => {
-      const on = !store.getState().pinned;
-      store.getState().setPinned(on);
-      deps.pinWindow(on);
-      deps.savePinned(on);
+    market: {
+      marketTitle: params.title,
+      selectionLabel: shortSelectionLabel(params.title),
+      oppositeLabel: selectionLabelFor(params.oppLabel, market),
+      eventId: params.ev,
+      tokenId: params.token,
+      oppTokenId: params.opp,
+      bestBid: book.bestBid,
+      bestAsk: book.bestAsk,
+      currentPrice: currentPrice(book),
+      isConnected: book.isConnected,
+      grafico: params.token && params.cond ? { token: params.token, oposto: params.opp, cond: params.cond } : null,
     },
-    settingsOpen: s.settingsOpen,
-    setSettingsOpen: s.setSettingsOpen,
-    titulos: {
-      ultimaOdd: layout.tituloUltimaOdd,
-      volumeTotal: layout.tituloVolumeTotal,
-      pesoDinheiro: layout.tituloPesoDinheiro,
+    grid: {
+      ladderPrices,
+      pgrid,
+      cols,
+      grid,
+      parentRef,
+      rowVirtualizer,
+      ordersByPrice: ordersMap,
+      vooByPrice,
+      trendByPrice,
+      swapDepth: layout.swapDepth,
+      titulos: {
+        ultimaOdd: layout.tituloUltimaOdd,
+        volumeTotal: layout.tituloVolumeTotal,
+        pesoDinheiro: layout.tituloPesoDinheiro,
+      },
     },
-    grafico: params.token && params.cond ? { token: params.token, oposto: params.opp, cond: params.cond } : null,
+    position: {
+      position: s.position,
+      hasPosition: s.hasPosition,
+      realizedPnl: pnl.realizedPnl,
+      pnlConhecido: pnl.pnlConhecido,
+      showFees: layout.showFees,
+      feeSchedule: s.feeDescriptor,
+    },
+    orders: {
+      stakeMode: valueMode !== 'cotas',
+      layMode: layModeOf(valueMode),
+      stakeSizes: layout.stakes,
+      selectedSize: book.selectedSize,
+    },
+    actions: {
+      handleTrade: c.handleTrade,
+      cancelOrdersAt: deps.trading.cancelOrdersAt,
+      cancelOrder: deps.trading.cancelOrder,
+      closeAtPrice: deps.trading.closeAtPrice,
+      closeMarket: deps.trading.closeMarket,
+      scrollToCenter,
+      copyDiagnostics: () =>
+        c.copyDiagnostics({
+          tick: book.tickSize,
+          linhas: ladderPrices.length,
+          agrupado: pgrid.prices.some((p) => pgrid.span(p) > 1),
+        }),
+      onSetValueMode: c.onSetValueMode,
+      setSelectedSize: book.setSelectedSize,
+      setTokenId: s.setTokenId,
+      toggleConnection: c.toggleConnection,
+      onToggleSound: c.onToggleSound,
+      onReconhecerPlantada: c.onReconhecerPlantada,
+      onHoverCell: (side, price) => store.getState().setHoveredCell({ side, price }),
+      onLeaveCell: () => store.getState().setHoveredCell(null),
+    },
+    merge,
+    window: {
+      isPopup: params.popup,
+      collapsed: s.collapsed,
+      setCollapsed: s.setCollapsed,
+      pinned: s.pinned,
+      onTogglePinned: () => {
+        const on = !store.getState().pinned;
+        store.getState().setPinned(on);
+        deps.pinWindow(on);
+        deps.savePinned(on);
+      },
+      settingsOpen: s.settingsOpen,
+      setSettingsOpen: s.setSettingsOpen,
+      soundOn: layout.sound,
+      plantadaVelha: s.plantadaVelha,
+    },
   };
 }
-
-export type LadderViewProps = ReturnType<typeof useLadderView>;
 
 /** One ladder window ("/ladder" with its query). */
 export function LadderPage() {
@@ -263,7 +280,8 @@ export function LadderPage() {
   const view = useLadderView(c);
 
   // Popup window: the minimum width follows the columns, the size is kept, a stored pin applies.
-  const { isPopup, cols, parentRef } = view;
+  const { isPopup } = view.window;
+  const { cols, parentRef } = view.grid;
   useEffect(() => {
     if (!isPopup) return;
     const el = parentRef.current;
@@ -277,14 +295,17 @@ export function LadderPage() {
     c.deps.pinWindow(true);
   }, [c, isPopup]);
 
-  const handlers = useMemo(() => ladderHotkeyHandlers(c, { scrollToCenter: view.scrollToCenter }), [c, view.scrollToCenter]);
-  useLadderHotkeys(handlers, { suspended: view.settingsOpen, onSelectStake: (i) => selectStake(c, i) });
+  const handlers = useMemo(
+    () => ladderHotkeyHandlers(c, { scrollToCenter: view.actions.scrollToCenter }),
+    [c, view.actions.scrollToCenter],
+  );
+  useLadderHotkeys(handlers, { suspended: view.window.settingsOpen, onSelectStake: (i) => selectStake(c, i) });
   // Any ladder's "centre all", this one's included.
-  useLadderSignal('centerAll', view.scrollToCenter);
+  useLadderSignal('centerAll', view.actions.scrollToCenter);
 
   // The diagnostics copy works with the settings open and the shortcuts off.
-  const copy = useRef(view.copyDiagnostics);
-  copy.current = view.copyDiagnostics;
+  const copy = useRef(view.actions.copyDiagnostics);
+  copy.current = view.actions.copyDiagnostics;
   useEffect(() => {
     const onKeyDown = (e: KeyboardEvent) => {
       if (isCapturingKeys() || !isDiagnosticsCombo(e)) return;
@@ -295,5 +316,9 @@ export function LadderPage() {
     return () => window.removeEventListener('keydown', onKeyDown);
   }, []);
 
-  return <ClassicLadder view={view} />;
+  return (
+    <LadderControllerContext.Provider value={c}>
+      <ClassicLadder view={view} />
+    </LadderControllerContext.Provider>
+  );
 }

@@ -195,6 +195,22 @@ describe('the ladder view', () => {
     vi.restoreAllMocks();
   });
 
+  it('a level change redraws its own row only; a new book with the same levels redraws none', () => {
+    vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockImplementation(function (this: HTMLElement) {
+      return this.hasAttribute('data-ladder-scroll') ? 400 : 0;
+    });
+    const { view } = mount();
+    const price = Number(view.container.querySelector('.gt-row')!.getAttribute('data-price'));
+    const book = () => ({ bids: new Map([[price, 30]]), volumeByPrice: new Map([[price, 5]]) });
+    vi.mocked(rowCells).mockClear();
+    act(() => useBookStore.setState(book()));
+    expect(rowCells).toHaveBeenCalledTimes(1);
+    vi.mocked(rowCells).mockClear();
+    act(() => useBookStore.setState(book()));
+    expect(rowCells).not.toHaveBeenCalled();
+    vi.restoreAllMocks();
+  });
+
   it('collapsing draws only the title bar and no status bar', () => {
     const { q, c } = mount();
     fireEvent.click(q('[data-btn="collapse"]')!);

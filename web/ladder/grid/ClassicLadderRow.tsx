@@ -1,11 +1,11 @@
 import { memo, type CSSProperties, type MouseEvent as ReactMouseEvent } from 'react';
-import { useShallow } from 'zustand/react/shallow';
 import { logDiag } from '@app/diag';
-import { useBookStore, type BookState } from '@market/bookStore';
+import type { BookState } from '@market/bookStore';
 import type { ColumnId } from '../layout/columns';
 import type { LadderSide } from '../math/projection';
 import type { PriceGrid } from '../math/priceGrid';
 import { trendSlotLeft } from '../math/trend';
+import { useBookSlice } from './bookSlice';
 import { rowCells, rowFixedCells, sameFixedCells, type RowBook, type RowCells, type RowInputs } from './cells';
 import '../diagTags';
 
@@ -120,7 +120,7 @@ function Cell({ id, cells, props }: { id: ColumnId; cells: RowCells; props: Clas
 
 function Row(props: ClassicLadderRowProps) {
   const { price, pgrid } = props;
-  const book = useBookStore(useShallow((s: BookState) => selectRowBook(s, pgrid, price)));
+  const book = useBookSlice((s) => selectRowBook(s, pgrid, price));
   const cells = rowCells(props, book);
   return (
     <div className="gt-grid gt-row" style={{ ...props.style, gridTemplateColumns: props.grid }} data-price={price}>

@@ -1,9 +1,9 @@
 import { useMemo, type RefObject } from 'react';
 import { formatVolume } from '@app/format';
 import { useTexts } from '@app/texts';
-import { useBookStore } from '@market/bookStore';
 import type { ColumnId } from '../layout/columns';
 import type { PriceGrid } from '../math/priceGrid';
+import { useBookSlice } from './bookSlice';
 import { lastOddText, lastValueCache, moneyWeight, totalVolume, WEIGHT_LEVELS } from './headerValues';
 
 export interface LiveTitles {
@@ -54,21 +54,22 @@ export function LadderColumnHeader({
   pgrid,
 }: LadderColumnHeaderProps) {
   const t = useTexts().ladder;
-  const bids = useBookStore((s) => s.bids);
-  const asks = useBookStore((s) => s.asks);
-  const bestBid = useBookStore((s) => s.bestBid);
-  const bestAsk = useBookStore((s) => s.bestAsk);
-  const volumeByPrice = useBookStore((s) => s.volumeByPrice);
-  const lastTradePrice = useBookStore((s) => s.lastTradePrice);
-
-  // Each number is kept until its own book map changes.
+  // Each number is kept until its own book map changes, and read only while its title is on: a
+  // level change elsewhere in the book draws nothing here.
   const caches = useMemo(
     () => ({ odd: lastValueCache(lastOddText), vol: lastValueCache(totalVolume), weight: lastValueCache(moneyWeight) }),
     [],
   );
-  const odd = titulos.ultimaOdd ? caches.odd(lastTradePrice, pgrid) : null;
-  const vol = titulos.volumeTotal ? caches.vol(volumeByPrice, stakeMode) : 0;
-  const weight = titulos.pesoDinheiro ? caches.weight(bids, asks, bestBid, bestAsk, stakeMode, swapDepth) : null;
+  const { odd, vol, weightBack, weightLay } = useBookSlice((s) => {
+    const weight = titulos.pesoDinheiro ? caches.weight(s.bids, s.asks, s.bestBid, s.bestAsk, stakeMode, swapDepth) : null;
+    return {
+      odd: titulos.ultimaOdd ? caches.odd(s.lastTradePrice, pgrid) : null,
+      vol: titulos.volumeTotal ? caches.vol(s.volumeByPrice, stakeMode) : 0,
+      weightBack: weight?.back ?? null,
+      weightLay: weight?.lay ?? null,
+    };
+  });
+  const weight = weightBack != null && weightLay != null ? { back: weightBack, lay: weightLay } : null;
 
   const tooltip = (id: ColumnId) => {
     const base = t.colunas[id];

@@ -1,0 +1,280 @@
+/**
+ * Where a streaming ladder window's time goes, in headless Chromium against
+ * the market peer: the renderer's own counters (script, style, layout, all
+ * tasks) and the functions that take the most script time, over a stream of
+ * 200 level changes a second on the levels of the book (the stream the
+ * program's many-ladders benchmark sends). Each built interface given runs
+ * in the same run, one after the other, so two builds compare as a ratio:
+ *   cd web && npm run build && npx vitest run --config bench/vitest.profile.config.ts
+ *   PROFILE_ROOTS="before=<dist>,after=<dist>" … (default: this build's dist)
+ * A root named `reference` is the program benchmark's reference page
+ * (bench/reference_ladder.html: the same rows drawn with plain DOM updates).
+ */
+import { copyFileSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import type { CDPSession, Page } from 'playwright-core';
+import { startPeers, type Peers } from '@peers/peers';
+import { startApp, WEB_DIST } from '../../tests/e2e/harness';
+
+const TOKEN = '77777777777777777771';
+const OPP = '77777777777777777772';
+const COND = `0x${'77'.repeat(32)}`;
+const RATE = 200;
+
+type Metrics = Record<string, number>;
+
+async function metrics(cdp: CDPSession): Promise<Metrics> {
+  const { metrics: list } = await cdp.send('Performance.getMetrics');
+  return Object.fromEntries(list.map((m) => [m.name, m.value]));
+}
+
+interface ProfileNode {
+  id: number;
+  callFrame: { functionName: string; url: string; lineNumber: number; columnNumber: number };
+  children?: number[];
+}
+
+/** Self time per function (name, file, line), the largest first. */
+function selfTimes(profile: { nodes: ProfileNode[]; samples: number[]; timeDeltas: number[] }): [string, number][] {
+  const byId = new Map(profile.nodes.map((n) => [n.id, n]));
+  const ms = new Map<string, number>();
+  profile.samples.forEach((id, i) => {
+    const f = byId.get(id)!.callFrame;
+    const file = f.url.split('/').pop() || '(native)';
+    const key = `${f.functionName || '(anonymous)'} ${file}:${f.lineNumber + 1}`;
+    ms.set(key, (ms.get(key) ?? 0) + (profile.timeDeltas[i] ?? 0) / 1000);
+  });
+  return [...ms.entries()].sort((a, b) => b[1] - a[1]);
+}
+
+/** The program benchmark's stream: two changes every 10 ms, sizes walking over the book's levels. */
+function stream(peers: Peers, seconds: number): Promise<void> {
+  const book = peers.state.market.books.get(TOKEN)!;
+  const bids = [...book.bids.keys()];
+  const asks = [...book.asks.keys()];
+  const every = 10;
+  const perTick = Math.max(1, Math.round((RATE * every) / 1000));
+  let n = 0;
+  const end = Date.now() + seconds * 1000;
+  return new Promise((done) => {
+    const timer = setInterval(() => {
+      if (Date.now() >= end) {
+        clearInterval(timer);
+        done();
+        return;
+      }
+      const changes = Array.from({ length: perTick }, () => {
+        n += 1;
+        const buy = n % 2 === 0;
+        const levels = buy ? bids : asks;
+        return {
+          price: levels[n % levels.length],
+          size: String(100 + (n % 50)),
+          side: buy ? ('BUY' as const) : ('SELL' as const),
+        };
+      });
+      peers.state.market.pushPriceChange(TOKEN, changes);
+    }, every);
+  });
+}
+
+async function frameRecorder(page: Page, ms: number): Promise<number[]> {
+  return page.evaluate(
+    (span) =>
+      new Promise<number[]>((done) => {
+        const frames: number[] = [];
+        let last = 0;
+        const end = performance.now() + span;
+        const step = (t: number) => {
+          if (last) frames.push(t - last);
+          last = t;
+          if (t < end) requestAnimationFrame(step);
+          else done(frames);
+        };
+        requestAnimationFrame(step);
+      }),
+    ms,
+  );
+}
+
+const quantile = (xs: number[], q: number) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length ? s[Math.min(s.length - 1, Math.floor(q * s.length))] : NaN;
+};
+
+interface Figures {
+  perSecond: { script: number; style: number; layout: number; task: number };
+  p95: number;
+  top: [string, number][];
+  events: [string, number][];
+  /** The page's script heap after the stream, MB (collected first). */
+  heapMb: number;
+}
+
+interface TraceEvent {
+  name: string;
+  ph: string;
+  dur?: number;
+  tid: number;
+  pid: number;
+  args?: { data?: { frame?: string } };
+}
+
+/** Total time per trace event name on the page's main thread (nested events counted in each). */
+async function traced(cdp: CDPSession, run: () => Promise<void>): Promise<[string, number][]> {
+  const events: TraceEvent[] = [];
+  cdp.on('Tracing.dataCollected', (e) => {
+    events.push(...(e.value as unknown as TraceEvent[]));
+  });
+  const done = new Promise<void>((r) => cdp.once('Tracing.tracingComplete', () => r()));
+  await cdp.send('Tracing.start', {
+    categories: 'devtools.timeline,disabled-by-default-devtools.timeline',
+    transferMode: 'ReportEvents',
+  });
+  await run();
+  await cdp.send('Tracing.end');
+  await done;
+  const main = events.find(
+    (e) => e.name === 'thread_name' && (e as unknown as { args: { name: string } }).args.name === 'CrRendererMain',
+  );
+  const ms = new Map<string, number>();
+  for (const e of events) {
+    if (e.ph !== 'X' || !e.dur || (main && (e.tid !== main.tid || e.pid !== main.pid))) continue;
+    ms.set(e.name, (ms.get(e.name) ?? 0) + e.dur / 1000);
+  }
+  return [...ms.entries()].sort((a, b) => b[1] - a[1]);
+}
+
+const REFERENCE_PAGE = join(import.meta.dirname, '../../bench/reference_ladder.html');
+
+/** The reference page in a window: what the program's bench gives it, and its bench handler as a no-op. */
+async function openReference(app: Awaited<ReturnType<typeof startApp>>): Promise<Page> {
+  const page = await app.context.newPage();
+  await page.addInitScript((token) => {
+    const w = window as unknown as Record<string, unknown>;
+    w.REFERENCE = { socket: 'wss://ws-subscriptions-clob.polymarket.com/ws/market', token };
+    w.webkit = { messageHandlers: { velatrixBench: { postMessage() {} } } };
+  }, TOKEN);
+  page.on('console', (m) => console.log('reference page:', m.text()));
+  page.on('pageerror', (e) => console.log('reference page error:', e.message));
+  await page.goto(`${app.url}/index.html`);
+  await page.waitForFunction(() => [...document.querySelectorAll('.back span')].some((s) => s.textContent));
+  return page;
+}
+
+/** A ladder window on the streamed token, centred on its book. */
+async function openLadder(app: Awaited<ReturnType<typeof startApp>>): Promise<Page> {
+  const main = await app.openWindow('profile-main', '/settings');
+  await main.evaluate(() => {
+    localStorage.setItem('velatrix_ladder_layout', JSON.stringify({ groupTicks: false }));
+  });
+  await main.close();
+  const q = new URLSearchParams({ token: TOKEN, opp: OPP, cond: COND, popup: 'true', title: 'Profile' });
+  const page = await app.openWindow('profile-ladder', `/ladder?${q}`);
+  await page.waitForSelector('.gt-row');
+  for (let i = 0; i < 100; i++) {
+    if (await page.evaluate(() => document.querySelector('.gt-row[data-price="0.4"] [data-col=back]')?.textContent)) break;
+    await page.locator('.gt-colhdr [data-col="odd"]').click();
+    await page.waitForTimeout(100);
+  }
+  return page;
+}
+
+async function profileOne(name: string, root: string, peers: Peers, seconds: number): Promise<Figures> {
+  const reference = name === 'reference';
+  let dir: string | null = null;
+  if (reference) {
+    dir = mkdtempSync(join(tmpdir(), 'velatrix-reference-'));
+    copyFileSync(REFERENCE_PAGE, join(dir, 'index.html'));
+  }
+  const app = await startApp({
+    root: dir ?? root,
+    args: peers.chromiumArgs(),
+    clobRestUrl: peers.url('clob'),
+    viewport: { width: 320, height: 700 },
+  });
+  try {
+    const page = reference ? await openReference(app) : await openLadder(app);
+    const cdp = await page.context().newCDPSession(page);
+    await page.waitForTimeout(500);
+    await cdp.send('Performance.enable');
+    await cdp.send('Profiler.enable');
+    await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
+    const streaming = stream(peers, seconds + 2);
+    await page.waitForTimeout(1000);
+    const before = await metrics(cdp);
+    await cdp.send('Profiler.start');
+    const frames = await frameRecorder(page, seconds * 1000);
+    const { profile } = (await cdp.send('Profiler.stop')) as { profile: Parameters<typeof selfTimes>[0] };
+    const after = await metrics(cdp);
+    await streaming;
+    // A second stream under the tracer: where the rest (paint, compositing) goes.
+    const tracedStream = stream(peers, seconds + 2);
+    await page.waitForTimeout(1000);
+    const events = await traced(cdp, () => page.waitForTimeout(seconds * 1000));
+    await tracedStream;
+    await cdp.send('HeapProfiler.enable');
+    await cdp.send('HeapProfiler.collectGarbage');
+    const heap = await cdp.send('Runtime.getHeapUsage');
+    const d = (k: string) => ((after[k] ?? 0) - (before[k] ?? 0)) / seconds;
+    return {
+      perSecond: {
+        script: d('ScriptDuration'),
+        style: d('RecalcStyleDuration'),
+        layout: d('LayoutDuration'),
+        task: d('TaskDuration'),
+      },
+      p95: quantile(frames, 0.95),
+      top: selfTimes(profile).slice(0, 15),
+      events: events.slice(0, 14).map(([k, v]) => [k, v / seconds]),
+      heapMb: heap.usedSize / 2 ** 20,
+    };
+  } finally {
+    await app.close();
+    if (dir) rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+export async function runLadderProfile(seconds = 5): Promise<string> {
+  const roots = (process.env.PROFILE_ROOTS ?? `this=${WEB_DIST}`).split(',').map((r) => r.split('=') as [string, string]);
+  const peers = await startPeers();
+  const lines: string[] = [];
+  const all: [string, Figures][] = [];
+  try {
+    for (const t of [TOKEN, OPP]) {
+      peers.state.account.markets.set(t, { neg_risk: false, tick: '0.01', condition_id: COND, v: 'v2', fd: null });
+      peers.state.market.setBook(t, {
+        bids: Array.from({ length: 10 }, (_, k) => ({ price: `0.${40 - k}`, size: String(100 + 10 * k) })),
+        asks: Array.from({ length: 10 }, (_, k) => ({ price: `0.${45 + k}`, size: String(100 + 10 * k) })),
+        tick_size: '0.01',
+        last_trade_price: '0.42',
+      });
+    }
+    for (const [name, root] of roots) {
+      const f = await profileOne(name, root, peers, seconds);
+      all.push([name, f]);
+      const ms = (x: number) => `${(x * 1000).toFixed(0)} ms/s`;
+      const s = f.perSecond;
+      lines.push(
+        `${name}: script heap ${f.heapMb.toFixed(1)} MB; p95 frame interval ${f.p95.toFixed(1)} ms; per second of stream: script ${ms(s.script)}, style ${ms(s.style)}, layout ${ms(s.layout)}, ` +
+          `other (paint, compositing, idle tasks) ${ms(s.task - s.script - s.style - s.layout)}, all tasks ${ms(s.task)}`,
+        '  most script self time:',
+        ...f.top.map(([k, v]) => `    ${(v / seconds).toFixed(1).padStart(7)} ms/s  ${k}`),
+        '  main thread trace events (nested ones in each):',
+        ...f.events.map(([k, v]) => `    ${v.toFixed(1).padStart(7)} ms/s  ${k}`),
+      );
+    }
+    if (all.length > 1) {
+      const [a, b] = [all[0], all[all.length - 1]];
+      const r = (x: number, y: number) => (y > 0 ? (x / y).toFixed(2) : '—');
+      lines.push(
+        `${b[0]} ÷ ${a[0]}: all tasks ${r(b[1].perSecond.task, a[1].perSecond.task)}, script ${r(b[1].perSecond.script, a[1].perSecond.script)}, ` +
+          `style ${r(b[1].perSecond.style, a[1].perSecond.style)}, layout ${r(b[1].perSecond.layout, a[1].perSecond.layout)}`,
+      );
+    }
+  } finally {
+    await peers.stop();
+  }
+  return lines.join('\n');
+}
