@@ -30,7 +30,7 @@ import {
   type MarketFavoritesView,
 } from '../favorites';
 import { applyDarkSkins, isDarkMarketsSkin, marketsSkinCssVars, useMarketsSkin } from '../skin';
-import type { MarketsViewProps } from '../MarketsPage';
+import type { MarketsViewProps } from '../page/viewProps';
 import type { MarketsOrderRow } from '../page/controller';
 import { livePriceStore, oddsText, shownPrice } from '../page/livePrices';
 import { centsText, moneyText, percentText, positionLists, type PositionCard } from '../page/positions';
