@@ -4,7 +4,8 @@ import type { CatalogueEvent } from '../catalogue';
 import { eventToMarkets } from '../catalogue';
 import type { MarketsViewProps } from '../page/viewProps';
 import { getLeague, getSportEmoji, getSportType } from './sports';
-import { DARK_SWITCH_TITLES, ExchangeStatusChip, MarketsTree } from './MarketsTree';
+import { DARK_SWITCH_TITLES, ExchangeStatusChip } from './MarketsHeader';
+import { MarketsTree } from './MarketsTree';
 
 afterEach(() => localStorage.clear());
 
