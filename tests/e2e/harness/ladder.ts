@@ -47,29 +47,31 @@ export interface LadderAccount {
 }
 
 /**
- * An account named for its test (credentials `<name>-key` / `<name>-pass`)
- * whose funds sit in the key's Gnosis safe, as a trader who came from the
- * exchange's web site has them.
+ * An account named for its test (credentials `<name>-key` / `<name>-pass`
+ * unless given) whose funds sit in the key's Gnosis safe, as a trader who came
+ * from the exchange's web site has them.
  */
-export function ladderAccount(name: string, key: string = LADDER_KEY): LadderAccount {
+export function ladderAccount(
+  name: string,
+  options: { key?: string; creds?: Partial<Pick<LadderCreds, 'key' | 'passphrase'>> } = {},
+): LadderAccount {
+  const key = options.key ?? LADDER_KEY;
   const signer = getAddress(privateKeyToAccount(key as `0x${string}`).address);
   const funder = funderCandidates(signer)[2].address;
-  return {
-    key,
-    signer,
-    funder,
-    creds: { key: `${name}-key`, secret: 'c2VjcmV0', passphrase: `${name}-pass`, funder, signatureType: 2 },
-  };
+  const { key: apiKey = `${name}-key`, passphrase = `${name}-pass` } = options.creds ?? {};
+  return { key, signer, funder, creds: { key: apiKey, secret: 'c2VjcmV0', passphrase, funder, signatureType: 2 } };
 }
 
-/** A version-2 market with a tick of 0.01; `market` replaces any of its fields. */
+/** A version-2 market with a tick of 0.01; `market` replaces any of its fields (one set to undefined is left out). */
 export function layPair(
   peers: Peers,
   pair: Pick<LadderPair, 'token' | 'opp' | 'cond'>,
   options: { book: BookInit; market?: Partial<PeerMarket> },
 ): void {
+  const fields = { neg_risk: false, tick: '0.01', condition_id: pair.cond, v: 'v2', ...options.market };
+  const market = Object.fromEntries(Object.entries(fields).filter(([, v]) => v !== undefined)) as unknown as PeerMarket;
   for (const t of [pair.token, pair.opp]) {
-    peers.state.account.markets.set(t, { neg_risk: false, tick: '0.01', condition_id: pair.cond, v: 'v2', ...options.market });
+    peers.state.account.markets.set(t, { ...market });
     peers.state.market.setBook(t, options.book);
   }
 }
