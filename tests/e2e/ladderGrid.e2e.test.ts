@@ -1,16 +1,13 @@
 import { fileURLToPath } from 'node:url';
 import type { Page } from 'playwright-core';
 import { startPeers, type Peers } from '@peers/peers';
-import { ladderPath, layPair, openLadder as openLadderWindow, startLadderApp, untilLive, type App } from './harness';
+import { ladderPair, ladderPath, layPair, openLadder as openLadderWindow, startLadderApp, untilLive, type App } from './harness';
 
 // The ladder's grid in Chromium against the loopback peers: rows follow the
 // market peer's book, the overlay scrollbar, panel drags and the row counts.
 const SHOTS = fileURLToPath(new URL('./.artifacts/', import.meta.url));
-const TOKEN = '66666666666666666661';
-const OPP = '66666666666666666662';
-const COND = `0x${'66'.repeat(32)}`;
-const TITLE = 'Copa — Vencedor · Brasil';
-const PAIR = { token: TOKEN, opp: OPP, cond: COND, title: TITLE };
+const PAIR = ladderPair('6');
+const { token: TOKEN, opp: OPP, cond: COND } = PAIR;
 
 let peers: Peers;
 let app: App;

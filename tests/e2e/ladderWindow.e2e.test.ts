@@ -2,17 +2,23 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { startPeers, type Peers } from '@peers/peers';
-import { ladderAccount, layPair, openLadder, startLadderApp, storeLadderPrefs, type App } from './harness';
+import {
+  ladderAccount,
+  ladderPair,
+  layPair,
+  oneLevelBook,
+  openLadder,
+  startLadderApp,
+  storeLadderPrefs,
+  type App,
+} from './harness';
 
 // A popup ladder window of the built interface against the loopback peers,
 // with a key and credentials (a Safe funder) remembered in the vault.
 const ACCOUNT = ladderAccount('window', { creds: { key: 'k', passphrase: 'p' } });
 const FUNDER = ACCOUNT.funder;
-const TOKEN = '55555555555555555551';
-const OPP = '55555555555555555552';
-const COND = `0x${'55'.repeat(32)}`;
-const TITLE = 'Copa — Vencedor · Brasil';
-const PAIR = { token: TOKEN, opp: OPP, cond: COND, title: TITLE };
+const PAIR = ladderPair('5');
+const { token: TOKEN, opp: OPP, cond: COND, title: TITLE } = PAIR;
 
 let peers: Peers;
 let app: App;
@@ -22,12 +28,7 @@ beforeAll(async () => {
   peers = await startPeers();
   layPair(peers, PAIR, {
     market: { fd: { r: 0.02, e: 1, to: true } },
-    book: {
-      bids: [{ price: '0.40', size: '100' }],
-      asks: [{ price: '0.45', size: '100' }],
-      tick_size: '0.01',
-      last_trade_price: '0.42',
-    },
+    book: oneLevelBook('100', '100'),
   });
   peers.state.central.nicknames.set(FUNDER.toLowerCase(), 'trader');
   app = await startLadderApp(peers, { account: ACCOUNT });

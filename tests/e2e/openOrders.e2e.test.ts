@@ -1,7 +1,17 @@
 import { fileURLToPath } from 'node:url';
 import type { Page } from 'playwright-core';
 import { startPeers, type Peers } from '@peers/peers';
-import { knowAccount, ladderAccount, layPair, openLadder, startLadderApp, storeLadderPrefs, type App } from './harness';
+import {
+  knowAccount,
+  ladderAccount,
+  ladderPair,
+  layPair,
+  oneLevelBook,
+  openLadder,
+  startLadderApp,
+  storeLadderPrefs,
+  type App,
+} from './harness';
 
 // Several ladder windows of one account: open orders read once and shared,
 // the "centre all" signal, and the caches that outlive a window, by channel
@@ -9,11 +19,8 @@ import { knowAccount, ladderAccount, layPair, openLadder, startLadderApp, storeL
 const SHOTS = fileURLToPath(new URL('./.artifacts/', import.meta.url));
 const ACCOUNT = ladderAccount('orders');
 const FUNDER = ACCOUNT.funder;
-const TOKEN = '77777777777777777771';
-const OPP = '77777777777777777772';
-const COND = `0x${'77'.repeat(32)}`;
-const TITLE = 'Copa — Vencedor · Brasil';
-const PAIR = { token: TOKEN, opp: OPP, cond: COND, title: TITLE };
+const PAIR = ladderPair('7');
+const { token: TOKEN, cond: COND } = PAIR;
 const POLL_MS = 10_000;
 const LEASE_MS = 15_000;
 
@@ -23,12 +30,7 @@ let peers: Peers;
 function layMarket() {
   layPair(peers, PAIR, {
     market: { fd: { r: 0.02, e: 1, to: true } },
-    book: {
-      bids: [{ price: '0.40', size: '100' }],
-      asks: [{ price: '0.45', size: '100' }],
-      tick_size: '0.01',
-      last_trade_price: '0.42',
-    },
+    book: oneLevelBook('100', '100'),
   });
   knowAccount(peers, ACCOUNT);
 }

@@ -1,24 +1,27 @@
 import { fileURLToPath } from 'node:url';
 import type { Page } from 'playwright-core';
 import { startPeers, type Peers } from '@peers/peers';
-import { knowAccount, ladderAccount, ladderPath, layPair, openLadder, startLadderApp, untilLive, type App } from './harness';
+import {
+  knowAccount,
+  ladderAccount,
+  ladderPair,
+  ladderPath,
+  layPair,
+  oneLevelBook,
+  openLadder,
+  startLadderApp,
+  untilLive,
+  type App,
+} from './harness';
 
 // Order entry by click in Chromium against the loopback peers: a mouse-down on
 // a back cell signs and posts a buy that the exchange peer verifies for real.
 const SHOTS = fileURLToPath(new URL('./.artifacts/', import.meta.url));
 const ACCOUNT = ladderAccount('entry');
 const FUNDER = ACCOUNT.funder;
-const TOKEN = '77777777777777777771';
-const OPP = '77777777777777777772';
-const COND = `0x${'77'.repeat(32)}`;
-const TITLE = 'Copa — Vencedor · Brasil';
-const PAIR = { token: TOKEN, opp: OPP, cond: COND, title: TITLE };
-const book = (tick: string) => ({
-  bids: [{ price: '0.40', size: '1200' }],
-  asks: [{ price: '0.45', size: '800' }],
-  tick_size: tick,
-  last_trade_price: '0.42',
-});
+const PAIR = ladderPair('7');
+const { token: TOKEN, opp: OPP, title: TITLE } = PAIR;
+const book = (tick: string) => oneLevelBook('1200', '800', tick);
 
 let peers: Peers;
 let app: App;

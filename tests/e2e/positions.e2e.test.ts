@@ -1,18 +1,15 @@
 import { fileURLToPath } from 'node:url';
 import type { Page } from 'playwright-core';
 import { startPeers, type Peers } from '@peers/peers';
-import { knowAccount, ladderAccount, layPair, openLadder, startLadderApp, type App } from './harness';
+import { knowAccount, ladderAccount, ladderPair, layPair, oneLevelBook, openLadder, startLadderApp, type App } from './harness';
 
 // The ladder's positions and realized figure read from the data peer, and the
 // vendor's open orders for a window without an account.
 const SHOTS = fileURLToPath(new URL('./.artifacts/', import.meta.url));
 const ACCOUNT = ladderAccount('positions', { creds: { key: 'k', passphrase: 'p' } });
 const FUNDER = ACCOUNT.funder;
-const TOKEN = '77777777777777777771';
-const OPP = '77777777777777777772';
-const COND = `0x${'77'.repeat(32)}`;
-const TITLE = 'Copa — Vencedor · Brasil';
-const PAIR = { token: TOKEN, opp: OPP, cond: COND, title: TITLE };
+const PAIR = ladderPair('7');
+const { token: TOKEN, cond: COND } = PAIR;
 
 const trade = (side: 'BUY' | 'SELL', size: number, price: number, t: number, hash: string) => ({
   type: 'TRADE',
@@ -37,12 +34,7 @@ beforeAll(async () => {
   knowAccount(peers, ACCOUNT);
   layPair(peers, PAIR, {
     market: { fd: { r: 0.02, e: 1, to: true } },
-    book: {
-      bids: [{ price: '0.40', size: '100' }],
-      asks: [{ price: '0.45', size: '100' }],
-      tick_size: '0.01',
-      last_trade_price: '0.42',
-    },
+    book: oneLevelBook('100', '100'),
   });
   peers.state.account.activity.set(FUNDER, [BUY, SELL]);
   peers.state.data.trades.set(FUNDER, [

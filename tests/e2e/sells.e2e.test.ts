@@ -4,7 +4,9 @@ import { startPeers, type Peers } from '@peers/peers';
 import {
   knowAccount,
   ladderAccount,
+  ladderPair,
   layPair,
+  oneLevelBook,
   openLadder as openLadderWindow,
   recordShownTexts,
   shown,
@@ -21,11 +23,8 @@ const SHOTS = fileURLToPath(new URL('./.artifacts/', import.meta.url));
 const ACCOUNT = ladderAccount('sells');
 const FUNDER = ACCOUNT.funder;
 const CREDS = ACCOUNT.creds;
-const TOKEN = '77777777777777777771';
-const OPP = '77777777777777777772';
-const COND = `0x${'77'.repeat(32)}`;
-const TITLE = 'Copa — Vencedor · Brasil';
-const PAIR = { token: TOKEN, opp: OPP, cond: COND, title: TITLE };
+const PAIR = ladderPair('7');
+const { token: TOKEN, opp: OPP, cond: COND } = PAIR;
 const BALANCE = 'not enough balance / allowance';
 
 let peers: Peers;
@@ -45,12 +44,7 @@ function holding(size: number) {
 beforeAll(async () => {
   peers = await startPeers();
   layPair(peers, PAIR, {
-    book: {
-      bids: [{ price: '0.40', size: '1200' }],
-      asks: [{ price: '0.45', size: '800' }],
-      tick_size: '0.01',
-      last_trade_price: '0.42',
-    },
+    book: oneLevelBook('1200', '800'),
   });
   knowAccount(peers, ACCOUNT);
   app = await startLadderApp(peers, { account: ACCOUNT, viewport: { width: 320, height: 1400 } });

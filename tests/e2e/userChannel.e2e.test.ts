@@ -1,7 +1,17 @@
 import { fileURLToPath } from 'node:url';
 import type { Page } from 'playwright-core';
 import { startPeers, type Peers } from '@peers/peers';
-import { knowAccount, ladderAccount, layPair, openLadder, startLadderApp, untilLive, type App } from './harness';
+import {
+  knowAccount,
+  ladderAccount,
+  ladderPair,
+  layPair,
+  oneLevelBook,
+  openLadder,
+  startLadderApp,
+  untilLive,
+  type App,
+} from './harness';
 
 // A click order the exchange peer fills, its frames pushed on the user channel
 // out of order and twice, while the data peer is stale and then catches up.
@@ -9,11 +19,8 @@ const SHOTS = fileURLToPath(new URL('./.artifacts/', import.meta.url));
 const ACCOUNT = ladderAccount('fills');
 const FUNDER = ACCOUNT.funder;
 const CREDS = ACCOUNT.creds;
-const TOKEN = '77777777777777777771';
-const OPP = '77777777777777777772';
-const COND = `0x${'77'.repeat(32)}`;
-const TITLE = 'Copa — Vencedor · Brasil';
-const PAIR = { token: TOKEN, opp: OPP, cond: COND, title: TITLE };
+const PAIR = ladderPair('7');
+const { token: TOKEN, cond: COND } = PAIR;
 
 let peers: Peers;
 let app: App;
@@ -22,12 +29,7 @@ let page: Page;
 beforeAll(async () => {
   peers = await startPeers();
   layPair(peers, PAIR, {
-    book: {
-      bids: [{ price: '0.40', size: '1200' }],
-      asks: [{ price: '0.45', size: '800' }],
-      tick_size: '0.01',
-      last_trade_price: '0.42',
-    },
+    book: oneLevelBook('1200', '800'),
   });
   knowAccount(peers, ACCOUNT);
   app = await startLadderApp(peers, { account: ACCOUNT, viewport: { width: 320, height: 1400 } });

@@ -27,6 +27,25 @@ export interface LadderPair {
   title: string;
 }
 
+/**
+ * A pair of tokens `dd…d1` / `dd…d2` (20 digits) of the market `0xdd…dd`, as
+ * the tests tell their pairs apart by a digit.
+ */
+export function ladderPair(digit: string, title = 'Copa — Vencedor · Brasil'): LadderPair {
+  const d = digit.repeat(19);
+  return { token: `${d}1`, opp: `${d}2`, cond: `0x${digit.repeat(2).repeat(32)}`, title };
+}
+
+/** A book of one level a side: a bid at 0.40 and an ask at 0.45 of the given sizes, last traded at 0.42. */
+export function oneLevelBook(bidSize: string, askSize: string, tick = '0.01'): BookInit {
+  return {
+    bids: [{ price: '0.40', size: bidSize }],
+    asks: [{ price: '0.45', size: askSize }],
+    tick_size: tick,
+    last_trade_price: '0.42',
+  };
+}
+
 /** The signing key most ladder tests trade with. */
 export const LADDER_KEY = '0x8b3a350cf5c34c9194ca85829a2df0ec3153be0318b5e2d3348e872092edffba';
 
