@@ -133,7 +133,9 @@ describe("the vendor's catalogue feed", () => {
     ]);
     expect(feedRequests().every((r) => r.headers['if-none-match'] === undefined && r.headers.origin === app.url)).toBe(true);
 
+    // A reset lays the peers' state anew: the same feed is laid again, so its parts keep their tags.
     peers.reset();
+    peers.state.catalogue.setFeed(parts(3), 'g1');
     const again = await feed(p);
     expect(again.outcome).toMatchObject({ como: 'completo', partes: 3, naoMudaram: 3 });
     expect(again.parts.map((x) => [x.parte, x.naoMudou, x.ids])).toEqual(

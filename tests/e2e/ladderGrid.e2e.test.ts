@@ -1,30 +1,22 @@
 import { fileURLToPath } from 'node:url';
 import type { Page } from 'playwright-core';
 import { startPeers, type Peers } from '@peers/peers';
-import { startApp, type App } from './harness';
+import { ladderPair, ladderPath, layPair, openLadder as openLadderWindow, startLadderApp, untilLive, type App } from './harness';
 
 // The ladder's grid in Chromium against the loopback peers: rows follow the
 // market peer's book, the overlay scrollbar, panel drags and the row counts.
 const SHOTS = fileURLToPath(new URL('./.artifacts/', import.meta.url));
-const TOKEN = '66666666666666666661';
-const OPP = '66666666666666666662';
-const COND = `0x${'66'.repeat(32)}`;
-const TITLE = 'Copa — Vencedor · Brasil';
+const PAIR = ladderPair('6');
+const { token: TOKEN, opp: OPP, cond: COND } = PAIR;
 
 let peers: Peers;
 let app: App;
 
 beforeAll(async () => {
   peers = await startPeers();
-  for (const t of [TOKEN, OPP]) {
-    peers.state.account.markets.set(t, {
-      neg_risk: false,
-      tick: '0.01',
-      condition_id: COND,
-      v: 'v2',
-      fd: { r: 0.02, e: 1, to: true },
-    });
-    peers.state.market.setBook(t, {
+  layPair(peers, PAIR, {
+    market: { fd: { r: 0.02, e: 1, to: true } },
+    book: {
       bids: [
         { price: '0.40', size: '1200' },
         { price: '0.39', size: '3000' },
@@ -35,13 +27,9 @@ beforeAll(async () => {
       ],
       tick_size: '0.01',
       last_trade_price: '0.42',
-    });
-  }
-  app = await startApp({
-    args: peers.chromiumArgs(),
-    clobRestUrl: peers.url('clob'),
-    viewport: { width: 320, height: 1400 },
+    },
   });
+  app = await startLadderApp(peers, { viewport: { width: 320, height: 1400 } });
 }, 120_000);
 
 afterAll(async () => {
@@ -49,32 +37,11 @@ afterAll(async () => {
   await peers?.stop();
 });
 
-async function openLadder(label: string, layout: Record<string, unknown> = {}): Promise<Page> {
-  const main = await app.openWindow(`${label}-main`, '/settings');
-  await main.evaluate((l) => {
-    localStorage.setItem('velatrix_ladder_layout', JSON.stringify(l));
-    localStorage.setItem(
-      'velatrix_ladder_session',
-      JSON.stringify({
-        ordersVisible: true,
-        ordersHeight: 150,
-        graficoVisivel: true,
-        graficoHeight: 140,
-      }),
-    );
-  }, layout);
-  await main.close();
-  const q = new URLSearchParams({
-    token: TOKEN,
-    opp: OPP,
-    cond: COND,
-    popup: 'true',
-    title: TITLE,
+const openLadder = (label: string, layout: Record<string, unknown> = {}): Promise<Page> =>
+  openLadderWindow(app, label, PAIR, {
+    layout,
+    session: { ordersVisible: true, ordersHeight: 150, graficoVisivel: true, graficoHeight: 140 },
   });
-  const page = await app.openWindow(label, `/ladder?${q}`);
-  await page.waitForSelector('.gt-row');
-  return page;
-}
 
 const cell = (page: Page, price: number, col: string) => page.locator(`.gt-row[data-price="${price}"] [data-col="${col}"]`);
 
@@ -85,7 +52,7 @@ describe('the ladder grid in Chromium', () => {
       groupTicks: false,
       valueMode: 'cotas',
     });
-    await peers.waitForSocket((s) => s.path === '/ws/market' && s.tokens.has(TOKEN));
+    await untilLive(page, peers, PAIR);
   });
 
   it('rows follow the book, trades and price changes', async () => {
@@ -211,14 +178,7 @@ describe('the ladder grid in Chromium', () => {
   });
 
   it('the next ladder page reads the saved heights back', async () => {
-    const q = new URLSearchParams({
-      token: TOKEN,
-      opp: OPP,
-      cond: COND,
-      popup: 'true',
-      title: TITLE,
-    });
-    const next = await app.openWindow('grid-b', `/ladder?${q}`);
+    const next = await app.openWindow('grid-b', ladderPath(PAIR));
     // Both panels at their largest leave the grid no room on this window.
     await next.waitForSelector('[data-panel="orders"]');
     const panel = next.locator('[data-panel="orders"] > div').nth(1);

@@ -4,7 +4,7 @@ import { startPeers, type Peers } from '@peers/peers';
 import { privateKeyToAccount } from '@account/testing/evm';
 import { funderCandidates } from '@account/funders';
 import { buildPage } from './harness/buildPage';
-import { startApp, type App } from './harness';
+import { layPair, startApp, startLadderApp, storeLadderPrefs, type App } from './harness';
 
 // The ladder head's menus against the catalogue peer, and the settings panel
 // changing one ladder page while another follows, in Chromium.
@@ -60,37 +60,27 @@ let app: App;
 beforeAll(async () => {
   peers = await startPeers();
   peers.state.catalogue.events = [EVENT];
-  for (const t of [ALFA, BETA]) {
-    peers.state.account.markets.set(t, {
-      neg_risk: false,
-      tick: '0.01',
-      condition_id: COND,
-      v: 'v2',
-      fd: { r: 0.02, e: 1, to: true },
-    });
-    peers.state.market.setBook(t, {
-      bids: [
-        { price: '0.40', size: '1200' },
-        { price: '0.39', size: '3000' },
-      ],
-      asks: [
-        { price: '0.45', size: '800' },
-        { price: '0.47', size: '5000' },
-      ],
-      tick_size: '0.01',
-      last_trade_price: '0.42',
-    });
-  }
-  app = await startApp({
-    args: peers.chromiumArgs(),
-    clobRestUrl: peers.url('clob'),
-    viewport: { width: 340, height: 900 },
-  });
-  const main = await app.openWindow('setup', '/settings');
-  await main.evaluate(() =>
-    localStorage.setItem('velatrix_ladder_session', JSON.stringify({ ordersVisible: false, graficoVisivel: false })),
+  layPair(
+    peers,
+    { token: ALFA, opp: BETA, cond: COND },
+    {
+      market: { fd: { r: 0.02, e: 1, to: true } },
+      book: {
+        bids: [
+          { price: '0.40', size: '1200' },
+          { price: '0.39', size: '3000' },
+        ],
+        asks: [
+          { price: '0.45', size: '800' },
+          { price: '0.47', size: '5000' },
+        ],
+        tick_size: '0.01',
+        last_trade_price: '0.42',
+      },
+    },
   );
-  await main.close();
+  app = await startLadderApp(peers, { viewport: { width: 340, height: 900 } });
+  await storeLadderPrefs(app, 'setup', { session: { ordersVisible: false, graficoVisivel: false } });
 }, 120_000);
 
 afterAll(async () => {

@@ -1,20 +1,24 @@
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
-import { privateKeyToAccount } from '@account/testing/evm';
-import { funderCandidates } from '@account/funders';
 import { startPeers, type Peers } from '@peers/peers';
-import { startApp, type App } from './harness';
+import {
+  ladderAccount,
+  ladderPair,
+  layPair,
+  oneLevelBook,
+  openLadder,
+  startLadderApp,
+  storeLadderPrefs,
+  type App,
+} from './harness';
 
 // A popup ladder window of the built interface against the loopback peers,
 // with a key and credentials (a Safe funder) remembered in the vault.
-const KEY = '0x8b3a350cf5c34c9194ca85829a2df0ec3153be0318b5e2d3348e872092edffba';
-const FUNDER = funderCandidates(privateKeyToAccount(KEY).address)[2].address;
-const TOKEN = '55555555555555555551';
-const OPP = '55555555555555555552';
-const COND = `0x${'55'.repeat(32)}`;
-const TITLE = 'Copa — Vencedor · Brasil';
-const CREDS = JSON.stringify({ key: 'k', secret: 'c2VjcmV0', passphrase: 'p', funder: FUNDER, signatureType: 2 });
+const ACCOUNT = ladderAccount('window', { creds: { key: 'k', passphrase: 'p' } });
+const FUNDER = ACCOUNT.funder;
+const PAIR = ladderPair('5');
+const { token: TOKEN, opp: OPP, cond: COND, title: TITLE } = PAIR;
 
 let peers: Peers;
 let app: App;
@@ -22,32 +26,16 @@ let page: Page;
 
 beforeAll(async () => {
   peers = await startPeers();
-  for (const t of [TOKEN, OPP]) {
-    peers.state.account.markets.set(t, {
-      neg_risk: false,
-      tick: '0.01',
-      condition_id: COND,
-      v: 'v2',
-      fd: { r: 0.02, e: 1, to: true },
-    });
-    peers.state.market.setBook(t, {
-      bids: [{ price: '0.40', size: '100' }],
-      asks: [{ price: '0.45', size: '100' }],
-      tick_size: '0.01',
-      last_trade_price: '0.42',
-    });
-  }
-  peers.state.central.nicknames.set(FUNDER.toLowerCase(), 'trader');
-  app = await startApp({
-    args: peers.chromiumArgs(),
-    clobRestUrl: peers.url('clob'),
-    remembered: { 'signing-key': KEY, 'l2-creds': CREDS },
+  layPair(peers, PAIR, {
+    market: { fd: { r: 0.02, e: 1, to: true } },
+    book: oneLevelBook('100', '100'),
   });
+  peers.state.central.nicknames.set(FUNDER.toLowerCase(), 'trader');
+  app = await startLadderApp(peers, { account: ACCOUNT });
   await app.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: app.url });
-  const main = await app.openWindow('main', '/settings');
-  await main.evaluate(() => localStorage.setItem('velatrix_ladder_session', JSON.stringify({ pinned: true })));
-  const q = new URLSearchParams({ token: TOKEN, opp: OPP, cond: COND, popup: 'true', title: TITLE });
-  page = await app.openWindow('ladder-e2e', `/ladder?${q}`);
+  // The settings window stays open: the tests below store further preferences from it.
+  await storeLadderPrefs(app, 'main', { session: { pinned: true } }, true);
+  page = await openLadder(app, 'ladder-e2e', PAIR, { waitForRows: false });
 }, 120_000);
 
 afterAll(async () => {

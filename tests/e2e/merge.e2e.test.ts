@@ -4,7 +4,7 @@ import { privateKeyToAccount } from '@account/testing/evm';
 import { funderCandidates } from '@account/funders';
 import { startPeers, type Peers } from '@peers/peers';
 import { emptyWallet } from '@peers/routes/relayer';
-import { recordShownTexts, shown, startApp, type App } from './harness';
+import { layPair, openLadder, recordShownTexts, shown, startLadderApp, type App } from './harness';
 
 // Merges and version-2 approvals of a deposit-wallet account through the
 // loopback relay, which verifies every batch it is sent.
@@ -65,41 +65,23 @@ function holdPairs(pair: Pair, shares: number, wallet = DEPOSIT) {
 beforeAll(async () => {
   peers = await startPeers();
   for (const p of [V1, AUTO, V2])
-    for (const t of [p.token, p.opp]) {
-      peers.state.account.markets.set(t, {
-        neg_risk: false,
-        tick: '0.01',
-        condition_id: p.cond,
-        ...(p.v ? { v: p.v } : {}),
-      });
-      peers.state.market.setBook(t, {
+    layPair(peers, p, {
+      market: { v: p.v },
+      book: {
         bids: [{ price: '0.48', size: '100' }],
         asks: [{ price: '0.52', size: '100' }],
         tick_size: '0.01',
         last_trade_price: '0.5',
-      });
-    }
+      },
+    });
 }, 60_000);
 
 afterAll(async () => {
   await peers?.stop();
 });
 
-async function ladder(app: App, label: string, pair: Pair, layout: Record<string, unknown>): Promise<Page> {
-  const main = await app.openWindow(`${label}-main`, '/settings');
-  await main.evaluate((l) => localStorage.setItem('velatrix_ladder_layout', JSON.stringify(l)), { groupTicks: false, ...layout });
-  await main.close();
-  const q = new URLSearchParams({
-    token: pair.token,
-    opp: pair.opp,
-    cond: pair.cond,
-    popup: 'true',
-    title: 'Copa — Final · Brasil',
-  });
-  const page = await app.openWindow(label, `/ladder?${q}`);
-  await page.waitForSelector('.gt-row');
-  return page;
-}
+const ladder = (app: App, label: string, pair: Pair, layout: Record<string, unknown>): Promise<Page> =>
+  openLadder(app, label, { ...pair, title: 'Copa — Final · Brasil' }, { layout: { groupTicks: false, ...layout } });
 
 /**
  * The test probe: the selection header draws the merge and approval buttons
@@ -144,9 +126,7 @@ const accepted = () => submits().filter((s) => s.refused === null);
 describe('a deposit-wallet account', () => {
   let app: App;
   beforeAll(async () => {
-    app = await startApp({
-      args: peers.chromiumArgs(),
-      clobRestUrl: peers.url('clob'),
+    app = await startLadderApp(peers, {
       remembered: { 'signing-key': KEY, 'l2-creds': creds(DEPOSIT, 3) },
       viewport: { width: 360, height: 900 },
     });
@@ -278,9 +258,7 @@ describe('a proxy-wallet account', () => {
   let app: App;
   beforeAll(async () => {
     peers.state.relayer.wallets.set(PROXY.toLowerCase(), emptyWallet({ colateralAprovado: false, posicoesAprovado: false }));
-    app = await startApp({
-      args: peers.chromiumArgs(),
-      clobRestUrl: peers.url('clob'),
+    app = await startLadderApp(peers, {
       remembered: { 'signing-key': KEY, 'l2-creds': creds(PROXY, 1) },
       viewport: { width: 360, height: 900 },
     });

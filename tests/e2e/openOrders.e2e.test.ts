@@ -1,56 +1,43 @@
 import { fileURLToPath } from 'node:url';
 import type { Page } from 'playwright-core';
-import { privateKeyToAccount } from '@account/testing/evm';
-import { funderCandidates } from '@account/funders';
 import { startPeers, type Peers } from '@peers/peers';
-import { startApp, type App } from './harness';
+import {
+  knowAccount,
+  ladderAccount,
+  ladderPair,
+  layPair,
+  oneLevelBook,
+  openLadder,
+  startLadderApp,
+  storeLadderPrefs,
+  type App,
+} from './harness';
 
 // Several ladder windows of one account: open orders read once and shared,
 // the "centre all" signal, and the caches that outlive a window, by channel
 // and by storage events alone.
 const SHOTS = fileURLToPath(new URL('./.artifacts/', import.meta.url));
-const KEY = '0x8b3a350cf5c34c9194ca85829a2df0ec3153be0318b5e2d3348e872092edffba';
-const SIGNER = privateKeyToAccount(KEY).address;
-const FUNDER = funderCandidates(SIGNER)[2].address;
-const TOKEN = '77777777777777777771';
-const OPP = '77777777777777777772';
-const COND = `0x${'77'.repeat(32)}`;
-const TITLE = 'Copa — Vencedor · Brasil';
-const CREDS = {
-  key: 'orders-key',
-  secret: 'c2VjcmV0',
-  passphrase: 'orders-pass',
-  funder: FUNDER,
-  signatureType: 2,
-};
+const ACCOUNT = ladderAccount('orders');
+const FUNDER = ACCOUNT.funder;
+const PAIR = ladderPair('7');
+const { token: TOKEN, cond: COND } = PAIR;
 const POLL_MS = 10_000;
 const LEASE_MS = 15_000;
 
 let peers: Peers;
 
+/** The pair at the peers and the account the exchange knows; laid again after every reset of the peers. */
+function layMarket() {
+  layPair(peers, PAIR, {
+    market: { fd: { r: 0.02, e: 1, to: true } },
+    book: oneLevelBook('100', '100'),
+  });
+  knowAccount(peers, ACCOUNT);
+}
+
 beforeAll(async () => {
   peers = await startPeers();
-  for (const t of [TOKEN, OPP]) {
-    peers.state.account.markets.set(t, {
-      neg_risk: false,
-      tick: '0.01',
-      condition_id: COND,
-      v: 'v2',
-      fd: { r: 0.02, e: 1, to: true },
-    });
-    peers.state.market.setBook(t, {
-      bids: [{ price: '0.40', size: '100' }],
-      asks: [{ price: '0.45', size: '100' }],
-      tick_size: '0.01',
-      last_trade_price: '0.42',
-    });
-  }
-  peers.state.account.apiKeys.set(SIGNER, {
-    apiKey: CREDS.key,
-    secret: CREDS.secret,
-    passphrase: CREDS.passphrase,
-    address: SIGNER,
-  });
+  layMarket();
 }, 60_000);
 
 afterAll(async () => {
@@ -58,33 +45,16 @@ afterAll(async () => {
 });
 
 async function armedApp(withoutChannels: boolean): Promise<App> {
-  const app = await startApp({
-    args: peers.chromiumArgs(),
-    clobRestUrl: peers.url('clob'),
-    remembered: { 'signing-key': KEY, 'l2-creds': JSON.stringify(CREDS) },
-    viewport: { width: 320, height: 700 },
-  });
+  const app = await startLadderApp(peers, { account: ACCOUNT, viewport: { width: 320, height: 700 } });
   if (withoutChannels) await app.context.addInitScript(() => Reflect.deleteProperty(window, 'BroadcastChannel'));
   await app.context.grantPermissions(['clipboard-read', 'clipboard-write'], {
     origin: app.url,
   });
-  const main = await app.openWindow('main', '/settings');
-  await main.evaluate(() => localStorage.setItem('velatrix_ladder_layout', JSON.stringify({ groupTicks: false })));
+  await storeLadderPrefs(app, 'main', { layout: { groupTicks: false } }, true);
   return app;
 }
 
-async function ladder(app: App, label: string): Promise<Page> {
-  const q = new URLSearchParams({
-    token: TOKEN,
-    opp: OPP,
-    cond: COND,
-    popup: 'true',
-    title: TITLE,
-  });
-  const page = await app.openWindow(label, `/ladder?${q}`);
-  await page.waitForSelector('.gt-row');
-  return page;
-}
+const ladder = (app: App, label: string): Promise<Page> => openLadder(app, label, PAIR);
 
 const orderReads = () => peers.find('clob', 'GET', '/data/orders');
 
@@ -118,6 +88,7 @@ describe.each([
   let b: Page;
   beforeAll(async () => {
     peers.reset();
+    layMarket();
     app = await armedApp(withoutChannels);
     a = await ladder(app, 'ladder-a');
     b = await ladder(app, 'ladder-b');
@@ -179,6 +150,7 @@ describe.each([
   let b: Page;
   beforeAll(async () => {
     peers.reset();
+    layMarket();
     app = await armedApp(withoutChannels);
     a = await ladder(app, 'ladder-c');
     b = await ladder(app, 'ladder-d');
@@ -220,6 +192,7 @@ describe('a ladder reopened on a market within five minutes', () => {
   let app: App;
   beforeAll(async () => {
     peers.reset();
+    layMarket();
     const buy = {
       type: 'TRADE',
       conditionId: COND,

@@ -1,95 +1,49 @@
 import { fileURLToPath } from 'node:url';
 import type { Page } from 'playwright-core';
-import { getAddress, privateKeyToAccount } from '@account/testing/evm';
-import { funderCandidates } from '@account/funders';
 import { startPeers, type Peers } from '@peers/peers';
-import { startApp, type App } from './harness';
+import {
+  knowAccount,
+  ladderAccount,
+  ladderPair,
+  ladderPath,
+  layPair,
+  oneLevelBook,
+  openLadder,
+  startLadderApp,
+  untilLive,
+  type App,
+} from './harness';
 
 // Order entry by click in Chromium against the loopback peers: a mouse-down on
 // a back cell signs and posts a buy that the exchange peer verifies for real.
 const SHOTS = fileURLToPath(new URL('./.artifacts/', import.meta.url));
-const KEY = '0x8b3a350cf5c34c9194ca85829a2df0ec3153be0318b5e2d3348e872092edffba';
-const SIGNER = getAddress(privateKeyToAccount(KEY).address);
-const FUNDER = funderCandidates(SIGNER)[2].address;
-const TOKEN = '77777777777777777771';
-const OPP = '77777777777777777772';
-const COND = `0x${'77'.repeat(32)}`;
-const TITLE = 'Copa — Vencedor · Brasil';
-const CREDS = {
-  key: 'entry-key',
-  secret: 'c2VjcmV0',
-  passphrase: 'entry-pass',
-  funder: FUNDER,
-  signatureType: 2,
-};
+const ACCOUNT = ladderAccount('entry');
+const FUNDER = ACCOUNT.funder;
+const PAIR = ladderPair('7');
+const { token: TOKEN, opp: OPP, title: TITLE } = PAIR;
+const book = (tick: string) => oneLevelBook('1200', '800', tick);
 
 let peers: Peers;
 let app: App;
 let page: Page;
 
 function setBook(tick: string, tokens = [TOKEN, OPP]) {
-  for (const t of tokens) {
-    peers.state.market.setBook(t, {
-      bids: [{ price: '0.40', size: '1200' }],
-      asks: [{ price: '0.45', size: '800' }],
-      tick_size: tick,
-      last_trade_price: '0.42',
-    });
-  }
+  for (const t of tokens) peers.state.market.setBook(t, book(tick));
 }
 
 beforeAll(async () => {
   peers = await startPeers();
-  for (const t of [TOKEN, OPP]) {
-    peers.state.account.markets.set(t, {
-      neg_risk: false,
-      tick: '0.01',
-      condition_id: COND,
-      v: 'v2',
-    });
-  }
-  setBook('0.01');
-  peers.state.account.apiKeys.set(SIGNER, {
-    apiKey: CREDS.key,
-    secret: CREDS.secret,
-    passphrase: CREDS.passphrase,
-    address: SIGNER,
+  layPair(peers, PAIR, { book: book('0.01') });
+  knowAccount(peers, ACCOUNT);
+  app = await startLadderApp(peers, { account: ACCOUNT, viewport: { width: 320, height: 1400 } });
+  page = await openLadder(app, 'entry', PAIR, {
+    prefsWindow: 'main',
+    layout: { groupTicks: false, valueMode: 'cotas' },
+    session: { ordersVisible: true, ordersHeight: 150 },
   });
-  app = await startApp({
-    args: peers.chromiumArgs(),
-    clobRestUrl: peers.url('clob'),
-    remembered: { 'signing-key': KEY, 'l2-creds': JSON.stringify(CREDS) },
-    viewport: { width: 320, height: 1400 },
-  });
-  const main = await app.openWindow('main', '/settings');
-  await main.evaluate(() => {
-    localStorage.setItem('velatrix_ladder_layout', JSON.stringify({ groupTicks: false, valueMode: 'cotas' }));
-    localStorage.setItem('velatrix_ladder_session', JSON.stringify({ ordersVisible: true, ordersHeight: 150 }));
-  });
-  await main.close();
-  const q = new URLSearchParams({
-    token: TOKEN,
-    opp: OPP,
-    cond: COND,
-    popup: 'true',
-    title: TITLE,
-  });
-  page = await app.openWindow('entry', `/ladder?${q}`);
-  await page.waitForSelector('.gt-row');
-  await peers.waitForSocket((s) => s.path === '/ws/market' && s.tokens.has(TOKEN));
   // Warm-up done: the signing context and the clock are in before the first click.
-  await until(() => peers.find('clob', 'GET', `/markets-by-token/${TOKEN}`).length === 1);
-  await page.locator('.gt-colhdr [data-col="odd"]').click();
-  await page.waitForSelector('.gt-row[data-price="0.4"] [data-col="back"]:not(:empty)');
+  await untilLive(page, peers, PAIR, { warmUp: true, centreOn: '0.4' });
 }, 120_000);
-
-async function until(ok: () => boolean, ms = 15_000) {
-  const end = Date.now() + ms;
-  while (!ok()) {
-    if (Date.now() > end) throw new Error('timed out');
-    await new Promise((r) => setTimeout(r, 50));
-  }
-}
 
 afterAll(async () => {
   await app?.close();
@@ -216,21 +170,14 @@ describe('a signing-context lookup that gets no answer', () => {
   const C = `0x${'78'.repeat(32)}`;
 
   it('the click ends after 10 s with the order-entry failure and its reason; the next click asks again and sends', async () => {
-    for (const t of [T, O]) peers.state.account.markets.set(t, { neg_risk: false, tick: '0.01', condition_id: C, v: 'v2' });
-    setBook('0.01', [T, O]);
+    const pair = { token: T, opp: O, cond: C, title: TITLE };
+    layPair(peers, pair, { book: book('0.01') });
     let silent = true;
     peers.override('clob', 'GET', '/neg-risk', () => (silent ? { hang: true } : { body: { neg_risk: false } }));
     const asked = () => peers.find('clob', 'GET', '/neg-risk').filter((r) => r.query.token_id === T).length;
     const p = await app.openWindow('silent-lookup', '/settings');
     await p.clock.install();
-    const q = new URLSearchParams({
-      token: T,
-      opp: O,
-      cond: C,
-      popup: 'true',
-      title: TITLE,
-    });
-    await p.goto(new URL(`/ladder?${q}`, app.url).href);
+    await p.goto(new URL(ladderPath(pair), app.url).href);
     await p.waitForSelector('.gt-row[data-price="0.4"] [data-col="back"]');
     await expect.poll(asked, { timeout: 15_000 }).toBe(1); // the warm-up's lookup, left hanging
     const before = posts().length;

@@ -1,22 +1,15 @@
 import { fileURLToPath } from 'node:url';
 import type { Page } from 'playwright-core';
-import { privateKeyToAccount } from '@account/testing/evm';
-import { funderCandidates } from '@account/funders';
 import { startPeers, type Peers } from '@peers/peers';
-import { startApp, type App } from './harness';
+import { knowAccount, ladderAccount, ladderPair, layPair, oneLevelBook, openLadder, startLadderApp, type App } from './harness';
 
 // The ladder's positions and realized figure read from the data peer, and the
 // vendor's open orders for a window without an account.
 const SHOTS = fileURLToPath(new URL('./.artifacts/', import.meta.url));
-const KEY = '0x8b3a350cf5c34c9194ca85829a2df0ec3153be0318b5e2d3348e872092edffba';
-const SIGNER = privateKeyToAccount(KEY).address;
-const FUNDER = funderCandidates(SIGNER)[2].address;
-const TOKEN = '77777777777777777771';
-const OPP = '77777777777777777772';
-const COND = `0x${'77'.repeat(32)}`;
-const TITLE = 'Copa — Vencedor · Brasil';
-const API_KEY = { key: 'k', secret: 'c2VjcmV0', passphrase: 'p' };
-const CREDS = JSON.stringify({ ...API_KEY, funder: FUNDER, signatureType: 2 });
+const ACCOUNT = ladderAccount('positions', { creds: { key: 'k', passphrase: 'p' } });
+const FUNDER = ACCOUNT.funder;
+const PAIR = ladderPair('7');
+const { token: TOKEN, cond: COND } = PAIR;
 
 const trade = (side: 'BUY' | 'SELL', size: number, price: number, t: number, hash: string) => ({
   type: 'TRADE',
@@ -38,27 +31,11 @@ beforeAll(async () => {
   peers = await startPeers();
   // The exchange knows the window's credentials: its open-orders reads and user channel succeed, so
   // the one reading that may notify (at connection) has nothing to report.
-  peers.state.account.apiKeys.set(SIGNER, {
-    apiKey: API_KEY.key,
-    secret: API_KEY.secret,
-    passphrase: API_KEY.passphrase,
-    address: SIGNER,
+  knowAccount(peers, ACCOUNT);
+  layPair(peers, PAIR, {
+    market: { fd: { r: 0.02, e: 1, to: true } },
+    book: oneLevelBook('100', '100'),
   });
-  for (const t of [TOKEN, OPP]) {
-    peers.state.account.markets.set(t, {
-      neg_risk: false,
-      tick: '0.01',
-      condition_id: COND,
-      v: 'v2',
-      fd: { r: 0.02, e: 1, to: true },
-    });
-    peers.state.market.setBook(t, {
-      bids: [{ price: '0.40', size: '100' }],
-      asks: [{ price: '0.45', size: '100' }],
-      tick_size: '0.01',
-      last_trade_price: '0.42',
-    });
-  }
   peers.state.account.activity.set(FUNDER, [BUY, SELL]);
   peers.state.data.trades.set(FUNDER, [
     { ...BUY, taker: true },
@@ -70,15 +47,8 @@ afterAll(async () => {
   await peers?.stop();
 });
 
-async function ladder(app: App, label: string, layout: Record<string, unknown> = {}): Promise<Page> {
-  const main = await app.openWindow(`${label}-main`, '/settings');
-  await main.evaluate((l) => localStorage.setItem('velatrix_ladder_layout', JSON.stringify(l)), { groupTicks: false, ...layout });
-  await main.close();
-  const q = new URLSearchParams({ token: TOKEN, opp: OPP, cond: COND, popup: 'true', title: TITLE });
-  const page = await app.openWindow(label, `/ladder?${q}`);
-  await page.waitForSelector('.gt-row');
-  return page;
-}
+const ladder = (app: App, label: string, layout: Record<string, unknown> = {}): Promise<Page> =>
+  openLadder(app, label, PAIR, { layout: { groupTicks: false, ...layout } });
 
 const pnlAt = (page: Page, price: number) => page.locator(`.gt-row[data-price="${price}"] [data-col="pnl"]`).textContent();
 const dataGets = (path: string) => peers.find('data', 'GET', path).length;
@@ -86,12 +56,7 @@ const dataGets = (path: string) => peers.find('data', 'GET', path).length;
 describe('with a key and credentials', () => {
   let app: App;
   beforeAll(async () => {
-    app = await startApp({
-      args: peers.chromiumArgs(),
-      clobRestUrl: peers.url('clob'),
-      remembered: { 'signing-key': KEY, 'l2-creds': CREDS },
-      viewport: { width: 320, height: 900 },
-    });
+    app = await startLadderApp(peers, { account: ACCOUNT, viewport: { width: 320, height: 900 } });
   }, 120_000);
   afterAll(async () => {
     await app?.close();
@@ -121,7 +86,7 @@ describe('with a key and credentials', () => {
 describe('without an account', () => {
   let app: App;
   beforeAll(async () => {
-    app = await startApp({ args: peers.chromiumArgs(), clobRestUrl: peers.url('clob') });
+    app = await startLadderApp(peers);
   }, 120_000);
   afterAll(async () => {
     await app?.close();

@@ -1,23 +1,30 @@
 import { fileURLToPath } from 'node:url';
 import type { Page } from 'playwright-core';
-import { getAddress, privateKeyToAccount } from '@account/testing/evm';
-import { funderCandidates } from '@account/funders';
 import { startPeers, type Peers } from '@peers/peers';
-import { recordShownTexts, shown, startApp, type App } from './harness';
+import {
+  knowAccount,
+  ladderAccount,
+  ladderPair,
+  layPair,
+  oneLevelBook,
+  openLadder as openLadderWindow,
+  recordShownTexts,
+  shown,
+  startLadderApp,
+  untilLive,
+  type App,
+} from './harness';
 
 // Sales in Chromium against the loopback peers: the netting sale of a lay
 // click, the exit from a P/L cell and the market close, each signed and
 // verified by the exchange peer, and the ways a sale can be refused or left
 // without an answer.
 const SHOTS = fileURLToPath(new URL('./.artifacts/', import.meta.url));
-const KEY = '0x8b3a350cf5c34c9194ca85829a2df0ec3153be0318b5e2d3348e872092edffba';
-const SIGNER = getAddress(privateKeyToAccount(KEY).address);
-const FUNDER = funderCandidates(SIGNER)[2].address;
-const TOKEN = '77777777777777777771';
-const OPP = '77777777777777777772';
-const COND = `0x${'77'.repeat(32)}`;
-const TITLE = 'Copa — Vencedor · Brasil';
-const CREDS = { key: 'sells-key', secret: 'c2VjcmV0', passphrase: 'sells-pass', funder: FUNDER, signatureType: 2 };
+const ACCOUNT = ladderAccount('sells');
+const FUNDER = ACCOUNT.funder;
+const CREDS = ACCOUNT.creds;
+const PAIR = ladderPair('7');
+const { token: TOKEN, opp: OPP, cond: COND } = PAIR;
 const BALANCE = 'not enough balance / allowance';
 
 let peers: Peers;
@@ -36,27 +43,11 @@ function holding(size: number) {
 
 beforeAll(async () => {
   peers = await startPeers();
-  for (const t of [TOKEN, OPP]) {
-    peers.state.account.markets.set(t, { neg_risk: false, tick: '0.01', condition_id: COND, v: 'v2' });
-    peers.state.market.setBook(t, {
-      bids: [{ price: '0.40', size: '1200' }],
-      asks: [{ price: '0.45', size: '800' }],
-      tick_size: '0.01',
-      last_trade_price: '0.42',
-    });
-  }
-  peers.state.account.apiKeys.set(SIGNER, {
-    apiKey: CREDS.key,
-    secret: CREDS.secret,
-    passphrase: CREDS.passphrase,
-    address: SIGNER,
+  layPair(peers, PAIR, {
+    book: oneLevelBook('1200', '800'),
   });
-  app = await startApp({
-    args: peers.chromiumArgs(),
-    clobRestUrl: peers.url('clob'),
-    remembered: { 'signing-key': KEY, 'l2-creds': JSON.stringify(CREDS) },
-    viewport: { width: 320, height: 1400 },
-  });
+  knowAccount(peers, ACCOUNT);
+  app = await startLadderApp(peers, { account: ACCOUNT, viewport: { width: 320, height: 1400 } });
 }, 120_000);
 
 afterAll(async () => {
@@ -83,22 +74,13 @@ afterEach(async () => {
 /** A fresh ladder window on the pair, holding 20 back shares at 0.40. */
 async function openLadder(layout: Record<string, unknown> = {}): Promise<Page> {
   windows += 1;
-  const main = await app.openWindow(`sells-main-${windows}`, '/settings');
-  await main.evaluate(
-    (l) => {
-      localStorage.setItem('velatrix_ladder_layout', JSON.stringify(l));
-      localStorage.setItem('velatrix_ladder_session', JSON.stringify({ ordersVisible: true, ordersHeight: 150 }));
-    },
-    { groupTicks: false, valueMode: 'cotas', ...layout },
-  );
-  await main.close();
-  const q = new URLSearchParams({ token: TOKEN, opp: OPP, cond: COND, popup: 'true', title: TITLE });
-  const p = await app.openWindow(`sells-${windows}`, `/ladder?${q}`);
+  const p = await openLadderWindow(app, `sells-${windows}`, PAIR, {
+    prefsWindow: `sells-main-${windows}`,
+    layout: { groupTicks: false, valueMode: 'cotas', ...layout },
+    session: { ordersVisible: true, ordersHeight: 150 },
+  });
   page = p;
-  await p.waitForSelector('.gt-row');
-  await peers.waitForSocket((s) => s.path === '/ws/market' && s.tokens.has(TOKEN));
-  await p.locator('.gt-colhdr [data-col="odd"]').click();
-  await p.waitForSelector('.gt-row[data-price="0.4"] [data-col="back"]:not(:empty)');
+  await untilLive(p, peers, PAIR, { centreOn: '0.4' });
   await expect.poll(() => cell(p, 0.42, 'pnl').getAttribute('data-live'), { timeout: 15_000 }).toBe('1');
   await p.evaluate(recordShownTexts);
   return p;

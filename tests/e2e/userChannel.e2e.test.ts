@@ -1,27 +1,26 @@
 import { fileURLToPath } from 'node:url';
 import type { Page } from 'playwright-core';
-import { getAddress, privateKeyToAccount } from '@account/testing/evm';
-import { funderCandidates } from '@account/funders';
 import { startPeers, type Peers } from '@peers/peers';
-import { startApp, type App } from './harness';
+import {
+  knowAccount,
+  ladderAccount,
+  ladderPair,
+  layPair,
+  oneLevelBook,
+  openLadder,
+  startLadderApp,
+  untilLive,
+  type App,
+} from './harness';
 
 // A click order the exchange peer fills, its frames pushed on the user channel
 // out of order and twice, while the data peer is stale and then catches up.
 const SHOTS = fileURLToPath(new URL('./.artifacts/', import.meta.url));
-const KEY = '0x8b3a350cf5c34c9194ca85829a2df0ec3153be0318b5e2d3348e872092edffba';
-const SIGNER = getAddress(privateKeyToAccount(KEY).address);
-const FUNDER = getAddress(funderCandidates(SIGNER)[2].address);
-const TOKEN = '77777777777777777771';
-const OPP = '77777777777777777772';
-const COND = `0x${'77'.repeat(32)}`;
-const TITLE = 'Copa — Vencedor · Brasil';
-const CREDS = {
-  key: 'fills-key',
-  secret: 'c2VjcmV0',
-  passphrase: 'fills-pass',
-  funder: FUNDER,
-  signatureType: 2,
-};
+const ACCOUNT = ladderAccount('fills');
+const FUNDER = ACCOUNT.funder;
+const CREDS = ACCOUNT.creds;
+const PAIR = ladderPair('7');
+const { token: TOKEN, cond: COND } = PAIR;
 
 let peers: Peers;
 let app: App;
@@ -29,58 +28,15 @@ let page: Page;
 
 beforeAll(async () => {
   peers = await startPeers();
-  for (const t of [TOKEN, OPP]) {
-    peers.state.account.markets.set(t, {
-      neg_risk: false,
-      tick: '0.01',
-      condition_id: COND,
-      v: 'v2',
-    });
-    peers.state.market.setBook(t, {
-      bids: [{ price: '0.40', size: '1200' }],
-      asks: [{ price: '0.45', size: '800' }],
-      tick_size: '0.01',
-      last_trade_price: '0.42',
-    });
-  }
-  peers.state.account.apiKeys.set(SIGNER, {
-    apiKey: CREDS.key,
-    secret: CREDS.secret,
-    passphrase: CREDS.passphrase,
-    address: SIGNER,
+  layPair(peers, PAIR, {
+    book: oneLevelBook('1200', '800'),
   });
-  app = await startApp({
-    args: peers.chromiumArgs(),
-    clobRestUrl: peers.url('clob'),
-    remembered: { 'signing-key': KEY, 'l2-creds': JSON.stringify(CREDS) },
-    viewport: { width: 320, height: 1400 },
-  });
-  const main = await app.openWindow('main', '/settings');
-  await main.evaluate(() => localStorage.setItem('velatrix_ladder_layout', JSON.stringify({ groupTicks: false })));
-  await main.close();
-  const q = new URLSearchParams({
-    token: TOKEN,
-    opp: OPP,
-    cond: COND,
-    popup: 'true',
-    title: TITLE,
-  });
-  page = await app.openWindow('fills', `/ladder?${q}`);
-  await page.waitForSelector('.gt-row');
-  await peers.waitForSocket((s) => s.path === '/ws/market' && s.tokens.has(TOKEN));
+  knowAccount(peers, ACCOUNT);
+  app = await startLadderApp(peers, { account: ACCOUNT, viewport: { width: 320, height: 1400 } });
+  page = await openLadder(app, 'fills', PAIR, { prefsWindow: 'main', layout: { groupTicks: false } });
   // Warm-up done: the signing context and the clock are in before the first click.
-  await until(() => peers.find('clob', 'GET', `/markets-by-token/${TOKEN}`).length === 1);
-  await page.locator('.gt-colhdr [data-col="odd"]').click();
-  await page.waitForSelector('.gt-row[data-price="0.4"] [data-col="back"]:not(:empty)');
+  await untilLive(page, peers, PAIR, { warmUp: true, centreOn: '0.4' });
 }, 120_000);
-
-async function until(ok: () => boolean, ms = 15_000) {
-  const end = Date.now() + ms;
-  while (!ok()) {
-    if (Date.now() > end) throw new Error('timed out');
-    await new Promise((r) => setTimeout(r, 50));
-  }
-}
 
 afterAll(async () => {
   await app?.close();

@@ -90,13 +90,18 @@ export class Peers {
 
   private constructor(
     readonly ca: TestCa,
-    modules: PeerModule[],
+    private readonly modules: PeerModule[],
   ) {
     for (const m of modules) {
       for (const r of m.routes ?? []) this.routes.push({ route: r, path: compilePath(r.path) });
       for (const s of m.sockets ?? []) this.socketRoutes.push({ route: s, path: compilePath(s.path) });
     }
-    for (const m of modules) m.setup?.(this);
+    this.layModuleState();
+  }
+
+  /** Each route module lays its own state on `state` afresh. */
+  private layModuleState(): void {
+    for (const m of this.modules) m.setup?.(this);
   }
 
   static async start(options: StartOptions = {}): Promise<Peers> {
@@ -189,12 +194,19 @@ export class Peers {
     for (const s of this.sockets) if (s.service === service) s.silent = on;
   }
 
+  /**
+   * Back to the state of a fresh start: scripts, overrides, silences and the
+   * record dropped, and every route module's state laid anew (books, markets,
+   * accounts, orders). Open sockets stay open; what a test pushes after the
+   * reset goes through the new state.
+   */
   reset(): void {
     this.preflightMaxAge = 0;
     this.scripted = [];
     this.overrides = [];
     this.silentServices.clear();
     this.requests.length = 0;
+    this.layModuleState();
   }
 
   // ---- record ----------------------------------------------------------

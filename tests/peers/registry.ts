@@ -64,7 +64,7 @@ export interface PeerSocketRoute {
 export interface PeerModule {
   routes?: PeerRoute[];
   sockets?: PeerSocketRoute[];
-  /** Called once per start, to lay down the module's own state on `peers.state`. */
+  /** Called at start and at every `reset`, to lay down the module's own state on `peers.state` afresh. */
   setup?(peers: Peers): void;
 }
 

@@ -31,10 +31,18 @@ class LadderPageWindow : public ::testing::Test {
     program_->eval("main",
                    "localStorage.setItem('velatrix_ladder_session', JSON.stringify({ pinned: true })); return null;");
     const std::string url = "/ladder?token=55555555555555555551&popup=true&title=" + encode(kTitle);
-    json r = program_->eval("main", "return await window.__velatrixShell.invoke('shell:window.create', { label: '" +
-                                        std::string(kLabel) + "', url: " + json(url).dump() +
-                                        ", title: 'Velatrix', width: 320, height: 500, minWidth: 150, minHeight: 40, "
-                                        "resizable: true, decorations: false, x: 200, y: 150 });");
+    json r = program_->invoke("main", "shell:window.create",
+                              {{"label", kLabel},
+                               {"url", url},
+                               {"title", "Velatrix"},
+                               {"width", 320},
+                               {"height", 500},
+                               {"minWidth", 150},
+                               {"minHeight", 40},
+                               {"resizable", true},
+                               {"decorations", false},
+                               {"x", 200},
+                               {"y", 150}});
     ASSERT_TRUE(r.is_null()) << r.dump();
     program_->wait_event("first-frame", kLabel);
     program_->wait_until(kLabel, "return !!document.querySelector('[data-ladder-scroll]') || null;");
@@ -52,13 +60,7 @@ class LadderPageWindow : public ::testing::Test {
   // Waits until the window's geometry satisfies `holds`; returns the last one read.
   template <typename F>
   static json wait_geometry(F holds, std::chrono::milliseconds bound = 10s) {
-    auto until = std::chrono::steady_clock::now() + bound;
-    json g = program_->geometry(kLabel);
-    while (!holds(g) && std::chrono::steady_clock::now() < until) {
-      std::this_thread::sleep_for(50ms);
-      g = program_->geometry(kLabel);
-    }
-    return g;
+    return poll_until([] { return program_->geometry(kLabel); }, holds, bound);
   }
 
   static inline WindowManager* wm_ = nullptr;
@@ -73,11 +75,9 @@ TEST_F(LadderPageWindow, TakesTheTitleItsAddressGives) {
 
 TEST_F(LadderPageWindow, AStoredPinKeepsItAbove) {
   unsigned long xid = program_->geometry(kLabel)["xid"];
-  std::string state;
-  for (int i = 0; i < 200 && state.find("_NET_WM_STATE_ABOVE") == std::string::npos; ++i) {
-    std::this_thread::sleep_for(50ms);
-    state = window_property(xid, "_NET_WM_STATE");
-  }
+  std::string state =
+      poll_until([&] { return window_property(xid, "_NET_WM_STATE"); },
+                 [](const std::string& st) { return st.find("_NET_WM_STATE_ABOVE") != std::string::npos; }, 10s);
   EXPECT_NE(state.find("_NET_WM_STATE_ABOVE"), std::string::npos) << state;
 }
 

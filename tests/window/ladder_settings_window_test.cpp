@@ -46,8 +46,8 @@ class LadderSettingsWindow : public ::testing::Test {
 
   static void open_ladder(const std::string& label, const std::string& query = "token=1&title=Alfa%20x%20Beta") {
     json r =
-        program_->eval("main", "return await window.__velatrixShell.invoke('shell:window.create', { label: '" + label +
-                                   "', url: '/ladder?popup=true&" + query + "', width: 340, height: 700 });");
+        program_->invoke("main", "shell:window.create",
+                         {{"label", label}, {"url", "/ladder?popup=true&" + query}, {"width", 340}, {"height", 700}});
     ASSERT_TRUE(r.is_null()) << r.dump();
     program_->wait_event("first-frame", label);
     program_->wait_until(label, "return !!document.querySelector('.gt-row');");

@@ -21,15 +21,11 @@ const char* kInvoke = "const shell = window.__velatrixShell;\n";
 const char* kLadder = "ladder-test-1";
 
 // The window the interface opens for a ladder (its creation options).
-std::string create_ladder(const std::string& label, int width, int height) {
-  return std::string(kInvoke) + "return await shell.invoke('shell:window.create', { label: '" + label +
-         "', url: '/', title: 'Velatrix — Ladder', width: " + std::to_string(width) +
-         ", height: " + std::to_string(height) +
-         ", minWidth: 150, minHeight: 40, resizable: true, decorations: false, x: 200, y: 150 });";
-}
-
-std::string invoke(const std::string& service, const std::string& args = "{}") {
-  return std::string(kInvoke) + "return await shell.invoke('" + service + "', " + args + ");";
+json ladder_options(const std::string& label, int width, int height) {
+  return {{"label", label},  {"url", "/"},        {"title", "Velatrix — Ladder"},
+          {"width", width},  {"height", height},  {"minWidth", 150},
+          {"minHeight", 40}, {"resizable", true}, {"decorations", false},
+          {"x", 200},        {"y", 150}};
 }
 
 class LadderWindow : public ::testing::Test {
@@ -38,7 +34,7 @@ class LadderWindow : public ::testing::Test {
     wm_ = new WindowManager();
     program_ = new Program();
     program_->wait_event("first-frame", "main");
-    json r = program_->eval("main", create_ladder(kLadder, 320, 400));
+    json r = program_->invoke("main", "shell:window.create", ladder_options(kLadder, 320, 400));
     ASSERT_TRUE(r.is_null()) << r.dump();
     program_->wait_event("first-frame", kLadder);
     // Mapped and placed by the window manager.
@@ -54,13 +50,7 @@ class LadderWindow : public ::testing::Test {
   // Waits until the geometry satisfies `holds`; returns the last one read.
   template <typename F>
   static json wait_geometry(F holds, std::chrono::milliseconds bound = 5s) {
-    auto until = std::chrono::steady_clock::now() + bound;
-    json g = geometry();
-    while (!holds(g) && std::chrono::steady_clock::now() < until) {
-      std::this_thread::sleep_for(50ms);
-      g = geometry();
-    }
-    return g;
+    return poll_until(geometry, holds, bound);
   }
 
   static inline WindowManager* wm_ = nullptr;
@@ -95,14 +85,12 @@ TEST_F(LadderWindow, EdgeDragThroughThePointerResizesIt) {
 
 TEST_F(LadderWindow, KeepAboveShowsInTheWindowManagersState) {
   unsigned long xid = geometry()["xid"];
-  program_->eval(kLadder, invoke("shell:window.set_always_on_top", "{ onTop: true }"));
-  std::string state;
-  for (int i = 0; i < 100 && state.find("_NET_WM_STATE_ABOVE") == std::string::npos; ++i) {
-    std::this_thread::sleep_for(50ms);
-    state = window_property(xid, "_NET_WM_STATE");
-  }
+  program_->invoke(kLadder, "shell:window.set_always_on_top", {{"onTop", true}});
+  std::string state =
+      poll_until([&] { return window_property(xid, "_NET_WM_STATE"); },
+                 [](const std::string& st) { return st.find("_NET_WM_STATE_ABOVE") != std::string::npos; }, 5s);
   EXPECT_NE(state.find("_NET_WM_STATE_ABOVE"), std::string::npos) << state;
-  program_->eval(kLadder, invoke("shell:window.set_always_on_top", "{ onTop: false }"));
+  program_->invoke(kLadder, "shell:window.set_always_on_top", {{"onTop", false}});
 }
 
 TEST_F(LadderWindow, MoveAskedAfterTheReleaseMovesNothingOneWhileHeldMoves) {
@@ -113,7 +101,7 @@ TEST_F(LadderWindow, MoveAskedAfterTheReleaseMovesNothingOneWhileHeldMoves) {
   // No button held: the page's late request does nothing, so the pointer
   // moves alone.
   pointer({"mousemove", cx, cy});
-  program_->eval(kLadder, invoke("shell:window.start_dragging"));
+  program_->invoke(kLadder, "shell:window.start_dragging", json::object());
   pointer({"mousemove", std::to_string(x + 220), std::to_string(y + 180)});
   std::this_thread::sleep_for(400ms);
   json still = geometry();
@@ -144,12 +132,12 @@ TEST(ScaledLadderWindow, GeometryAnswersAreTwiceTheLogicalSize) {
   WindowManager wm;
   Program program({}, false, {{"GDK_SCALE", "2"}});
   program.wait_event("first-frame", "main");
-  ASSERT_TRUE(program.eval("main", create_ladder("ladder-scaled-1", 300, 200)).is_null());
+  ASSERT_TRUE(program.invoke("main", "shell:window.create", ladder_options("ladder-scaled-1", 300, 200)).is_null());
   program.wait_event("first-frame", "ladder-scaled-1");
-  EXPECT_EQ(program.eval("ladder-scaled-1", invoke("shell:window.scale_factor")), 2);
-  json inner = program.eval("ladder-scaled-1", invoke("shell:window.inner_size"));
+  EXPECT_EQ(program.invoke("ladder-scaled-1", "shell:window.scale_factor", json::object()), 2);
+  json inner = program.invoke("ladder-scaled-1", "shell:window.inner_size", json::object());
   EXPECT_EQ(inner, json::parse(R"({"width":600,"height":400})"));
-  json outer = program.eval("ladder-scaled-1", invoke("shell:window.outer_size"));
+  json outer = program.invoke("ladder-scaled-1", "shell:window.outer_size", json::object());
   EXPECT_EQ(outer["width"].get<int>() % 2, 0);
   EXPECT_GE(outer["width"].get<int>(), 600);
   json g = program.geometry("ladder-scaled-1");

@@ -92,12 +92,18 @@ class OrdersWindows : public ::testing::Test {
       // once the last one's book is live, so the time a page takes to load
       // cannot close the gap.
       if (x > 80) std::this_thread::sleep_for(600ms);
-      json r = program_->eval(
-          "main", std::string("return await window.__velatrixShell.invoke('shell:window.create', { label: '") + label +
-                      "', url: '" + ladder_url() +
-                      "', title: 'Velatrix — Ladder', width: 320, height: 500, minWidth: 150, minHeight: 40, "
-                      "resizable: true, decorations: false, x: " +
-                      std::to_string(x) + ", y: 60 });");
+      json r = program_->invoke("main", "shell:window.create",
+                                {{"label", label},
+                                 {"url", ladder_url()},
+                                 {"title", "Velatrix — Ladder"},
+                                 {"width", 320},
+                                 {"height", 500},
+                                 {"minWidth", 150},
+                                 {"minHeight", 40},
+                                 {"resizable", true},
+                                 {"decorations", false},
+                                 {"x", x},
+                                 {"y", 60}});
       ASSERT_TRUE(r.is_null()) << r.dump();
       x += 360;
       program_->wait_event("first-frame", label);
@@ -129,12 +135,8 @@ TEST_F(OrdersWindows, PollsWithinASecondMakeOneReadACycle) {
   // reconnects); past the first poll cycle, the polls alone are left.
   std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs + 2'000));
   size_t settled = order_reads().size();
-  auto until = std::chrono::steady_clock::now() + 60s;
-  std::vector<double> at = order_reads();
-  while (at.size() < settled + 3 && std::chrono::steady_clock::now() < until) {
-    std::this_thread::sleep_for(250ms);
-    at = order_reads();
-  }
+  std::vector<double> at = poll_until(
+      order_reads, [&](const std::vector<double>& reads) { return reads.size() >= settled + 3; }, 60s, 250ms);
   ASSERT_GE(at.size(), settled + 3);
   // Two windows reading for themselves would read twice within the second.
   for (size_t i = settled + 1; i < at.size(); ++i) EXPECT_GT(at[i] - at[i - 1], kPollMs / 2) << "read " << i;

@@ -26,9 +26,9 @@ class PeersWindow : public ::testing::Test {
     peers_ = new Peers();
     program_ = new Program({}, false, peers_->program_environment());
     program_->wait_event("first-frame", "main");
-    json r = program_->eval("main",
-                            "return await window.__velatrixShell.invoke('shell:window.create', { label: 'probe', "
-                            "url: '/testing/peers/index.html', width: 400, height: 300 });");
+    json r =
+        program_->invoke("main", "shell:window.create",
+                         {{"label", "probe"}, {"url", "/testing/peers/index.html"}, {"width", 400}, {"height", 300}});
     ASSERT_TRUE(r.is_null()) << r.dump();
     program_->wait_until("probe", "return !!window.__velatrixPeersPage;");
   }
@@ -100,12 +100,11 @@ TEST_F(PeersWindow, MarketSocketConnectsToThePeersChannelAndHearsAScriptedFrame)
     return true;
   )JS");
   // The subscription arrives, then a frame scripted here reaches the page.
-  for (int i = 0;
-       i < 200 &&
-       peers_->request({{"op", "waitSocket"}, {"service", "clobWs"}, {"path", "/ws/market"}})["received"].empty();
-       ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  poll_until(
+      [] {
+        return peers_->request({{"op", "waitSocket"}, {"service", "clobWs"}, {"path", "/ws/market"}});
+      },
+      [](const json& socket) { return !socket["received"].empty(); });
   json pushed =
       peers_->request({{"op", "push"},
                        {"service", "clobWs"},

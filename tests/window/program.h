@@ -229,6 +229,15 @@ class Program {
 
   json geometry(const std::string& label) { return request({{"op", "geometry"}, {"label", label}}); }
 
+  // Calls a shell command from the window's page, as the interface does
+  // (`window.__velatrixShell.invoke`), and returns its answer. The command and
+  // its arguments travel as JSON; a null `args` calls it without arguments.
+  json invoke(const std::string& label, const std::string& command, const json& args = nullptr) {
+    std::string call = "window.__velatrixShell.invoke(" + json(command).dump();
+    if (!args.is_null()) call += ", " + args.dump();
+    return eval(label, "return await " + call + ");");
+  }
+
   // Evaluates `body` in the window's page every `every` until it returns a
   // value other than false, null or undefined, and returns that value; after
   // `bound` it fails with the last value seen.
@@ -282,5 +291,20 @@ class Program {
   std::string buffer_;
   std::vector<json> events_;
 };
+
+// Reads `probe` every `every` until `holds` accepts what it read, and returns
+// that; after `bound` it returns the last reading, for the caller's
+// expectation to report.
+template <typename Probe, typename Holds>
+auto poll_until(Probe probe, Holds holds, std::chrono::milliseconds bound = std::chrono::seconds(10),
+                std::chrono::milliseconds every = std::chrono::milliseconds(50)) -> decltype(probe()) {
+  auto until = std::chrono::steady_clock::now() + bound;
+  auto value = probe();
+  while (!holds(value) && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(every);
+    value = probe();
+  }
+  return value;
+}
 
 }  // namespace velatrix::testing

@@ -417,7 +417,7 @@ TEST(TraderRoad, FromFirstStartToARestart) {
     p.wait_event("first-frame", "main");
     p.wait_until("main", "return location.pathname === '/markets';", 30s);
     road.wait_text("main", "Markets", 30s);
-    EXPECT_EQ(p.eval("main", "return window.__velatrixShell.invoke('has_persisted_signing_key');"), true);
+    EXPECT_EQ(p.invoke("main", "has_persisted_signing_key"), true);
     road.click_text("main", "button", "Settings");
     p.wait_until("main", "return location.pathname === '/settings';");
     road.click_text("main", "[role=tab]", "Wallet");

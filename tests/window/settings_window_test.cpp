@@ -104,7 +104,7 @@ TEST(SettingsWindow, RememberedWalletAcrossStartsThenForgotten) {
     ASSERT_TRUE(wait_until(p, "return !!document.querySelector('[data-testid=ready-view]');"));
     EXPECT_EQ(click(p, "button", "Esquecer"), true);
     ASSERT_TRUE(wait_until(p, "return !!document.querySelector('[data-testid=login-form]');"));
-    EXPECT_EQ(p.eval("main", "return window.__velatrixShell.invoke('has_persisted_signing_key');"), false);
+    EXPECT_EQ(p.invoke("main", "has_persisted_signing_key"), false);
     std::this_thread::sleep_for(std::chrono::seconds(3));
   }
   {

@@ -113,4 +113,16 @@ describe('Toaster', () => {
     expect(screen.queryByText('primeiro')).toBeNull();
     expect(screen.getByText('segundo')).toBeTruthy();
   });
+
+  it.each([
+    ['pt', 'Fechar'],
+    ['en', 'Close'],
+  ])('names its close button in the current language (%s: %s)', async (lang, name) => {
+    localStorage.setItem('velatrix_lang', JSON.stringify({ lang }));
+    const m = await freshToasts();
+    render(<m.Toaster />);
+    act(() => void m.toast({ title: 'aviso' }));
+    expect(screen.getByRole('button', { name, hidden: true })).toBeTruthy();
+    localStorage.clear();
+  });
 });

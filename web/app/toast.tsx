@@ -5,6 +5,7 @@
  */
 import * as ToastPrimitive from '@radix-ui/react-toast';
 import { useSyncExternalStore } from 'react';
+import { useTexts } from './texts';
 import { cn } from './ui/cn';
 import { CrossIcon } from './ui/icons';
 
@@ -118,6 +119,7 @@ const variantClass: Record<ToastVariant, string> = {
 /** The queue, drawn in the window's bottom right corner. */
 export function Toaster() {
   const { toasts } = useToast();
+  const close = useTexts().janela.fechar;
   return (
     <ToastPrimitive.Provider duration={CLOSE_DELAY_MS} swipeDirection="right">
       {toasts.map((t) => (
@@ -143,7 +145,7 @@ export function Toaster() {
             )}
           </div>
           <ToastPrimitive.Close
-            aria-label="Fechar"
+            aria-label={close}
             className={cn(
               'absolute right-1 top-1 rounded-md p-1 opacity-0 transition-opacity',
               'group-hover:opacity-100 focus:opacity-100 focus:outline-none focus:ring-1 focus:ring-ring',

@@ -9,51 +9,17 @@ import { openLadderTarget } from '@app/windows';
 import { useTexts } from '@app/texts';
 import { cancelRequest } from '@account/orderRequests';
 import { clearSigningKey, getL2Creds, hasL2Creds, hasSigningKey } from '@account/vault';
-import { gammaGet, loadCentralCatalogue, type CatalogueEvent } from './catalogue';
-import { statusGroups, type TimeFilter, type TimeFilterGroup } from './timeStatus';
-import { MarketsController, type MarketsDeps, type MarketsState, type MarketsTrading } from './page/controller';
-import { CATEGORIES, type Category } from './page/filters';
+import { gammaGet, loadCentralCatalogue } from './catalogue';
+import { statusGroups } from './timeStatus';
+import { MarketsController, type MarketsDeps, type MarketsTrading } from './page/controller';
+import { CATEGORIES } from './page/filters';
 import { livePriceStore } from './page/livePrices';
 import { getLeague, getSportEmoji, getSportType } from './tree/sports';
+import type { MarketsViewProps } from './page/viewProps';
 import { MarketsTree } from './tree/MarketsTree';
 
 export type { MarketsTrading } from './page/controller';
-
-/** Everything the view is handed. */
-export interface MarketsViewProps {
-  loading: boolean;
-  carregandoMais: boolean;
-  reloadEvents: () => Promise<void>;
-  events: CatalogueEvent[];
-  category: Category;
-  setCategory: (c: Category) => void;
-  categories: { id: Category; label: string }[];
-  search: string;
-  setSearch: (s: string) => void;
-  statusFilter: TimeFilter;
-  setStatusFilter: (f: TimeFilter) => void;
-  statusGroups: TimeFilterGroup[];
-  walletBalance: string | null;
-  userEmail: string;
-  navigate: (path: string) => void;
-  handleLogout: () => Promise<void>;
-  getLeague: typeof getLeague;
-  getSportEmoji: typeof getSportEmoji;
-  getSportType: typeof getSportType;
-  getLogicals: MarketsController['getLogicals'];
-  completarEventos: MarketsController['completeSummaries'];
-  estadoDosResumos: MarketsState['summaryStates'];
-  getTimeStatus: MarketsController['getTimeStatus'];
-  openSelection: MarketsController['openSelection'];
-  openOrders: MarketsState['openOrders'];
-  loadingOrders: boolean;
-  fetchOpenOrders: () => Promise<void>;
-  cancelOrder: (orderId: string) => Promise<void>;
-  positions: MarketsState['positions'];
-  loadingPositions: boolean;
-  fetchPositions: () => Promise<void>;
-  openPosition: MarketsController['openPosition'];
-}
+export type { MarketsViewProps } from './page/viewProps';
 
 /** The window's own services; tests replace any of them. */
 export function windowMarketsDeps(trading: MarketsTrading, overrides: Partial<MarketsDeps> = {}): MarketsDeps {

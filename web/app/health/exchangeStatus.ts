@@ -9,7 +9,8 @@ import { STATUS_URL } from '@app/endpoints';
 import { withTimeout } from '@app/fetchWithTimeout';
 import { isRecord } from '@app/guards';
 import { createPrefStore } from '@app/prefs';
-import type { ExchangeState, Texts } from '@app/texts/shape';
+import type { Texts } from '@app/texts/shape';
+import type { ExchangeState } from '@app/texts/appIds';
 import { HEALTH } from './constants';
 import './diagTags';
 

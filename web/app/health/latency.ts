@@ -1,7 +1,7 @@
 /** Connection measurements and the one-glance summary of every health reading. */
 import { withTimeout } from '@app/fetchWithTimeout';
 import type { Texts } from '@app/texts';
-import type { ExchangeState } from '@app/texts/shape';
+import type { ExchangeState } from '@app/texts/appIds';
 import { HEALTH, SEVERITY, type HealthLevel } from './constants';
 import type { RegionVerdict } from './region';
 

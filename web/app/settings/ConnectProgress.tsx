@@ -1,5 +1,5 @@
 /** The steps of a wallet connection, one row per step that has begun. */
-import type { SetupStep } from '@app/texts/shape';
+import { SETUP_STEPS, type SetupStep } from '@app/texts/appIds';
 import { useTexts } from '@app/texts';
 import { cn } from '@app/ui/cn';
 import { CheckIcon, CrossIcon, SpinnerIcon } from '@app/ui/icons';
@@ -14,7 +14,7 @@ export interface ConnectProgressRecord {
   endereco?: string;
 }
 
-const ROWS: readonly SetupStep[] = ['chave', 'acesso', 'carteira'];
+const ROWS: readonly SetupStep[] = SETUP_STEPS;
 
 export function ConnectProgress({ progress }: { progress: ConnectProgressRecord }) {
   const t = useTexts().config.carteira.login;

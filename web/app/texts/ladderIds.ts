@@ -25,4 +25,18 @@ export type ShortcutId = (typeof SHORTCUT_IDS)[number];
 
 /** How an order value is read: shares; money; money with a lay's value as its liability. */
 export const VALUE_MODE_IDS = ['cotas', 'stake', 'liability'] as const;
-export type ValueModeId = (typeof VALUE_MODE_IDS)[number];
+export type ValueMode = (typeof VALUE_MODE_IDS)[number];
+
+/** The ladder settings' tabs, in the order of the tab bar. */
+export const LADDER_CONFIG_TAB_IDS = ['grid', 'skin', 'values', 'keys'] as const;
+export type LadderConfigTabId = (typeof LADDER_CONFIG_TAB_IDS)[number];
+
+/** Why a merge of pairs was refused or failed. */
+export const MERGE_REFUSALS = [
+  'nao-configurado',
+  'carteira-nao-suportada',
+  'sem-pares',
+  'carteira-inexistente',
+  'falhou',
+] as const;
+export type MergeRefusal = (typeof MERGE_REFUSALS)[number];

@@ -1,6 +1,6 @@
 /** The trader's ladder look: one record for every window, applied as custom properties. */
 import { createPrefStore } from '../prefs';
-import type { FontId } from '../texts/shape';
+import type { FontId } from '../texts/appIds';
 import { isFontId, ladderColorSlot, ladderColorSlots, ladderFontStack, type LadderColors } from './tables';
 
 export interface LadderSkin {

@@ -1,4 +1,10 @@
-import type { FontId, LadderColorGroupId, LadderColorSlotId, LadderPaletteId } from '../texts/shape';
+import {
+  LADDER_COLOR_GROUP_IDS,
+  type FontId,
+  type LadderColorGroupId,
+  type LadderColorSlotId,
+  type LadderPaletteId,
+} from '../texts/appIds';
 
 export interface LadderFontStack {
   id: FontId;
@@ -19,7 +25,7 @@ export function ladderFontStack(id: FontId): string {
   return (ladderFontStacks.find((f) => f.id === id) ?? ladderFontStacks[0]).stack;
 }
 
-export const ladderColorGroups: readonly LadderColorGroupId[] = ['janela', 'grade', 'book', 'minhas', 'marcadores', 'cursor'];
+export const ladderColorGroups: readonly LadderColorGroupId[] = LADDER_COLOR_GROUP_IDS;
 
 export interface LadderColorSlot {
   id: LadderColorSlotId;

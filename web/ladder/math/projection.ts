@@ -1,9 +1,8 @@
-import type { ValueModeId } from '@app/texts/ladderIds';
+import type { ValueMode } from '@app/texts/ladderIds';
 import { PNL_EPSILON } from './constants';
 import type { LadderPosition } from './records';
 
-/** How an order value is read: shares; money; money with a lay's value as its liability. */
-export type ValueMode = ValueModeId;
+export type { ValueMode };
 export type LadderSide = 'back' | 'lay';
 
 export interface Projection {

@@ -1,5 +1,6 @@
 /** What the vendor's relay answers and what the ladder sends it. */
 import type { WalletCall } from '@account/walletBatch';
+import type { MergeRefusal } from '@app/texts/ladderIds';
 
 export type { WalletCall } from '@account/walletBatch';
 export { BATCH_TYPES, batchTypedData as batchTypedDataOf } from '@account/walletBatch';
@@ -59,7 +60,7 @@ export interface RelayerTxState {
   error_msg?: string;
 }
 
-export type MergeMotivo = 'carteira-nao-suportada' | 'nao-configurado' | 'carteira-inexistente' | 'sem-pares' | 'falhou';
+export type MergeMotivo = MergeRefusal;
 
 export type MergeResult =
   { ok: true; cotas: number; txId: string; hash: string } | { ok: false; motivo: MergeMotivo; detalhe?: string };

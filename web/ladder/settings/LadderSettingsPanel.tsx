@@ -1,13 +1,14 @@
 import { useState } from 'react';
 import { useTexts } from '@app/texts';
+import { LADDER_CONFIG_TAB_IDS, type LadderConfigTabId } from '@app/texts/ladderIds';
 import { cn } from '@app/ui/cn';
 import { LadderGridTab } from './LadderGridTab';
 import { LadderKeysTab } from './LadderKeysTab';
 import { LadderSkinTab } from './LadderSkinTab';
 import { LadderValuesTab } from './LadderValuesTab';
 
-export const LADDER_SETTINGS_TABS = ['grid', 'skin', 'values', 'keys'] as const;
-export type LadderSettingsTab = (typeof LADDER_SETTINGS_TABS)[number];
+export const LADDER_SETTINGS_TABS = LADDER_CONFIG_TAB_IDS;
+export type LadderSettingsTab = LadderConfigTabId;
 
 /** The ladder's layout, skin, stakes and shortcuts in four tabs; there is no save step. */
 export function LadderSettingsPanel({ compact = false }: { compact?: boolean }) {

@@ -5,10 +5,9 @@
  */
 import { toNumber } from '@app/guards';
 import type { MarketDataMessage, PriceLevel } from '@market/marketSocket';
-import { SideDraft } from './layeredSide';
+import { SideDraft, type PriceMap } from './layeredSide';
 
-/** Price → size (or shares), numbers. */
-export type PriceMap = ReadonlyMap<number, number>;
+export type { PriceMap } from './layeredSide';
 
 export interface TradeMark {
   price: number;

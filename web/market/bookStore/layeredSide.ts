@@ -6,7 +6,8 @@
  * a fresh plain map once they grow past a bound. Reads and iteration order
  * are those of the plain `Map` the same edits would have made.
  */
-import type { PriceMap } from './bookMath';
+/** Price → size (or shares), numbers: one side's levels as the store publishes them. */
+export type PriceMap = ReadonlyMap<number, number>;
 
 /** Sizes in a side are > 0, so 0 marks a base level that is gone. */
 const GONE = 0;

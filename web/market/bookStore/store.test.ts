@@ -462,3 +462,66 @@ describe('trades', () => {
     );
   });
 });
+
+describe('the injected clock', () => {
+  it('runs every timer and reads every time through the clock it is handed, none through the global ones', () => {
+    vi.useRealTimers();
+    let at = 1_000_000;
+    const timers: { run: () => void; due: number; every?: number; id: number }[] = [];
+    let ids = 0;
+    const clock = {
+      now: () => at,
+      set: (run: () => void, ms: number) => (timers.push({ run, due: at + ms, id: ++ids }), ids),
+      clear: (id: unknown) => void timers.splice(timers.findIndex((x) => x.id === id) >>> 0, 1),
+      every: (run: () => void, ms: number) => (timers.push({ run, due: at + ms, every: ms, id: ++ids }), ids),
+      stop: (id: unknown) => void timers.splice(timers.findIndex((x) => x.id === id) >>> 0, 1),
+    };
+    const advance = (ms: number) => {
+      const end = at + ms;
+      for (;;) {
+        const next = timers.filter((x) => x.due <= end).sort((a, b) => a.due - b.due)[0];
+        if (!next) break;
+        at = next.due;
+        if (next.every) next.due += next.every;
+        else timers.splice(timers.indexOf(next), 1);
+        next.run();
+      }
+      at = end;
+    };
+    const globalTimer = vi.spyOn(globalThis, 'setTimeout');
+    const globalInterval = vi.spyOn(globalThis, 'setInterval');
+    const sockets: FakeSocket[] = [];
+    const logs: { tag: string; data?: unknown }[] = [];
+    const store = createBookStore({
+      bookSnapshot: () => new Promise(() => {}),
+      openSocket: (url) => {
+        const s = new FakeSocket(url);
+        sockets.push(s);
+        return s;
+      },
+      socketUrl: () => 'wss://market/ws/market',
+      dataRoute: () => 'direct',
+      logDiag: (tag, data) => logs.push({ tag, data }),
+      texts: () => ({}) as never,
+      initialSelectedSize: () => 25,
+      random: () => 0,
+      clock,
+    });
+    store.useBookStore.getState().connect('T1');
+    sockets[0].open();
+    // keep-alive, watchdog and verification run on the clock's repeating timers
+    expect(timers.filter((x) => x.every)).toHaveLength(3);
+    sockets[0].drop();
+    advance(499);
+    expect(sockets).toHaveLength(1);
+    advance(1);
+    expect(sockets).toHaveLength(2);
+    expect(store.bookEventCounters().ultimoHaMs).toBe(-1);
+    store.useBookStore.getState().disconnect();
+    expect(timers).toEqual([]);
+    expect(globalTimer).not.toHaveBeenCalled();
+    expect(globalInterval).not.toHaveBeenCalled();
+    globalTimer.mockRestore();
+    globalInterval.mockRestore();
+  });
+});

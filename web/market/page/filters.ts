@@ -2,13 +2,13 @@
  * The markets page's filters: categories by keyword, the time filter, the
  * search text, and the category's hold on the time filter.
  */
-import type { CategoryId } from '@app/texts/shape';
+import { CATEGORY_IDS, type CategoryId } from '@app/texts/marketIds';
 import { attachMarkets, isSummaryOnly, summaryMatches, type CatalogueEvent, type CatalogueMarket } from '../catalogue';
 import { matchesTimeFilter, sortSportsEvents, type TimeFilter } from '../timeStatus';
 
 export type Category = CategoryId;
 
-export const CATEGORIES: readonly Category[] = ['all', 'sports', 'politics', 'crypto', 'pop-culture', 'business', 'science'];
+export const CATEGORIES: readonly Category[] = CATEGORY_IDS;
 
 /** Matched as substrings, so a short word ("ai", "eth") also matches inside longer ones. */
 export const CATEGORY_KEYWORDS: Readonly<Record<Exclude<Category, 'all'>, readonly string[]>> = {

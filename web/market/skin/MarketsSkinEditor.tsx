@@ -4,7 +4,7 @@ import { cn } from '@app/ui/cn';
 import { MarketsSkinPreview } from './MarketsSkinPreview';
 import { useMarketsSkin } from './skin';
 import { marketsColor, marketsColorGroups, marketsColorSlots, marketsPalettes, sameColors } from './tables';
-import type { MarketsColorSlotId } from '@app/texts/shape';
+import type { MarketsColorSlotId } from '@app/texts/marketIds';
 
 const SWATCH_SLOTS: readonly MarketsColorSlotId[] = ['papel', 'azul', 'liga', 'odd', 'aoVivo', 'lucro'];
 

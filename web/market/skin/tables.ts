@@ -1,4 +1,9 @@
-import type { MarketsColorGroupId, MarketsColorSlotId, MarketsPaletteId } from '@app/texts/shape';
+import {
+  MARKETS_COLOR_GROUP_IDS,
+  type MarketsColorGroupId,
+  type MarketsColorSlotId,
+  type MarketsPaletteId,
+} from '@app/texts/marketIds';
 
 export type MarketsColors = Partial<Record<MarketsColorSlotId, string>>;
 
@@ -16,7 +21,7 @@ export interface MarketsPalette {
   colors: MarketsColors;
 }
 
-export const marketsColorGroups: readonly MarketsColorGroupId[] = ['janela', 'arvore', 'marcadores'];
+export const marketsColorGroups: readonly MarketsColorGroupId[] = MARKETS_COLOR_GROUP_IDS;
 
 const slot = (id: MarketsColorSlotId, group: MarketsColorGroupId, cssVar: string, base: string): MarketsColorSlot => ({
   id,

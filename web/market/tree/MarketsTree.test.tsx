@@ -2,9 +2,10 @@ import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { CatalogueEvent } from '../catalogue';
 import { eventToMarkets } from '../catalogue';
-import type { MarketsViewProps } from '../MarketsPage';
+import type { MarketsViewProps } from '../page/viewProps';
 import { getLeague, getSportEmoji, getSportType } from './sports';
-import { DARK_SWITCH_TITLES, ExchangeStatusChip, MarketsTree } from './MarketsTree';
+import { DARK_SWITCH_TITLES, ExchangeStatusChip } from './MarketsHeader';
+import { MarketsTree } from './MarketsTree';
 
 afterEach(() => localStorage.clear());
 

@@ -1,8 +1,9 @@
 /** The markets tree's model: shown events grouped as sport › league › game, with favourites first and one sort order. */
+import type { SortId } from '@app/texts/marketIds';
 import { groupEventsByGame, type CatalogueEvent, type GameGroup } from '../catalogue';
 import type { League, SportType } from './sports';
 
-export type SortMode = 'alfabetica' | 'padrao';
+export type SortMode = SortId;
 
 export const OTHER_LEAGUE = '__other__';
 

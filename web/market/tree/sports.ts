@@ -1,5 +1,5 @@
 /** Leagues, sport types and sport emoji of catalogue events, for the markets tree. */
-import type { SportId } from '@app/texts/shape';
+import type { SportId } from '@app/texts/marketIds';
 import type { CatalogueEvent } from '../catalogue';
 
 export type SportType = Exclude<SportId, 'all-sports' | 'other'>;
