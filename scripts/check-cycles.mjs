@@ -15,16 +15,11 @@ const ts = createRequire(path.join(web, 'package.json'))('typescript');
 
 const AREAS = ['app', 'account', 'market', 'ladder'];
 
-// Known cycles being taken apart elsewhere, each named by its files (relative
-// to web/). A group passes while every file of it is in one entry; an entry
-// that no longer matches a group is reported so it can be removed. Empty it as
-// the cycles go.
-const ALLOWED = [
-  // The ladder page and its grid share the page's view props; its declared view model removes this.
-  ['ladder/LadderPage.tsx', 'ladder/grid/ClassicLadder.tsx'],
-  // Order entry takes the window's deps and the deps name order entry's types; the state split removes this.
-  ['ladder/entry/orderEntry.ts', 'ladder/window/deps.ts'],
-];
+// Known cycles being taken apart, each named by its files (relative to web/).
+// A group passes while every file of it is in one entry; an entry that no
+// longer matches a group is reported so it can be removed. None is left.
+/** @type {string[][]} */
+const ALLOWED = [];
 
 const configPath = path.join(web, 'tsconfig.json');
 const read = ts.readConfigFile(configPath, ts.sys.readFile);
