@@ -5,15 +5,22 @@
  */
 import { l2Headers } from './authHeaders';
 import { serverNow } from './clock';
-import { signingClients } from './signingModules';
+import { signingClients, type SigningClients } from './signingModules';
 import { signingContextFor } from './signingContext';
 import { signingTexts } from './texts';
-import { getL2Creds } from './vault';
+import { accountOfCreds } from './account';
+import { getL2Creds, type L2Creds } from './vault';
 import type { CentralSignedOrder, OrderRequest, OrderSide, OrderTicket, SignedOrder } from './signingTypes';
 
-async function signedOrder(ticket: OrderTicket, side: OrderSide): Promise<{ order: SignedOrder; address: string }> {
-  const { clob, walletClient } = await signingClients();
-  const context = await signingContextFor(ticket.tokenId);
+async function signedOrder(
+  ticket: OrderTicket,
+  side: OrderSide,
+  clients: Promise<SigningClients> = signingClients(),
+  creds?: L2Creds,
+): Promise<{ order: SignedOrder; address: string }> {
+  const { clob, walletClient } = await clients;
+  // The account comes from the credentials this order already read: no second vault read.
+  const context = await signingContextFor(ticket.tokenId, creds ? () => accountOfCreds(creds) : undefined);
   const order = await clob.orders.buildSignedOrder(clob, walletClient, context, ticket, side);
   return { order, address: walletClient.address };
 }
@@ -44,9 +51,12 @@ export function orderBody(order: SignedOrder, owner: string): string {
 }
 
 async function orderRequest(ticket: OrderTicket, side: OrderSide): Promise<OrderRequest> {
+  // Both vault reads of an order go out at once: one wait for the bridge, not two.
+  const clients = signingClients();
+  clients.catch(() => {});
   const creds = await getL2Creds();
   if (!creds) throw new Error(signingTexts().deriveEmAjustes);
-  const { order, address } = await signedOrder(ticket, side);
+  const { order, address } = await signedOrder(ticket, side, clients, creds);
   const body = orderBody(order, creds.key);
   const headers = await l2Headers(
     { address: address as `0x${string}` },
