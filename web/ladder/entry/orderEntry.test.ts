@@ -476,3 +476,27 @@ describe('an order whose outcome is unknown', () => {
     expect(s.store.getState().inFlightBuys.size).toBe(0);
   });
 });
+
+describe("a click's path carries only its order", () => {
+  it("an earlier click's follow-up reading falling due meanwhile waits until the order is handed over", async () => {
+    const s = await setup();
+    await s.click('back', 0.5);
+    expect(s.ports.centralBuy).toHaveBeenCalledTimes(1);
+    let armed!: (v: boolean) => void;
+    vi.mocked(s.deps.hasSigningKey).mockImplementationOnce(() => new Promise((r) => (armed = r)));
+    const second = s.click('back', 0.49);
+    await flushPromises(20);
+    vi.mocked(s.trading.refreshPositions).mockClear();
+    vi.mocked(s.trading.requestOrdersRefresh).mockClear();
+    await vi.advanceTimersByTimeAsync(1_500);
+    expect(s.trading.refreshPositions).not.toHaveBeenCalled();
+    expect(s.trading.requestOrdersRefresh).not.toHaveBeenCalled();
+    armed(false);
+    await second;
+    await vi.advanceTimersByTimeAsync(0);
+    expect(s.ports.centralBuy).toHaveBeenCalledTimes(2);
+    const handed = s.ports.centralBuy.mock.invocationCallOrder[1];
+    expect(vi.mocked(s.trading.refreshPositions).mock.invocationCallOrder[0]).toBeGreaterThan(handed);
+    expect(vi.mocked(s.trading.requestOrdersRefresh).mock.invocationCallOrder[0]).toBeGreaterThan(handed);
+  });
+});

@@ -136,7 +136,36 @@ export function createOrderEntry({
     store.setState({ inFlightBuys: buys });
   }
 
+  // A click's path, from the press to its order handed to the network, carries
+  // nothing but that order: readings falling due meanwhile (an earlier click's
+  // follow-up readings) wait and run right after the order has gone out.
+  const preparing: { done: boolean }[] = [];
+  let heldReadings: boolean[] = [];
+
+  function clickStarts(): { done: boolean } {
+    const hold = { done: false };
+    preparing.push(hold);
+    return hold;
+  }
+
+  function clickPrepared(hold = preparing.find((h) => !h.done)) {
+    if (!hold || hold.done) return;
+    hold.done = true;
+    preparing.splice(preparing.indexOf(hold), 1);
+    if (preparing.length > 0 || heldReadings.length === 0) return;
+    const held = heldReadings;
+    heldReadings = [];
+    // A timer, so the order's own request is handed over first.
+    after(0, () => {
+      for (const silent of held) readingsNow(silent);
+    });
+  }
+
   function readingsNow(silent: boolean) {
+    if (preparing.length > 0) {
+      heldReadings.push(silent);
+      return;
+    }
     if (silent) deps.trading.requestOrdersRefresh();
     else deps.trading.fetchOpenOrders(false);
     deps.trading.refreshPositions();
@@ -303,7 +332,7 @@ export function createOrderEntry({
       timeoutMs: answerTimeoutMs,
       clickAt: ticket.clickAt,
       refusalFallback: t.ordemRejeitada,
-      prepare: () => prepare(ticket),
+      prepare: () => prepare(ticket).finally(() => clickPrepared()),
       acknowledged: (answer, timings, late) => acknowledged(ticket, answer, flightKey, timings, late),
       refused: (text, retries) => refused(ticket, text, flightKey, retries),
       outcomeUnknown: (sentAt) => outcomeUnknown(ticket, sentAt),
@@ -379,6 +408,8 @@ export function createOrderEntry({
     let sold = false;
     if (!dust && abater >= SIZE_EPSILON) {
       log('abate', { lado: side, token: cutId(sellToken), preco: sellPrice, abater, abrir });
+      // The sale is this click's first order: readings held for it may go once it is on its way.
+      clickPrepared();
       let result: 'ok' | 'recusada' | 'incerta' = 'recusada';
       try {
         result = await deps.orders.submitSell({
@@ -432,6 +463,7 @@ export function createOrderEntry({
   }
 
   async function handleTrade(side: ClickSide, ladderPrice: number): Promise<void> {
+    const hold = clickStarts();
     const ghost = newGhostClick(ladderPrice, side, clock.now());
     updateGhosts((g) => [...pruneGhostClicks(g, clock.now()), ghost]);
     try {
@@ -439,6 +471,7 @@ export function createOrderEntry({
     } catch (e) {
       console.warn('order entry', e);
     } finally {
+      clickPrepared(hold);
       updateGhosts((g) => removeGhostClick(g, ghost.id));
     }
   }
