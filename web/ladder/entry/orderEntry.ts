@@ -76,6 +76,8 @@ export interface OrderEntry {
   handleTrade(side: ClickSide, ladderPrice: number): Promise<void>;
   placeClickOrder(side: ClickSide, p: number, ghostId: number): Promise<void>;
   submitBuy(ticket: BuyTicket): Promise<boolean>;
+  /** Runs `run` now, or, while a click prepares its order, right after that order is handed over. */
+  afterClickPath(run: () => void): void;
 }
 
 const MOTIVO_MAX = 160;
@@ -140,7 +142,7 @@ export function createOrderEntry({
   // nothing but that order: readings falling due meanwhile (an earlier click's
   // follow-up readings) wait and run right after the order has gone out.
   const preparing: { done: boolean }[] = [];
-  let heldReadings: boolean[] = [];
+  let heldReadings: (() => void)[] = [];
 
   function clickStarts(): { done: boolean } {
     const hold = { done: false };
@@ -157,13 +159,18 @@ export function createOrderEntry({
     heldReadings = [];
     // A timer, so the order's own request is handed over first.
     after(0, () => {
-      for (const silent of held) readingsNow(silent);
+      for (const run of held) run();
     });
+  }
+
+  function afterClickPath(run: () => void) {
+    if (preparing.length > 0) heldReadings.push(run);
+    else run();
   }
 
   function readingsNow(silent: boolean) {
     if (preparing.length > 0) {
-      heldReadings.push(silent);
+      heldReadings.push(() => readingsNow(silent));
       return;
     }
     if (silent) deps.trading.requestOrdersRefresh();
@@ -476,5 +483,5 @@ export function createOrderEntry({
     }
   }
 
-  return { handleTrade, placeClickOrder, submitBuy };
+  return { handleTrade, placeClickOrder, submitBuy, afterClickPath };
 }
