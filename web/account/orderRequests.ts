@@ -50,13 +50,28 @@ export function orderBody(order: SignedOrder, owner: string): string {
   });
 }
 
-async function orderRequest(ticket: OrderTicket, side: OrderSide): Promise<OrderRequest> {
-  // Both vault reads of an order go out at once: one wait for the bridge, not two.
+/**
+ * The vault reads one order needs, started together so the order waits for
+ * the bridge once. They belong to that order alone: nothing is kept after it.
+ */
+export interface OrderReads {
+  creds: Promise<L2Creds | null>;
+  clients: Promise<SigningClients>;
+}
+
+export function startOrderReads(): OrderReads {
   const clients = signingClients();
+  const creds = getL2Creds();
+  // Whichever the order does not need may fail unseen.
   clients.catch(() => {});
-  const creds = await getL2Creds();
+  creds.catch(() => {});
+  return { creds, clients };
+}
+
+async function orderRequest(ticket: OrderTicket, side: OrderSide, reads = startOrderReads()): Promise<OrderRequest> {
+  const creds = await reads.creds;
   if (!creds) throw new Error(signingTexts().deriveEmAjustes);
-  const { order, address } = await signedOrder(ticket, side, clients, creds);
+  const { order, address } = await signedOrder(ticket, side, reads.clients, creds);
   const body = orderBody(order, creds.key);
   const headers = await l2Headers(
     { address: address as `0x${string}` },
@@ -67,7 +82,8 @@ async function orderRequest(ticket: OrderTicket, side: OrderSide): Promise<Order
   return { method: 'POST', path: '/order', headers: { ...headers }, body };
 }
 
-export const buyRequest = (ticket: OrderTicket) => orderRequest(ticket, 'BUY');
+/** `reads`, when given, were started for this order a moment before (`startOrderReads`). */
+export const buyRequest = (ticket: OrderTicket, reads?: OrderReads) => orderRequest(ticket, 'BUY', reads);
 export const sellRequest = (ticket: OrderTicket) => orderRequest(ticket, 'SELL');
 
 export async function cancelRequest(orderId: string): Promise<OrderRequest> {
@@ -80,8 +96,8 @@ export async function cancelRequest(orderId: string): Promise<OrderRequest> {
 }
 
 /** A signed buy for the vendor's server; it needs the trading account unless the window holds the token's context. */
-export async function signedOrderForCentral(ticket: OrderTicket): Promise<CentralSignedOrder> {
-  const { order } = await signedOrder(ticket, 'BUY');
+export async function signedOrderForCentral(ticket: OrderTicket, reads?: OrderReads): Promise<CentralSignedOrder> {
+  const { order } = await signedOrder(ticket, 'BUY', reads?.clients);
   return {
     salt: order.salt,
     maker: order.maker,

@@ -9,7 +9,7 @@ import { EXCHANGE_REFUSALS, refusalOf, UNKNOWN_OUTCOME_SENDS, type UnknownOutcom
 import { createLadderController } from '@ladder/window/controller';
 import type { LadderDeps } from '@ladder/window/deps';
 import { inFlightBuySize } from '@ladder/window/derived';
-import { fakeLadderDeps } from '@ladder/window/fakeLadderDeps';
+import { fakeLadderDeps, fakeOrderPorts } from '@ladder/window/fakeLadderDeps';
 import { readLadderParams } from '@ladder/window/params';
 import { createLadderWindowStore } from '@ladder/window/store';
 import { flushPromises } from '@ladder/window/testing';
@@ -498,5 +498,34 @@ describe("a click's path carries only its order", () => {
     const handed = s.ports.centralBuy.mock.invocationCallOrder[1];
     expect(vi.mocked(s.trading.refreshPositions).mock.invocationCallOrder[0]).toBeGreaterThan(handed);
     expect(vi.mocked(s.trading.requestOrdersRefresh).mock.invocationCallOrder[0]).toBeGreaterThan(handed);
+  });
+});
+
+describe("an order's vault reads", () => {
+  it('start with the question of the armed path and reach the builder of the path taken', async () => {
+    const reads = { creds: Promise.resolve(null), clients: Promise.reject(new Error('unused')) };
+    reads.clients.catch(() => {});
+    const cases = [
+      { key: true, creds: true, built: 'buyRequest' },
+      { key: true, creds: false, built: 'signedOrderForCentral' },
+      { key: false, creds: false, built: null },
+    ] as const;
+    for (const c of cases) {
+      let answer!: (v: boolean) => void;
+      const orders = { ...fakeOrderPorts(), startOrderReads: vi.fn(() => reads) };
+      orders.sendSignedOrder.mockResolvedValue(LIVE);
+      const s = await setup({ overrides: { orders, hasSigningKey: vi.fn(() => new Promise<boolean>((r) => (answer = r))) } });
+      vi.mocked(s.deps.hasL2Creds).mockResolvedValue(c.creds);
+      const done = s.controller.entry.submitBuy(ticket());
+      await flushPromises(5);
+      expect(orders.startOrderReads).toHaveBeenCalledTimes(1);
+      answer(c.key);
+      expect(await done).toBe(true);
+      const order = { tokenId: 'TOK', price: 0.5, size: 10, tick: 0.01 };
+      for (const port of ['buyRequest', 'signedOrderForCentral'] as const) {
+        if (port === c.built) expect(orders[port]).toHaveBeenCalledWith(order, reads);
+        else expect(orders[port]).not.toHaveBeenCalled();
+      }
+    }
   });
 });

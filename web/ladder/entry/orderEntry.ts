@@ -6,6 +6,7 @@
  * answer never came is treated as possibly live, never as refused.
  */
 import { cutId, cutText } from '@app/diag';
+import type { OrderReads } from '@account/orderRequests';
 import type { CentralSignedOrder, OrderRequest, OrderTicket } from '@account/signingTypes';
 import { layPrice } from '@ladder/math/sides';
 import { SIZE_EPSILON } from '@ladder/math/constants';
@@ -49,8 +50,10 @@ export interface NettingSale {
 
 /** The order calls a window reaches; tests hand in their own. */
 export interface OrderPorts {
-  buyRequest(ticket: OrderTicket): Promise<OrderRequest>;
-  signedOrderForCentral(ticket: OrderTicket): Promise<CentralSignedOrder>;
+  /** Starts the vault reads of one order while the armed path is still being asked for. */
+  startOrderReads?(): OrderReads;
+  buyRequest(ticket: OrderTicket, reads?: OrderReads): Promise<OrderRequest>;
+  signedOrderForCentral(ticket: OrderTicket, reads?: OrderReads): Promise<CentralSignedOrder>;
   versionOf(token: string): Promise<string | null>;
   sendSignedOrder(token: string, versao: string | null, request: OrderRequest | CentralSignedOrder): Promise<OrderAnswer>;
   centralBuy(token: string, price: number, size: number): Promise<OrderAnswer>;
@@ -190,10 +193,15 @@ export function createOrderEntry({
   /** Builds the request by the armed path; throws before anything is sent. */
   async function prepare(ticket: BuyTicket): Promise<() => Promise<OrderAnswer>> {
     const order: OrderTicket = { tokenId: ticket.token, price: ticket.price, size: ticket.size, tick: ticket.tick };
+    // The order's own vault reads go out with the questions of which path is armed: one wait, not two.
+    const reads = deps.orders.startOrderReads?.();
     const [key, creds] = await Promise.all([deps.hasSigningKey(), deps.hasL2Creds()]);
     if (!key) return () => deps.orders.centralBuy(ticket.token, ticket.price, ticket.size);
     const versao = await deps.orders.versionOf(ticket.token);
-    const request = creds ? await deps.orders.buyRequest(order) : await deps.orders.signedOrderForCentral(order);
+    const { orders } = deps;
+    const request = creds
+      ? await (reads ? orders.buyRequest(order, reads) : orders.buyRequest(order))
+      : await (reads ? orders.signedOrderForCentral(order, reads) : orders.signedOrderForCentral(order));
     return () => deps.orders.sendSignedOrder(ticket.token, versao, request);
   }
 
