@@ -1,6 +1,10 @@
 // Start-up time of the terminal beside a bare WebKitGTK view, same run, same
 // display: from just before the process is spawned to the first animation
 // frame after the start page's scripts have run, as reported out of the page.
+// Then a ladder window's own start in the running terminal, against the
+// loopback peers: from the main page's call that creates the window to the
+// window's first frame, and to the first animation frame with a book row
+// drawn, beside the bare view's first frame of the same run.
 //
 //   startup_probe <bare_view> <web dist folder> [runs]
 
@@ -16,8 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "peers.h"
 #include "program.h"
 
+using velatrix::testing::json;
+using velatrix::testing::Peers;
 using velatrix::testing::Program;
 using velatrix::testing::VirtualDisplay;
 
@@ -78,6 +85,67 @@ double median(std::vector<double> v) {
   return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+struct LadderStart {
+  double first_frame_ms;
+  double first_row_ms;
+};
+
+// One market on the peers, a terminal started on them, and `runs` ladder
+// windows opened one after another, each closed before the next.
+std::vector<LadderStart> run_ladders(int runs) {
+  const std::string token = "5550000000000000900", opp = "5560000000000000900";
+  const std::string cond = "0x" + std::string(60, '7') + "0900";
+  Peers peers;
+  for (const auto& t : {token, opp}) {
+    peers.request({{"op", "setMarket"},
+                   {"token", t},
+                   {"market", {{"neg_risk", false}, {"tick", "0.01"}, {"condition_id", cond}, {"v", "v2"}}}});
+    json bids = json::array(), asks = json::array();
+    for (int k = 0; k < 10; ++k) {
+      bids.push_back({{"price", "0." + std::to_string(40 - k)}, {"size", std::to_string(100 + 10 * k)}});
+      asks.push_back({{"price", "0." + std::to_string(45 + k)}, {"size", std::to_string(100 + 10 * k)}});
+    }
+    peers.request({{"op", "setBook"},
+                   {"token", t},
+                   {"book", {{"bids", bids}, {"asks", asks}, {"tick_size", "0.01"}, {"last_trade_price", "0.42"}}}});
+  }
+  Program p({}, true, peers.program_environment());
+  p.wait_event("first-frame", "main");
+  p.eval("main",
+         "localStorage.setItem('velatrix_terms', JSON.stringify({ version: '2026-07-29', acceptedAt: Date.now() }));\n"
+         "return null;");
+  std::string url = "/ladder?token=" + token + "&opp=" + opp + "&cond=" + cond + "&popup=true&title=Start";
+  std::vector<LadderStart> out;
+  for (int i = 0; i < runs + 1; ++i) {
+    std::string label = "ladder-start-" + std::to_string(i);
+    double created = p.eval("main",
+                            "const t = performance.timeOrigin + performance.now();\n"
+                            "const r = await window.__velatrixShell.invoke('shell:window.create', { label: '" +
+                                label + "', url: " + json(url).dump() +
+                                ", width: 320, height: 700 });\n"
+                                "if (r !== null) throw new Error(JSON.stringify(r));\nreturn t;")
+                         .get<double>();
+    double frame = p.wait_event("first-frame", label)["epoch_ms"].get<double>();
+    // The first frame with a book row in it: watched from the window's first frame on, long before the
+    // lazily loaded ladder and its book arrive.
+    json row = p.eval(label,
+                      "const drawn = () => new Promise((r) => requestAnimationFrame(() => r(performance.timeOrigin + "
+                      "performance.now())));\n"
+                      "if (document.querySelector('.gt-row')) return { at: await drawn(), late: true };\n"
+                      "await new Promise((resolve) => { const o = new MutationObserver(() => { if "
+                      "(document.querySelector('.gt-row')) { o.disconnect(); resolve(); } });\n"
+                      "  o.observe(document, { childList: true, subtree: true }); });\n"
+                      "return { at: await drawn(), late: false };");
+    if (row["late"].get<bool>())
+      std::fprintf(stderr, "startup_probe: %s drew its rows before it was watched\n", label.c_str());
+    if (i > 0) out.push_back({frame - created, row["at"].get<double>() - created});  // the first one warms the cache
+    p.eval("main",
+           "await window.__velatrixShell.invoke('shell:window.close', { label: '" + label + "' }); return null;");
+    p.wait_event("window-destroyed", label);
+  }
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -99,5 +167,15 @@ int main(int argc, char** argv) {
   std::printf("  velatrix     %8.1f ms\n", m_ours);
   std::printf("  bare WebKit  %8.1f ms\n", m_bare);
   std::printf("  ratio        %8.3f  (velatrix / bare)\n", m_ours / m_bare);
+  std::vector<double> frames, rows;
+  for (const auto& l : run_ladders(runs)) {
+    frames.push_back(l.first_frame_ms);
+    rows.push_back(l.first_row_ms);
+  }
+  double m_frame = median(frames), m_row = median(rows);
+  std::printf("a ladder window's own start, median of %d windows (from the call that creates it):\n", runs);
+  std::printf("  first frame        %8.1f ms  (%.3f × the bare view's start to first frame)\n", m_frame,
+              m_frame / m_bare);
+  std::printf("  first book row     %8.1f ms  (%.3f × the bare view's start to first frame)\n", m_row, m_row / m_bare);
   return 0;
 }

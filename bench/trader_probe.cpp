@@ -202,18 +202,22 @@ void click_to_order(int clicks, int preflight_max_age) {
          "window.__downs = [];\n"
          "addEventListener('mousedown', (e) => window.__downs.push(performance.timeOrigin + e.timeStamp), true);\n"
          // The moment the page hands the order to fetch: the end of its own work.
-         "window.__handed = []; const fetch0 = window.fetch;\n"
+         "window.__handed = []; window.__fetches = []; const fetch0 = window.fetch;\n"
          "window.fetch = function (input, init) {\n"
          "  const url = typeof input === 'string' ? input : input.url;\n"
-         "  if (/\\/order$/.test(url) && (init?.method ?? input.method) === 'POST' && !window.__plain)\n"
-         "    window.__handed.push(performance.timeOrigin + performance.now());\n"
+         "  const method = init?.method ?? input.method ?? 'GET';\n"
+         "  const t = performance.timeOrigin + performance.now();\n"
+         "  if (!window.__plain) window.__fetches.push([t, method, url]);\n"
+         "  if (/\\/order$/.test(url) && method === 'POST' && !window.__plain) window.__handed.push(t);\n"
          "  return fetch0.apply(this, arguments);\n"
          "};\n"
          "return null;");
-  std::vector<double> order_ms, plain_ms, own_ms;
+  std::vector<double> order_ms, plain_ms, own_rested_ms, own_moved_ms;
   int others = 0;
   std::map<std::string, int> other_paths;
   int missed = 0;
+  int in_path = 0;
+  std::map<std::string, int> in_path_urls;
   // The two best bid rows in turn (a resting order at a price does not stop another there).
   const char* prices[] = {"0.4", "0.39"};
   for (int i = 0; i < clicks + 5; ++i) {
@@ -222,8 +226,12 @@ void click_to_order(int clicks, int preflight_max_age) {
     // Clicked where the row is once it stays put for two frames; a click the
     // page did not take (a row that moved under it) is tried again, and counted.
     std::vector<json> posts;
+    // Every other pair of clicks finds the pointer already resting on the cell, as a trader's hand
+    // does before pressing; the others move it there with the press.
+    bool rested = i % 4 < 2;
     for (int attempt = 0; attempt < 3 && posts.size() <= before; ++attempt) {
       if (attempt > 0) ++missed;
+      if (rested) p.request({{"op", "hover"}, {"label", ladder}, {"selector", sel}});
       p.wait_until(ladder, "const el = document.querySelector(" + json(sel).dump() +
                                "); if (!el) return null;\n"
                                "const at = () => JSON.stringify(el.getBoundingClientRect()); const before = at();\n"
@@ -261,35 +269,83 @@ void click_to_order(int clicks, int preflight_max_age) {
                       r["path"].get<std::string>() + (r["preflight"].get<bool>() ? " (preflight)" : "")];
       ++extra;
     }
+    // What the page itself handed to fetch between the press and the order: nothing else may be there.
+    if (handed.is_number() && i >= 5) {
+      json path_fetches = p.eval(ladder, "return window.__fetches.filter(([t]) => t >= " + json(down).dump() +
+                                             " && t < " + json(handed.get<double>()).dump() + ");");
+      for (const auto& f : path_fetches) {
+        ++in_path;
+        ++in_path_urls[f[1].get<std::string>() + " " + f[2].get<std::string>()];
+      }
+    }
     std::string body = posts.back()["body"];
-    // The same body from the same page to the same peer, by a plain fetch.
+    // The order's own headers (the level-2 set), as the peer received them.
+    json headers = json::object();
+    for (const auto& [k, v] : posts.back()["headers"].items())
+      if (k.rfind("poly_", 0) == 0 || k == "content-type") headers[k] = v;
+    // The same body with the same headers from the same page to the same peer, by a plain fetch.
     double sent = p.eval(ladder,
                          "window.__plain = true; const t = performance.timeOrigin + performance.now();\n"
                          "await fetch(" +
-                             json(peers.endpoint("CLOB_REST_URL") + "/order").dump() + ", { method: 'POST', body: " +
-                             json(body).dump() + " }).catch(() => null);\nwindow.__plain = false;\nreturn t;")
+                             json(peers.endpoint("CLOB_REST_URL") + "/order").dump() +
+                             ", { method: 'POST', headers: " + headers.dump() + ", body: " + json(body).dump() +
+                             " }).catch(() => null);\nwindow.__plain = false;\nreturn t;")
                       .get<double>();
     std::vector<json> after = order_posts(peers);
     double plain_at = after.back()["at"].get<double>();
     if (i >= 5) {  // the first clicks warm the page
       order_ms.push_back(at - down);
       plain_ms.push_back(plain_at - sent);
-      if (handed.is_number()) own_ms.push_back(handed.get<double>() - down);
+      if (handed.is_number()) (rested ? own_rested_ms : own_moved_ms).push_back(handed.get<double>() - down);
       others += extra;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  // Each request a lone click causes, before and after its order: clicks far enough apart that the
+  // readings prescribed after an acknowledgement (the last 6 s after it) all fall within their own click's span.
+  std::vector<std::string> timeline;
+  for (int k = 0; k < 2; ++k) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(6500));
+    size_t before = order_posts(peers).size();
+    std::string sel = std::string(".gt-row[data-price=\"") + prices[k % 2] + "\"] [data-col=\"back\"]";
+    p.wait_until(ladder, "return document.querySelector(" + json(sel).dump() + ") !== null;");
+    p.click(ladder, sel);
+    for (int n = 0; n < 300 && order_posts(peers).size() == before; ++n)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    double down = p.eval(ladder, "return window.__downs.at(-1);").get<double>();
+    std::this_thread::sleep_for(std::chrono::milliseconds(7000));
+    std::vector<json> posts = order_posts(peers);
+    double at = posts.size() > before ? posts.back()["at"].get<double>() : down;
+    timeline.push_back("lone click " + std::to_string(k + 1) + " (times from the press; the order arrived at +" +
+                       std::to_string(static_cast<int>(std::lround(at - down))) + " ms):");
+    for (const auto& r : peers.request({{"op", "requests"}})) {
+      double t = r["at"].get<double>();
+      if (t < down - 1 || t > down + 7000) continue;
+      char line[256];
+      std::snprintf(line, sizeof line, "  %+7.0f ms  %s %s %s%s%s", t - down, r["service"].get<std::string>().c_str(),
+                    r["method"].get<std::string>().c_str(), r["path"].get<std::string>().c_str(),
+                    r["preflight"].get<bool>() ? " (preflight)" : "", t < at ? "  [before the order]" : "");
+      timeline.push_back(line);
+    }
   }
   double om = percentile(order_ms, 0.5), op = percentile(order_ms, 0.95);
   double pm = percentile(plain_ms, 0.5), pp = percentile(plain_ms, 0.95);
   std::printf("preflight Access-Control-Max-Age %d s; load average %s\n", preflight_max_age, load_average().c_str());
   std::printf("click-to-order over %d clicks (%d clicks tried again): median %.1f ms, p95 %.1f ms\n", clicks, missed,
               om, op);
-  std::printf("page's own work (mouse-down to the order handed to fetch): median %.1f ms, p95 %.1f ms (%zu clicks)\n",
-              percentile(own_ms, 0.5), percentile(own_ms, 0.95), own_ms.size());
-  std::printf("other requests during the measured clicks: %d\n", others);
+  std::printf(
+      "page's own work (mouse-down to the order handed to fetch), pointer resting on the cell: median %.1f ms, "
+      "p95 %.1f ms (%zu clicks)\n",
+      percentile(own_rested_ms, 0.5), percentile(own_rested_ms, 0.95), own_rested_ms.size());
+  std::printf("page's own work, pointer moved onto the cell with the press: median %.1f ms, p95 %.1f ms (%zu clicks)\n",
+              percentile(own_moved_ms, 0.5), percentile(own_moved_ms, 0.95), own_moved_ms.size());
+  std::printf("requests the page handed to fetch in the click path (press to order) besides the order: %d\n", in_path);
+  for (const auto& [what, n] : in_path_urls) std::printf("  %d × %s\n", n, what.c_str());
+  std::printf("other requests at the peers between a press and its order's arrival (any cause): %d\n", others);
   for (const auto& [what, n] : other_paths) std::printf("  %d × %s\n", n, what.c_str());
-  std::printf("plain fetch POST:            median %.1f ms, p95 %.1f ms\n", pm, pp);
+  std::printf("plain fetch POST, same headers: median %.1f ms, p95 %.1f ms\n", pm, pp);
   std::printf("ratio (order / plain): median %.2f, p95 %.2f\n", pm > 0 ? om / pm : 0, pp > 0 ? op / pp : 0);
+  for (const auto& line : timeline) std::printf("%s\n", line.c_str());
 }
 
 // Frame intervals of a window over `ms`, from its animation frames.

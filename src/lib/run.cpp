@@ -2,11 +2,13 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <curl/curl.h>
 #include <openssl/ssl.h>
@@ -39,6 +41,11 @@ void install_crypto_provider() {
   OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr);
   curl_global_init(CURL_GLOBAL_DEFAULT);
 }
+
+struct HeldCalls {
+  bool open = false;
+  std::vector<shell::Call> calls;
+};
 
 struct ContextJob {
   shell::EmbeddedAssetSet assets;
@@ -102,14 +109,32 @@ void run() {
   assembly.window_event_handlers.push_back(
       [managed](shell::App& app, const shell::WindowEvent& e) { on_window_event(app, e, *managed); });
   assembly.components.push_back(shell::Component::opener);
-  assembly.invoke_handler = [managed](shell::App& app, shell::Call call) {
+  // Commands that arrive before the remembered vault entries are loaded wait,
+  // in order, and run as soon as they are (on_setup).
+  auto held = std::make_shared<HeldCalls>();
+  assembly.invoke_handler = [managed, held](shell::App& app, shell::Call call) {
     ManagedState m = *managed;
     m.app = &app;
+    if (!held->open) {
+      const auto& names = command_names();
+      if (std::find(names.begin(), names.end(), call.name) == names.end()) return false;
+      held->calls.push_back(std::move(call));
+      return true;
+    }
     return invoke_router(std::move(call), m);
   };
-  assembly.setup = [managed, book_events](shell::App& app) {
+  assembly.setup = [managed, book_events, held](shell::App& app) {
     book_events->attach(app);
-    return on_setup(app, *managed);
+    return on_setup(app, *managed, [managed, held, &app] {
+      held->open = true;
+      std::vector<shell::Call> calls = std::move(held->calls);
+      held->calls.clear();
+      for (auto& call : calls) {
+        ManagedState m = *managed;
+        m.app = &app;
+        invoke_router(std::move(call), m);
+      }
+    });
   };
 
   shell::AppContext context = build_context_on_big_stack(manifest::embedded_assets());

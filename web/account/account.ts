@@ -14,7 +14,7 @@ import { DATA_API_URL, GAMMA_API_URL } from '@app/endpoints';
 import { errorText } from '@app/guards';
 import { accountOfKey, loadSigningModules } from './signingModules';
 import { signingTexts } from './texts';
-import { getL2Creds, getSigningKey, hasL2Creds, patchL2Creds } from './vault';
+import { getL2Creds, getSigningKey, hasL2Creds, patchL2Creds, type L2Creds } from './vault';
 
 export interface FunderProbes {
   /** The wallet the exchange's public profile names for the signer, if any. */
@@ -154,7 +154,11 @@ export interface TradingAccount {
 }
 
 export async function accountOf(): Promise<TradingAccount> {
-  const creds = await getL2Creds();
+  return accountOfCreds(await getL2Creds());
+}
+
+/** The account an already read credential record names; the same failure as `accountOf`. */
+export function accountOfCreds(creds: L2Creds | null): TradingAccount {
   const funder = creds?.funder;
   const signatureType = creds?.signatureType;
   if (typeof funder !== 'string' || funder === '' || typeof signatureType !== 'number') {

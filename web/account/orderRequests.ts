@@ -5,15 +5,22 @@
  */
 import { l2Headers } from './authHeaders';
 import { serverNow } from './clock';
-import { signingClients } from './signingModules';
+import { signingClients, type SigningClients } from './signingModules';
 import { signingContextFor } from './signingContext';
 import { signingTexts } from './texts';
-import { getL2Creds } from './vault';
+import { accountOfCreds } from './account';
+import { getL2Creds, type L2Creds } from './vault';
 import type { CentralSignedOrder, OrderRequest, OrderSide, OrderTicket, SignedOrder } from './signingTypes';
 
-async function signedOrder(ticket: OrderTicket, side: OrderSide): Promise<{ order: SignedOrder; address: string }> {
-  const { clob, walletClient } = await signingClients();
-  const context = await signingContextFor(ticket.tokenId);
+async function signedOrder(
+  ticket: OrderTicket,
+  side: OrderSide,
+  clients: Promise<SigningClients> = signingClients(),
+  creds?: L2Creds,
+): Promise<{ order: SignedOrder; address: string }> {
+  const { clob, walletClient } = await clients;
+  // The account comes from the credentials this order already read: no second vault read.
+  const context = await signingContextFor(ticket.tokenId, creds ? () => accountOfCreds(creds) : undefined);
   const order = await clob.orders.buildSignedOrder(clob, walletClient, context, ticket, side);
   return { order, address: walletClient.address };
 }
@@ -43,10 +50,28 @@ export function orderBody(order: SignedOrder, owner: string): string {
   });
 }
 
-async function orderRequest(ticket: OrderTicket, side: OrderSide): Promise<OrderRequest> {
-  const creds = await getL2Creds();
+/**
+ * The vault reads one order needs, started together so the order waits for
+ * the bridge once. They belong to that order alone: nothing is kept after it.
+ */
+export interface OrderReads {
+  creds: Promise<L2Creds | null>;
+  clients: Promise<SigningClients>;
+}
+
+export function startOrderReads(): OrderReads {
+  const clients = signingClients();
+  const creds = getL2Creds();
+  // Whichever the order does not need may fail unseen.
+  clients.catch(() => {});
+  creds.catch(() => {});
+  return { creds, clients };
+}
+
+async function orderRequest(ticket: OrderTicket, side: OrderSide, reads = startOrderReads()): Promise<OrderRequest> {
+  const creds = await reads.creds;
   if (!creds) throw new Error(signingTexts().deriveEmAjustes);
-  const { order, address } = await signedOrder(ticket, side);
+  const { order, address } = await signedOrder(ticket, side, reads.clients, creds);
   const body = orderBody(order, creds.key);
   const headers = await l2Headers(
     { address: address as `0x${string}` },
@@ -57,7 +82,8 @@ async function orderRequest(ticket: OrderTicket, side: OrderSide): Promise<Order
   return { method: 'POST', path: '/order', headers: { ...headers }, body };
 }
 
-export const buyRequest = (ticket: OrderTicket) => orderRequest(ticket, 'BUY');
+/** `reads`, when given, were started for this order a moment before (`startOrderReads`). */
+export const buyRequest = (ticket: OrderTicket, reads?: OrderReads) => orderRequest(ticket, 'BUY', reads);
 export const sellRequest = (ticket: OrderTicket) => orderRequest(ticket, 'SELL');
 
 export async function cancelRequest(orderId: string): Promise<OrderRequest> {
@@ -70,8 +96,8 @@ export async function cancelRequest(orderId: string): Promise<OrderRequest> {
 }
 
 /** A signed buy for the vendor's server; it needs the trading account unless the window holds the token's context. */
-export async function signedOrderForCentral(ticket: OrderTicket): Promise<CentralSignedOrder> {
-  const { order } = await signedOrder(ticket, 'BUY');
+export async function signedOrderForCentral(ticket: OrderTicket, reads?: OrderReads): Promise<CentralSignedOrder> {
+  const { order } = await signedOrder(ticket, 'BUY', reads?.clients);
   return {
     salt: order.salt,
     maker: order.maker,

@@ -90,6 +90,75 @@ export function orderMessage(o: SignedOrder | Omit<SignedOrder, 'signature'>) {
 
 type OrderMessage = ReturnType<typeof orderMessage>;
 
+// The EIP-712 digest of an order, by hand: every field of an order is one
+// 32-byte word, so the struct hash is one Keccak over twelve words, and the
+// domain separators (three contracts) are worked out once per window. The
+// library's general typed-data path re-validates and re-encodes the types on
+// every click. Same digest, so the same deterministic signature.
+const DOMAIN_TYPE_TEXT = 'EIP712Domain(string name,string version,uint256 chainId,address verifyingContract)';
+let orderTypeHash: Hex | null = null;
+const domainSeparators = new Map<string, Hex>();
+
+function domainSeparator(domain: OrderDomain): Hex {
+  const id = `${domain.name}|${domain.version}|${domain.chainId}|${domain.verifyingContract}`;
+  let separator = domainSeparators.get(id);
+  if (separator === undefined) {
+    separator = keccak256(
+      encodeAbiParameters(
+        [{ type: 'bytes32' }, { type: 'bytes32' }, { type: 'bytes32' }, { type: 'uint256' }, { type: 'address' }],
+        [
+          keccak256(toHex(DOMAIN_TYPE_TEXT)),
+          keccak256(toHex(domain.name)),
+          keccak256(toHex(domain.version)),
+          BigInt(domain.chainId),
+          domain.verifyingContract,
+        ],
+      ),
+    );
+    domainSeparators.set(id, separator);
+  }
+  return separator;
+}
+
+/** Writes `value` as the 32-byte big-endian word at `at`. */
+function putWord(out: Uint8Array, at: number, value: bigint): void {
+  if (value < 0n || value >= 1n << 256n) throw new Error('order field out of range');
+  for (let i = at + 31; i >= at && value > 0n; i--) {
+    out[i] = Number(value & 0xffn);
+    value >>= 8n;
+  }
+}
+
+function putHexWord(out: Uint8Array, at: number, hex: Hex, bytes: number): void {
+  const digits = hex.slice(2);
+  if (digits.length !== bytes * 2 || !/^[0-9a-fA-F]*$/.test(digits)) throw new Error('order field is not hex of its size');
+  const start = at + 32 - bytes;
+  for (let i = 0; i < bytes; i++) out[start + i] = parseInt(digits.slice(2 * i, 2 * i + 2), 16);
+}
+
+export function orderDigest(domain: OrderDomain, msg: OrderMessage): Hex {
+  orderTypeHash ??= keccak256(toHex(ORDER_TYPE_TEXT));
+  const words = new Uint8Array(32 * 12);
+  putHexWord(words, 0, orderTypeHash, 32);
+  putWord(words, 32, msg.salt);
+  putHexWord(words, 64, msg.maker, 20);
+  putHexWord(words, 96, msg.signer, 20);
+  putWord(words, 128, msg.tokenId);
+  putWord(words, 160, msg.makerAmount);
+  putWord(words, 192, msg.takerAmount);
+  putWord(words, 224, BigInt(msg.side));
+  putWord(words, 256, BigInt(msg.signatureType));
+  putWord(words, 288, msg.timestamp);
+  putHexWord(words, 320, msg.metadata, 32);
+  putHexWord(words, 352, msg.builder, 32);
+  return keccak256(concat(['0x1901', domainSeparator(domain), keccak256(words)]));
+}
+
+async function orderSignature(account: LocalAccount, domain: OrderDomain, msg: OrderMessage): Promise<Hex> {
+  if (account.sign) return account.sign({ hash: orderDigest(domain, msg) });
+  return account.signTypedData({ domain, types: { Order: ORDER_FIELDS }, primaryType: 'Order', message: msg });
+}
+
 /** The deposit wallet's nested form: the inner signature, the app domain, the contents hash and the order type. */
 async function depositWalletSignature(account: LocalAccount, domain: OrderDomain, msg: OrderMessage, wallet: Hex) {
   const appDomainSeparator = keccak256(
@@ -219,7 +288,7 @@ export async function buildSignedOrder(
   const msg = orderMessage(unsigned);
   const signature = depositWallet
     ? await depositWalletSignature(account, domain, msg, context.funder_address as Hex)
-    : await account.signTypedData({ domain, types: { Order: ORDER_FIELDS }, primaryType: 'Order', message: msg });
+    : await orderSignature(account, domain, msg);
   const order: SignedOrder = { ...unsigned, signature };
   checkSignedPrice(order, ticket, side);
   return order;

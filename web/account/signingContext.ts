@@ -134,11 +134,14 @@ function sameAccount(ctx: SigningContext, account: TradingAccount): boolean {
  * in force; with an account whose funder or signature type differs it is
  * built again.
  */
-export async function signingContextFor(token: string): Promise<SigningContext> {
+export async function signingContextFor(
+  token: string,
+  readAccount: () => TradingAccount | Promise<TradingAccount> = accountOf,
+): Promise<SigningContext> {
   const held = signingContextCache.get(token);
   let account: TradingAccount;
   try {
-    account = await accountOf();
+    account = await readAccount();
   } catch (e) {
     if (held) return held;
     throw e;
@@ -170,7 +173,10 @@ export async function negRiskOf(token: string): Promise<boolean> {
   return (await signingContextFor(token)).neg_risk;
 }
 
+/** The market's version: a held context answers it whichever account is in force, without asking the vault. */
 export async function versionOf(token: string): Promise<string | null> {
+  const held = signingContextCache.get(token);
+  if (held) return held.versao;
   return (await signingContextFor(token)).versao;
 }
 

@@ -4,6 +4,7 @@
  * is loaded on first use.
  */
 export { privateKeyToAccount } from 'viem/accounts';
+export { keyAccount } from './keyAccount';
 export { decodeFunctionData, encodeFunctionData } from 'viem';
 export * as funders from './funders';
 export * as orders from './orderSigning';

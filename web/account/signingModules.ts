@@ -20,7 +20,7 @@ export function loadSigningModules(): Promise<SigningKit> {
 /** The account of a key text; a library error never carries the key. */
 export function accountOfKey(kit: SigningKit, key: string): LocalAccount {
   try {
-    return kit.privateKeyToAccount(key as `0x${string}`);
+    return kit.keyAccount(key as `0x${string}`);
   } catch (e) {
     throw new Error(scrubText(errorText(e), [key]));
   }

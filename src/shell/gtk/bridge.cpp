@@ -84,7 +84,15 @@ void install_bridge(WebKitUserContentManager* ucm, const std::string& label, boo
 std::optional<Call> read_call(WebKitWebView* view, const std::string& label, JSCValue* value,
                               WebKitScriptMessageReply* reply) {
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
-  Responder responder([pending](Answer a) { post_to_main([pending, a = std::move(a)] { pending->send(a); }); });
+  // An answer given on the main loop (every synchronous command) goes back at
+  // once; one from another thread is handed to the main loop first.
+  Responder responder([pending](Answer a) {
+    if (g_main_context_is_owner(g_main_context_default())) {
+      pending->send(a);
+      return;
+    }
+    post_to_main([pending, a = std::move(a)] { pending->send(a); });
+  });
   // Only the application's own page may use the bridge.
   if (!is_own_address(webkit_web_view_get_uri(view)) || !jsc_value_is_string(value)) {
     responder.refuse("calls are accepted only from the application's own pages");

@@ -134,8 +134,9 @@ GdkDevice* keyboard_of(GtkWidget* widget) {
 }
 
 // A press and a release of button 1 at (x, y) of the view, as the window
-// system would deliver them: the page sees trusted events.
-void click_at(WebKitWebView* view, double x, double y) {
+// system would deliver them: the page sees trusted events. Without `press`
+// only the pointer's move there (a hover).
+void click_at(WebKitWebView* view, double x, double y, bool press = true) {
   GtkWidget* widget = GTK_WIDGET(view);
   GdkWindow* window = gtk_widget_get_window(widget);
   GtkAllocation a;
@@ -172,6 +173,7 @@ void click_at(WebKitWebView* view, double x, double y) {
     gdk_event_free(e);
   };
   send(GDK_MOTION_NOTIFY);
+  if (!press) return;
   send(GDK_BUTTON_PRESS);
   send(GDK_BUTTON_RELEASE);
 }
@@ -233,7 +235,7 @@ void Driver::handle(const std::string& line) {
     else
       send({{"id", id}, {"value", value}});
   };
-  if (op == "eval" || op == "click" || op == "type" || op == "snapshot") {
+  if (op == "eval" || op == "click" || op == "hover" || op == "type" || op == "snapshot") {
     if (!view) {
       send({{"id", id}, {"error", "no window " + label}});
       return;
@@ -243,7 +245,7 @@ void Driver::handle(const std::string& line) {
     run_in_page(view, req.value("script", ""), reply);
     return;
   }
-  if (op == "click" || op == "type") {
+  if (op == "click" || op == "hover" || op == "type") {
     // Finds the element, focuses it for typing, and reports its centre in
     // the view's coordinates (CSS pixels at zoom 1 are the widget's).
     std::string find = "const el = document.querySelector(" + json(req.value("selector", "")).dump() +
@@ -264,8 +266,8 @@ void Driver::handle(const std::string& line) {
         send({{"id", id}, {"error", "no window " + label}});
         return;
       }
-      if (op == "click")
-        click_at(view, at["x"].get<double>(), at["y"].get<double>());
+      if (op == "click" || op == "hover")
+        click_at(view, at["x"].get<double>(), at["y"].get<double>(), op == "click");
       else
         type_into(view, text);
       send({{"id", id}, {"value", at}});

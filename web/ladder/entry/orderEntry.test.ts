@@ -10,7 +10,7 @@ import { createFillBooking } from '@ladder/fills/booking';
 import { createLadderController } from '@ladder/window/controller';
 import type { LadderDeps } from '@ladder/window/deps';
 import { inFlightBuySize } from '@ladder/state/derived';
-import { fakeLadderDeps } from '@ladder/window/fakeLadderDeps';
+import { fakeLadderDeps, fakeOrderPorts } from '@ladder/window/fakeLadderDeps';
 import { readLadderParams } from '@ladder/state/params';
 import { createLadderWindowStore } from '@ladder/state/store';
 import { countedIn, flushPromises, seedOwnOrders } from '@ladder/state/testing';
@@ -520,5 +520,58 @@ describe('an order whose outcome is unknown', () => {
     expect(s.ports.bookSnapshot).not.toHaveBeenCalled();
     expect(s.ports.centralBuy).toHaveBeenCalledTimes(1);
     expect(own.inFlightBuys(s.store.getState()).size).toBe(0);
+  });
+});
+
+describe("a click's path carries only its order", () => {
+  it("an earlier click's follow-up reading falling due meanwhile waits until the order is handed over", async () => {
+    const s = await setup();
+    await s.click('back', 0.5);
+    expect(s.ports.centralBuy).toHaveBeenCalledTimes(1);
+    let armed!: (v: boolean) => void;
+    vi.mocked(s.deps.hasSigningKey).mockImplementationOnce(() => new Promise((r) => (armed = r)));
+    const second = s.click('back', 0.49);
+    await flushPromises(20);
+    vi.mocked(s.trading.refreshPositions).mockClear();
+    vi.mocked(s.trading.requestOrdersRefresh).mockClear();
+    await vi.advanceTimersByTimeAsync(1_500);
+    expect(s.trading.refreshPositions).not.toHaveBeenCalled();
+    expect(s.trading.requestOrdersRefresh).not.toHaveBeenCalled();
+    armed(false);
+    await second;
+    await vi.advanceTimersByTimeAsync(0);
+    expect(s.ports.centralBuy).toHaveBeenCalledTimes(2);
+    const handed = s.ports.centralBuy.mock.invocationCallOrder[1];
+    expect(vi.mocked(s.trading.refreshPositions).mock.invocationCallOrder[0]).toBeGreaterThan(handed);
+    expect(vi.mocked(s.trading.requestOrdersRefresh).mock.invocationCallOrder[0]).toBeGreaterThan(handed);
+  });
+});
+
+describe("an order's vault reads", () => {
+  it('start with the question of the armed path and reach the builder of the path taken', async () => {
+    const reads = { creds: Promise.resolve(null), clients: Promise.reject(new Error('unused')) };
+    reads.clients.catch(() => {});
+    const cases = [
+      { key: true, creds: true, built: 'buyRequest' },
+      { key: true, creds: false, built: 'signedOrderForCentral' },
+      { key: false, creds: false, built: null },
+    ] as const;
+    for (const c of cases) {
+      let answer!: (v: boolean) => void;
+      const orders = { ...fakeOrderPorts(), startOrderReads: vi.fn(() => reads) };
+      orders.sendSignedOrder.mockResolvedValue(LIVE);
+      const s = await setup({ overrides: { orders, hasSigningKey: vi.fn(() => new Promise<boolean>((r) => (answer = r))) } });
+      vi.mocked(s.deps.hasL2Creds).mockResolvedValue(c.creds);
+      const done = s.controller.entry.submitBuy(ticket());
+      await flushPromises(5);
+      expect(orders.startOrderReads).toHaveBeenCalledTimes(1);
+      answer(c.key);
+      expect(await done).toBe(true);
+      const order = { tokenId: 'TOK', price: 0.5, size: 10, tick: 0.01 };
+      for (const port of ['buyRequest', 'signedOrderForCentral'] as const) {
+        if (port === c.built) expect(orders[port]).toHaveBeenCalledWith(order, reads);
+        else expect(orders[port]).not.toHaveBeenCalled();
+      }
+    }
   });
 });

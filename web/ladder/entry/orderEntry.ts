@@ -77,6 +77,8 @@ export interface OrderEntry {
   handleTrade(side: ClickSide, ladderPrice: number): Promise<void>;
   placeClickOrder(side: ClickSide, p: number, ghostId: number): Promise<void>;
   submitBuy(ticket: BuyTicket): Promise<boolean>;
+  /** Runs `run` now, or, while a click prepares its order, right after that order is handed over. */
+  afterClickPath(run: () => void): void;
 }
 
 const MOTIVO_MAX = 160;
@@ -142,7 +144,41 @@ export function createOrderEntry({
     store.setState({ ownOrders: id ? acked : own.setInFlightBuy(acked, key, null) });
   }
 
+  // A click's path, from the press to its order handed to the network, carries
+  // nothing but that order: readings falling due meanwhile (an earlier click's
+  // follow-up readings) wait and run right after the order has gone out.
+  const preparing: { done: boolean }[] = [];
+  let heldReadings: (() => void)[] = [];
+
+  function clickStarts(): { done: boolean } {
+    const hold = { done: false };
+    preparing.push(hold);
+    return hold;
+  }
+
+  function clickPrepared(hold = preparing.find((h) => !h.done)) {
+    if (!hold || hold.done) return;
+    hold.done = true;
+    preparing.splice(preparing.indexOf(hold), 1);
+    if (preparing.length > 0 || heldReadings.length === 0) return;
+    const held = heldReadings;
+    heldReadings = [];
+    // A timer, so the order's own request is handed over first.
+    after(0, () => {
+      for (const run of held) run();
+    });
+  }
+
+  function afterClickPath(run: () => void) {
+    if (preparing.length > 0) heldReadings.push(run);
+    else run();
+  }
+
   function readingsNow(silent: boolean) {
+    if (preparing.length > 0) {
+      heldReadings.push(() => readingsNow(silent));
+      return;
+    }
     if (silent) deps.trading.requestOrdersRefresh();
     else deps.trading.fetchOpenOrders(false);
     deps.trading.refreshPositions();
@@ -160,10 +196,15 @@ export function createOrderEntry({
   /** Builds the request by the armed path; throws before anything is sent. */
   async function prepare(ticket: BuyTicket): Promise<() => Promise<OrderAnswer>> {
     const order: OrderTicket = { tokenId: ticket.token, price: ticket.price, size: ticket.size, tick: ticket.tick };
+    // The order's own vault reads go out with the questions of which path is armed: one wait, not two.
+    const reads = deps.orders.startOrderReads?.();
     const [key, creds] = await Promise.all([deps.hasSigningKey(), deps.hasL2Creds()]);
     if (!key) return () => deps.orders.centralBuy(ticket.token, ticket.price, ticket.size);
     const versao = await deps.orders.versionOf(ticket.token);
-    const request = creds ? await deps.orders.buyRequest(order) : await deps.orders.signedOrderForCentral(order);
+    const { orders } = deps;
+    const request = creds
+      ? await (reads ? orders.buyRequest(order, reads) : orders.buyRequest(order))
+      : await (reads ? orders.signedOrderForCentral(order, reads) : orders.signedOrderForCentral(order));
     return () => deps.orders.sendSignedOrder(ticket.token, versao, request);
   }
 
@@ -309,7 +350,7 @@ export function createOrderEntry({
       timeoutMs: answerTimeoutMs,
       clickAt: ticket.clickAt,
       refusalFallback: t.ordemRejeitada,
-      prepare: () => prepare(ticket),
+      prepare: () => prepare(ticket).finally(() => clickPrepared()),
       acknowledged: (answer, timings, late) => acknowledged(ticket, answer, flightKey, timings, late),
       refused: (text, retries) => refused(ticket, text, flightKey, retries),
       outcomeUnknown: (sentAt) => outcomeUnknown(ticket, sentAt),
@@ -385,6 +426,8 @@ export function createOrderEntry({
     let sold = false;
     if (!dust && abater >= SIZE_EPSILON) {
       log('abate', { lado: side, token: cutId(sellToken), preco: sellPrice, abater, abrir });
+      // The sale is this click's first order: readings held for it may go once it is on its way.
+      clickPrepared();
       let result: 'ok' | 'recusada' | 'incerta' = 'recusada';
       try {
         result = await deps.orders.submitSell({
@@ -438,6 +481,7 @@ export function createOrderEntry({
   }
 
   async function handleTrade(side: ClickSide, ladderPrice: number): Promise<void> {
+    const hold = clickStarts();
     const ghost = newGhostClick(ladderPrice, side, clock.now());
     updateGhosts((g) => [...pruneGhostClicks(g, clock.now()), ghost]);
     try {
@@ -445,9 +489,10 @@ export function createOrderEntry({
     } catch (e) {
       console.warn('order entry', e);
     } finally {
+      clickPrepared(hold);
       updateGhosts((g) => removeGhostClick(g, ghost.id));
     }
   }
 
-  return { handleTrade, placeClickOrder, submitBuy };
+  return { handleTrade, placeClickOrder, submitBuy, afterClickPath };
 }

@@ -3,6 +3,7 @@
  * what its order entry sends through. Declared here, where the orders go, so
  * neither side needs the other's module.
  */
+import type { OrderReads } from '@account/orderRequests';
 import type { CentralSignedOrder, OrderRequest, OrderTicket } from '@account/signingTypes';
 import type { OrderAnswer } from '@ladder/rest/records';
 
@@ -17,8 +18,10 @@ export interface NettingSale {
 
 /** The order calls a window reaches; tests hand in their own. */
 export interface OrderPorts {
-  buyRequest(ticket: OrderTicket): Promise<OrderRequest>;
-  signedOrderForCentral(ticket: OrderTicket): Promise<CentralSignedOrder>;
+  /** Starts the vault reads of one order while the armed path is still being asked for. */
+  startOrderReads?(): OrderReads;
+  buyRequest(ticket: OrderTicket, reads?: OrderReads): Promise<OrderRequest>;
+  signedOrderForCentral(ticket: OrderTicket, reads?: OrderReads): Promise<CentralSignedOrder>;
   versionOf(token: string): Promise<string | null>;
   sendSignedOrder(token: string, versao: string | null, request: OrderRequest | CentralSignedOrder): Promise<OrderAnswer>;
   centralBuy(token: string, price: number, size: number): Promise<OrderAnswer>;

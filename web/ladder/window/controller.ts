@@ -298,8 +298,11 @@ export function createLadderController({
     const t = deps.trading;
     t.refreshPositions();
     t.fetchOpenOrders(false);
-    const stopPositions = every(timers.positionsPoll, () => t.refreshPositions());
-    const stopOrders = every(timers.openOrdersPoll, () => t.fetchOpenOrders(true, timers.openOrdersMaxAge));
+    // A poll falling due while a click prepares its order waits for the order to leave.
+    const stopPositions = every(timers.positionsPoll, () => entry.afterClickPath(() => t.refreshPositions()));
+    const stopOrders = every(timers.openOrdersPoll, () =>
+      entry.afterClickPath(() => t.fetchOpenOrders(true, timers.openOrdersMaxAge)),
+    );
     const stopUser = t.startUserChannel();
     pollers = {
       token,

@@ -16,7 +16,7 @@ import {
   setWindowTitle,
 } from '@app/windows';
 import { funderOf } from '@account/account';
-import { buyRequest, signedOrderForCentral } from '@account/orderRequests';
+import { buyRequest, signedOrderForCentral, startOrderReads } from '@account/orderRequests';
 import { versionOf, warmUpSigning } from '@account/signingContext';
 import { getL2Creds, hasL2Creds, hasSigningKey } from '@account/vault';
 import { bookEventCounters, useBookStore } from '@market/bookStore';
@@ -113,6 +113,7 @@ export function defaultLadderDeps(): LadderDeps {
     // Each window fills in its own handlers.
     trading: { ...idleTrading, broadcastCentreAll: () => void broadcastLadderSignal('centerAll') },
     orders: {
+      startOrderReads,
       buyRequest,
       signedOrderForCentral,
       versionOf,
