@@ -156,10 +156,16 @@ export function matchesCategory(event: CatalogueEvent, category: Category): bool
   if (category === 'all') return true;
   if (category === 'sports' && event.sport?.sport) return true;
   const words = KEYWORD_FORMS.get(category) ?? [[category, category.replace(' ', '')] as const];
-  // One text of every tag's slug and label, apart by a line break that no keyword holds.
-  const tags = (event.tags ?? []).map((t) => `${lower(t.slug)}\n${lower(t.label)}`).join('\n');
+  // No keyword holds a line break, so a keyword is in the tags' text (slugs and labels apart by line breaks) exactly when it is in one of them.
+  const tags = event.tags ?? [];
+  const texts: string[] = [];
+  for (const t of tags) texts.push(lower(t.slug), lower(t.label));
   const title = lower(event.title);
-  return words.some(([w, joined]) => tags.includes(w) || title.includes(w) || title.includes(joined));
+  for (const [w, joined] of words) {
+    if (title.includes(w) || title.includes(joined)) return true;
+    for (const text of texts) if (text.includes(w)) return true;
+  }
+  return false;
 }
 
 export function matchesSearch(event: CatalogueEvent, search: string): boolean {
