@@ -10,7 +10,6 @@
 export type NameKeyer = (name: string) => string | null;
 
 const PRINTABLE = /^[\x20-\x7e]*$/;
-const TOKENS = /\d+|[^a-z]/g;
 // Digit runs longer than this are left to the collator, which splits them.
 const LONGEST_NUMBER = 40;
 
@@ -76,20 +75,37 @@ function makeKeyer(collator: Intl.Collator): NameKeyer | null {
   // Numbers come after the marks and before the letters ('a' is 0x61).
   const numberLead = String.fromCharCode(code + 1);
   if (code + 1 >= 0x61) return null;
+  // By character code: a mark's code, or undefined for letters and digits.
+  const markCode: (string | undefined)[] = [];
+  for (const [ch, c] of codes) markCode[ch.charCodeAt(0)] = c;
   const keyer: NameKeyer = (name) => {
     if (!PRINTABLE.test(name)) return null;
-    let long = false;
-    const key = name.toLowerCase().replace(TOKENS, (t) => {
-      const mark = codes.get(t);
-      if (mark !== undefined) return mark;
+    const s = name.toLowerCase();
+    let key = '';
+    // Letters are their own keys and are copied in runs; marks and numbers are written as they come.
+    let run = 0;
+    for (let i = 0; i < s.length;) {
+      const c = s.charCodeAt(i);
+      if (c >= 0x61 && c <= 0x7a) {
+        i++;
+        continue;
+      }
+      if (run < i) key += s.slice(run, i);
+      if (c < 0x30 || c > 0x39) {
+        key += markCode[c]!;
+        run = ++i;
+        continue;
+      }
       // A number is ordered by its value: leading zeros do not count, then the longer is the larger.
-      let start = 0;
-      while (start < t.length - 1 && t.charCodeAt(start) === 0x30) start++;
-      const digits = start ? t.slice(start) : t;
-      if (digits.length > LONGEST_NUMBER) long = true;
-      return numberLead + String.fromCharCode(0x30 + digits.length) + digits;
-    });
-    return long ? null : key;
+      let start = i;
+      let end = i;
+      while (end < s.length && s.charCodeAt(end) >= 0x30 && s.charCodeAt(end) <= 0x39) end++;
+      while (start < end - 1 && s.charCodeAt(start) === 0x30) start++;
+      if (end - start > LONGEST_NUMBER) return null;
+      key += numberLead + String.fromCharCode(0x30 + end - start) + s.slice(start, end);
+      run = i = end;
+    }
+    return run === 0 ? s : run < s.length ? key + s.slice(run) : key;
   };
   const sign = (n: number) => (n < 0 ? -1 : n > 0 ? 1 : 0);
   for (const a of PROBES)
