@@ -147,24 +147,30 @@ export const CATEGORY_KEYWORDS: Readonly<Record<Exclude<Category, 'all'>, readon
 
 const lower = (s: string | undefined) => (s ?? '').toLowerCase();
 
-/** Each keyword beside its form without the first space, made once rather than per event. */
-const KEYWORD_FORMS = new Map(
-  Object.entries(CATEGORY_KEYWORDS).map(([category, words]) => [category, words.map((w) => [w, w.replace(' ', '')] as const)]),
-);
+const escaped = (w: string) => w.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+
+interface KeywordTests {
+  /** Any keyword, for the tags' slugs and labels. */
+  inTags: RegExp;
+  /** Any keyword or its form without the first space, for the title. */
+  inTitle: RegExp;
+}
+
+/** One expression per category rather than a search per keyword, made once rather than per event. */
+function keywordTests(words: readonly string[]): KeywordTests {
+  const forms = words.flatMap((w) => [w, w.replace(' ', '')]);
+  return { inTags: new RegExp(words.map(escaped).join('|')), inTitle: new RegExp(forms.map(escaped).join('|')) };
+}
+
+const KEYWORD_TESTS = new Map(Object.entries(CATEGORY_KEYWORDS).map(([category, words]) => [category, keywordTests(words)]));
 
 export function matchesCategory(event: CatalogueEvent, category: Category): boolean {
   if (category === 'all') return true;
   if (category === 'sports' && event.sport?.sport) return true;
-  const words = KEYWORD_FORMS.get(category) ?? [[category, category.replace(' ', '')] as const];
-  // No keyword holds a line break, so a keyword is in the tags' text (slugs and labels apart by line breaks) exactly when it is in one of them.
-  const tags = event.tags ?? [];
-  const texts: string[] = [];
-  for (const t of tags) texts.push(lower(t.slug), lower(t.label));
-  const title = lower(event.title);
-  for (const [w, joined] of words) {
-    if (title.includes(w) || title.includes(joined)) return true;
-    for (const text of texts) if (text.includes(w)) return true;
-  }
+  const tests = KEYWORD_TESTS.get(category) ?? keywordTests([category]);
+  if (tests.inTitle.test(lower(event.title))) return true;
+  // No keyword holds a line break: one in any tag's slug or label is one in the text of them all.
+  for (const t of event.tags ?? []) if (tests.inTags.test(lower(t.slug)) || tests.inTags.test(lower(t.label))) return true;
   return false;
 }
 
