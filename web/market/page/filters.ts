@@ -169,7 +169,7 @@ export function matchesCategory(event: CatalogueEvent, category: Category): bool
   if (category === 'sports' && event.sport?.sport) return true;
   const tests = KEYWORD_TESTS.get(category) ?? keywordTests([category]);
   if (tests.inTitle.test(lower(event.title))) return true;
-  // No keyword holds a line break: one in any tag's slug or label is one in the text of them all.
+  // A keyword in any one tag's slug or label.
   for (const t of event.tags ?? []) if (tests.inTags.test(lower(t.slug)) || tests.inTags.test(lower(t.label))) return true;
   return false;
 }
