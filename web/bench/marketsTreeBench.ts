@@ -12,6 +12,9 @@ export interface TreeBenchFigures {
   events: number;
   runs: number;
   rebuildMs: { median: number; p99: number };
+  /** The rebuild's two halves: the page's filters (with the sports order) and the tree itself. */
+  filterMs: { median: number };
+  treeMs: { median: number };
   parseMs: { median: number; p99: number };
   ratio: number;
 }
@@ -74,12 +77,15 @@ export function runTreeBench({ events = 5_000, runs = 60 } = {}): TreeBenchFigur
   const now = Date.UTC(2026, 2, 7, 15);
   const rebuild: number[] = [];
   const parse: number[] = [];
+  const filter: number[] = [];
+  const treeOnly: number[] = [];
   let sink = 0;
   for (let run = 0; run < runs + 5; run++) {
     const t0 = performance.now();
     const parsed = JSON.parse(text) as CatalogueEvent[];
     const t1 = performance.now();
     const shown = filterEvents(parsed, { category: 'sports', timeFilter: 'all', search: '' }, now);
+    const tf = performance.now();
     const tree = buildTree({
       events: shown,
       sort: run % 2 ? 'alfabetica' : 'padrao',
@@ -97,10 +103,20 @@ export function runTreeBench({ events = 5_000, runs = 60 } = {}): TreeBenchFigur
     if (run >= 5) {
       parse.push(t1 - t0);
       rebuild.push(t2 - t1);
+      filter.push(tf - t1);
+      treeOnly.push(t2 - tf);
     }
   }
   if (sink === 0) throw new Error('empty tree');
   const rebuildMs = { median: pct(rebuild, 0.5), p99: pct(rebuild, 0.99) };
   const parseMs = { median: pct(parse, 0.5), p99: pct(parse, 0.99) };
-  return { events, runs, rebuildMs, parseMs, ratio: rebuildMs.median / parseMs.median };
+  return {
+    events,
+    runs,
+    rebuildMs,
+    filterMs: { median: pct(filter, 0.5) },
+    treeMs: { median: pct(treeOnly, 0.5) },
+    parseMs,
+    ratio: rebuildMs.median / parseMs.median,
+  };
 }

@@ -8,6 +8,7 @@ const fmt = (f) =>
   [
     `  ${f.events} events, ${f.runs} runs`,
     `  tree rebuild (filters, games, leagues, sports, favourites, sort): median ${f.rebuildMs.median.toFixed(2)} ms, p99 ${f.rebuildMs.p99.toFixed(2)} ms`,
+    `    of which filters and sports order ${f.filterMs.median.toFixed(2)} ms, tree ${f.treeMs.median.toFixed(2)} ms (medians of each)`,
     `  bare JSON.parse of the same events:                             median ${f.parseMs.median.toFixed(2)} ms, p99 ${f.parseMs.p99.toFixed(2)} ms`,
     `  rebuild ÷ parse: ${f.ratio.toFixed(2)}`,
     `  goal one frame (16.7 ms) at the median: ${f.rebuildMs.median <= 16.7 ? 'met' : 'NOT met'}`,

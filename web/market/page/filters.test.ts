@@ -1,6 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import type { CatalogueEvent } from '../catalogue';
 import {
+  CATEGORIES,
+  CATEGORY_KEYWORDS,
   changeCategory,
   chooseTimeFilter,
   filterEvents,
@@ -27,6 +29,34 @@ describe('categories', () => {
   ])('%s', (_n, extra, category, want) => {
     expect(matchesCategory(ev(extra), category)).toBe(want);
   });
+});
+
+// Every keyword as it was searched before one expression per category stood for them.
+function keywordSearch(event: CatalogueEvent, category: Category): boolean {
+  if (category === 'all' || (category === 'sports' && event.sport?.sport)) return true;
+  const lower = (s: string | undefined) => (s ?? '').toLowerCase();
+  const tags = (event.tags ?? []).map((t) => `${lower(t.slug)}\n${lower(t.label)}`).join('\n');
+  const title = lower(event.title);
+  return CATEGORY_KEYWORDS[category].some((w) => tags.includes(w) || title.includes(w) || title.includes(w.replace(' ', '')));
+}
+
+it('each keyword and its joined form are found where the search of each keyword found them', () => {
+  const words = Object.values(CATEGORY_KEYWORDS).flat();
+  const texts = [
+    '',
+    'Nothing here',
+    'a.b (c)',
+    ...words.flatMap((w) => [w, `X ${w.toUpperCase()} y`, w.replace(' ', ''), w.slice(1)]),
+  ];
+  for (const text of texts) {
+    const events = [
+      ev({ title: text }),
+      ev({ tags: [{ slug: text }] }),
+      ev({ tags: [{ label: 'z' }, { slug: 'q', label: text }] }),
+    ];
+    for (const e of events)
+      for (const c of CATEGORIES) expect([text, c, matchesCategory(e, c)]).toEqual([text, c, keywordSearch(e, c)]);
+  }
 });
 
 describe('filtering', () => {

@@ -147,19 +147,31 @@ export const CATEGORY_KEYWORDS: Readonly<Record<Exclude<Category, 'all'>, readon
 
 const lower = (s: string | undefined) => (s ?? '').toLowerCase();
 
-/** Each keyword beside its form without the first space, made once rather than per event. */
-const KEYWORD_FORMS = new Map(
-  Object.entries(CATEGORY_KEYWORDS).map(([category, words]) => [category, words.map((w) => [w, w.replace(' ', '')] as const)]),
-);
+const escaped = (w: string) => w.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+
+interface KeywordTests {
+  /** Any keyword, for the tags' slugs and labels. */
+  inTags: RegExp;
+  /** Any keyword or its form without the first space, for the title. */
+  inTitle: RegExp;
+}
+
+/** One expression per category rather than a search per keyword, made once rather than per event. */
+function keywordTests(words: readonly string[]): KeywordTests {
+  const forms = words.flatMap((w) => [w, w.replace(' ', '')]);
+  return { inTags: new RegExp(words.map(escaped).join('|')), inTitle: new RegExp(forms.map(escaped).join('|')) };
+}
+
+const KEYWORD_TESTS = new Map(Object.entries(CATEGORY_KEYWORDS).map(([category, words]) => [category, keywordTests(words)]));
 
 export function matchesCategory(event: CatalogueEvent, category: Category): boolean {
   if (category === 'all') return true;
   if (category === 'sports' && event.sport?.sport) return true;
-  const words = KEYWORD_FORMS.get(category) ?? [[category, category.replace(' ', '')] as const];
-  // One text of every tag's slug and label, apart by a line break that no keyword holds.
-  const tags = (event.tags ?? []).map((t) => `${lower(t.slug)}\n${lower(t.label)}`).join('\n');
-  const title = lower(event.title);
-  return words.some(([w, joined]) => tags.includes(w) || title.includes(w) || title.includes(joined));
+  const tests = KEYWORD_TESTS.get(category) ?? keywordTests([category]);
+  if (tests.inTitle.test(lower(event.title))) return true;
+  // A keyword in any one tag's slug or label.
+  for (const t of event.tags ?? []) if (tests.inTags.test(lower(t.slug)) || tests.inTags.test(lower(t.label))) return true;
+  return false;
 }
 
 export function matchesSearch(event: CatalogueEvent, search: string): boolean {

@@ -1,6 +1,7 @@
 /** The markets tree's model: shown events grouped as sport › league › game, with favourites first and one sort order. */
 import type { SortId } from '@app/texts/marketIds';
 import { groupEventsByGame, type CatalogueEvent, type GameGroup } from '../catalogue';
+import { nameKeyerFor, type NameKeyer } from './nameKeys';
 import type { League, SportType } from './sports';
 
 export type SortMode = SortId;
@@ -101,6 +102,39 @@ function byStart(games: GameNode[]): GameNode[] {
   return games;
 }
 
+interface NamedGame {
+  game: GameNode;
+  favorite: boolean;
+  title: string;
+  titleKey: string | null;
+  /** The game key's sort key, made on the first tie of titles. */
+  keyKey: string | null | undefined;
+}
+
+function compareKeyed(collator: Intl.Collator, a: string, ka: string | null, b: string, kb: string | null): number {
+  if (!a || !b) return Number(!a) - Number(!b);
+  if (ka !== null && kb !== null) return ka < kb ? -1 : ka > kb ? 1 : 0;
+  return collator.compare(a, b);
+}
+
+/** Favourites first, then by title and key in the locale's order; each title's sort key made once. */
+function byName(games: GameNode[], collator: Intl.Collator, keyer: NameKeyer | null): GameNode[] {
+  const keyOf = keyer ?? (() => null);
+  const keyed: NamedGame[] = games.map((game) => {
+    const title = game.group.main.title ?? '';
+    return { game, favorite: game.favorite, title, titleKey: title ? keyOf(title) : null, keyKey: undefined };
+  });
+  const gameKeyOf = (n: NamedGame) => (n.keyKey === undefined ? (n.keyKey = n.game.key ? keyOf(n.game.key) : null) : n.keyKey);
+  favouritesFirst(
+    keyed,
+    (a, b) =>
+      compareKeyed(collator, a.title, a.titleKey, b.title, b.titleKey) ||
+      compareKeyed(collator, a.game.key, gameKeyOf(a), b.game.key, gameKeyOf(b)),
+  );
+  for (let i = 0; i < keyed.length; i++) games[i] = keyed[i].game;
+  return games;
+}
+
 export function buildTree(input: TreeInput): TreeModel {
   const fav = input.favorites ?? NO_FAVORITES;
   // Looked up once: a sort compares thousands of times.
@@ -126,14 +160,13 @@ export function buildTree(input: TreeInput): TreeModel {
     node.games.push({ key: group.key, group, favorite });
   }
 
-  const byName = (a: GameNode, b: GameNode) =>
-    compareWith(collator, a.group.main.title ?? '', b.group.main.title ?? '') || compareWith(collator, a.key, b.key);
+  const keyer = input.sort === 'alfabetica' ? nameKeyerFor(collator) : null;
   let list = [...leagues.values()];
   for (const l of list) {
     const starred = l.code !== OTHER_LEAGUE && fav.leagueStarred(l.code);
     if (input.onlyFavorites && !starred) l.games = l.games.filter((g) => g.favorite);
     l.favorite = starred || l.games.some((g) => g.favorite);
-    if (input.sort === 'alfabetica') favouritesFirst(l.games, byName);
+    if (input.sort === 'alfabetica') byName(l.games, collator, keyer);
     else byStart(l.games);
   }
   list = list.filter((l) => l.games.length > 0);
