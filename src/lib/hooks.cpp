@@ -11,6 +11,16 @@
 
 namespace velatrix {
 
+namespace {
+// The thread reading the remembered entries. Kept on the heap and never
+// destroyed: a joinable std::thread destroyed at exit would end the process.
+std::thread* vault_loader = nullptr;
+}  // namespace
+
+void join_vault_loader() {
+  if (vault_loader && vault_loader->joinable()) vault_loader->join();
+}
+
 std::optional<std::string> on_setup(shell::App& app, const ManagedState& managed, std::function<void()> loaded) {
   // The updater takes its endpoint and key from the manifest.
   if (auto err = app.add_component(shell::Component::updater)) return err;
@@ -21,7 +31,8 @@ std::optional<std::string> on_setup(shell::App& app, const ManagedState& managed
   // read off the event loop: the secret service may first have to be started
   // on the session bus, and meanwhile the first window's page is served.
   // Commands wait for `loaded`, which runs on the event loop (run.cpp).
-  std::thread([vault = managed.state, loaded = std::move(loaded)]() mutable {
+  // The vault outlives the thread: the program joins it before it ends.
+  vault_loader = new std::thread([vault = managed.state, loaded = std::move(loaded)]() mutable {
     try {
       load_remembered_entries(*vault);
     } catch (...) {
@@ -35,7 +46,7 @@ std::optional<std::string> on_setup(shell::App& app, const ManagedState& managed
           return G_SOURCE_REMOVE;
         },
         boxed, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
-  }).detach();
+  });
   return std::nullopt;
 }
 

@@ -142,6 +142,7 @@ void run() {
   if (auto err = shell::run_app(std::move(assembly), std::move(context))) {
     fatal("error while running velatrix application: " + *err);
   }
+  join_vault_loader();
   // Nothing may still do TLS when the process's exit handlers (OpenSSL's
   // among them) run: the runtime's workers and the HTTP client's driver
   // thread are stopped and joined first. The hub itself is left as it is.
