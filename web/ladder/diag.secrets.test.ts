@@ -2,7 +2,7 @@
 // the dump a trader hands over must not hold any of them. The session grows
 // as the vault, signing and user-channel code log more.
 import { armL2Creds, armSigningKey, getL2Creds, getSigningKey, patchL2Creds } from '@account/vault';
-import { createFillBooking } from '@ladder/fills/booking';
+import { quietFillBooking } from '@ladder/fills/testing';
 import { matchedNetOfFailed, newOwnTradeRegistry } from '@ladder/fills/ledger';
 import { createReceiver } from '@ladder/fills/receiver';
 import { startUserChannel, type SocketLike } from '@ladder/fills/userChannel';
@@ -76,23 +76,7 @@ it('a user-channel run with the planted credentials leaves none of them in the d
       ev: '',
     },
   );
-  const booking = createFillBooking({
-    store,
-    clock: systemClock,
-    logDiag,
-    releaseReservation: () => {},
-    placementSeen: () => {},
-    markLocalRealized: () => {},
-    soundOn: () => false,
-    playFillSound: () => {},
-    playCloseSound: () => {},
-    refreshPositions: () => {},
-    bookLive: () => true,
-    bookHasSize: () => true,
-    bookEventCounters: () => null,
-    ressincronizar: () => {},
-    firstPositionsAt: () => null,
-  });
+  const booking = quietFillBooking(store, { logDiag });
   let own = newOwnTradeRegistry();
   const receiver = createReceiver({
     store,

@@ -6,7 +6,7 @@ import type { LadderLayout } from '@ladder/layout';
 import type { OpenOrderRow, LadderPosition } from '@ladder/math/records';
 import type { OrderAnswer } from '@ladder/rest/records';
 import { EXCHANGE_REFUSALS, refusalOf, UNKNOWN_OUTCOME_SENDS, type UnknownOutcomeSend } from '@ladder/rest/orderAnswerCases';
-import { createFillBooking } from '@ladder/fills/booking';
+import { quietFillBooking } from '@ladder/fills/testing';
 import { createLadderController } from '@ladder/window/controller';
 import type { LadderDeps } from '@ladder/window/deps';
 import { inFlightBuySize } from '@ladder/state/derived';
@@ -472,23 +472,7 @@ describe('an order whose outcome is unknown', () => {
     expect(await result).toBe(false);
     // The reading the unknown outcome asked for lists the order; then the user channel fills it.
     s.store.getState().seedUnplacedOrder(resting('0xlisted', 'TOK', 'BUY', 0.5, 10));
-    const booking = createFillBooking({
-      store: s.store,
-      clock: systemClock,
-      logDiag: () => {},
-      releaseReservation: () => {},
-      placementSeen: () => {},
-      markLocalRealized: () => {},
-      soundOn: () => false,
-      playFillSound: () => {},
-      playCloseSound: () => {},
-      refreshPositions: () => {},
-      bookLive: () => false,
-      bookHasSize: () => false,
-      bookEventCounters: () => null,
-      ressincronizar: () => {},
-      firstPositionsAt: () => null,
-    });
+    const booking = quietFillBooking(s.store, { bookLive: () => false, bookHasSize: () => false });
     booking.onOrderEvent({
       id: '0xlisted',
       asset_id: 'TOK',

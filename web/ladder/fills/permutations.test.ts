@@ -2,8 +2,6 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { flushFillsSeen, readFillsSeen, saveFillsSeenSoon } from '@ladder/caches';
 import { addPendingRow, applyOptimisticBuy } from '@ladder/send/booking';
 import type { Fill, OpenOrderRow } from '@ladder/math/records';
-import { createPositionsEngine } from '@ladder/positions/engine';
-import { readLadderParams } from '@ladder/state/params';
 import { createLadderWindowStore } from '@ladder/state/store';
 import { countedIn, flushPromises, seedOwnOrders } from '@ladder/state/testing';
 import { LADDER_TIMERS, type LadderClock } from '@ladder/state/timers';
@@ -12,7 +10,7 @@ import { drawHistory, exchangeAt, exchangeFigures } from './generatedHistories';
 import { matchedNetOfFailed, newOwnTradeRegistry } from './ledger';
 import { createReceiver } from './receiver';
 import { normaliseUserMessage } from './userChannel';
-import { OPPOSITE, TOKEN, openTestWindow } from './testWindow';
+import { OPPOSITE, TOKEN, openTestWindow, wireTestWindow } from './testWindow';
 
 const T = 'tok-primary-000001';
 const ORDER = '0xorder000001';
@@ -225,8 +223,6 @@ describe('every ordering of one fill books the truth once', () => {
 // truth; the first open-orders list answers when its frame comes (else at once). Frames come 400 ms
 // apart, so the first list is always within the receiver's 5 s wait.
 
-const COND = '0xcond';
-const FUNDER = '0xfunder';
 const FRAME_GAP_MS = 400;
 /** A thousand replays each: room for a loaded machine. */
 const SAMPLE_TIMEOUT_MS = 120_000;
@@ -292,18 +288,20 @@ function drawOrder(steps: readonly Step[], rand: () => number): Step[] {
 }
 
 async function replayWithReadings(sc: Scenario, order: readonly Step[]) {
-  const logDiag = () => {};
-  const store = createLadderWindowStore({ logDiag, matchedNetOfFailed }, readLadderParams(`?token=${T}&cond=${COND}`));
-  store.getState().setFunder(FUNDER);
-  seedOwnOrders(store, { mine: sc.mine ?? [] });
   let caught = false;
   let listOut = !sc.listAtFrame;
   const listWaiting: (() => void)[] = [];
   const listAnswer = () => ({ ordens: sc.list, fonte: 'propria' as const });
-  const engine = createPositionsEngine({
+  const sounds: string[] = [];
+  const {
     store,
-    clock,
-    timers: LADDER_TIMERS,
+    engine,
+    receiver: r,
+    ctx,
+    stop,
+  } = wireTestWindow({
+    mine: sc.mine ?? [],
+    sounds,
     reads: {
       sharedOpenOrders: () =>
         listOut ? Promise.resolve(listAnswer()) : new Promise((res) => listWaiting.push(() => res(listAnswer()))),
@@ -314,49 +312,8 @@ async function replayWithReadings(sc: Scenario, order: readonly Step[]) {
       },
       centralPositions: async () => [],
     },
-    logDiag,
-    toast: () => {},
-    texts: () => ({ erroBuscarOrdens: 'Erro ao buscar ordens' }),
-    showFees: () => false,
-    currentPrice: () => 0,
-    writePnlCache: () => {},
   });
-  const sounds: string[] = [];
-  const booking = createFillBooking({
-    store,
-    clock,
-    logDiag,
-    releaseReservation: () => {},
-    placementSeen: () => {},
-    markLocalRealized: engine.markLocalRealized,
-    soundOn: () => true,
-    playFillSound: () => sounds.push('fill'),
-    playCloseSound: () => sounds.push('close'),
-    refreshPositions: () => void engine.refreshPositions(),
-    bookLive: () => true,
-    bookHasSize: () => true,
-    bookEventCounters: () => null,
-    ressincronizar: () => {},
-    firstPositionsAt: engine.firstPositionsAt,
-  });
-  let own = newOwnTradeRegistry();
-  const r = createReceiver({
-    store,
-    clock,
-    booking,
-    logDiag,
-    probeFeeFields: () => {},
-    requestOrdersRefresh: engine.requestOrdersRefresh,
-    refreshPositions: () => void engine.refreshPositions(),
-    ownTrades: { get: () => own, set: (x) => (own = x) },
-  });
-  engine.start();
-  void engine.firstOrdersList().then(() => r.listSettled());
-  // The window's readings at connection, then the frames.
-  void engine.refreshPositions();
-  void engine.fetchOpenOrders(false);
   await flushPromises(10);
-  const ctx = { store, now: () => clock.now(), logDiag };
   let maxSize = 0;
   let minSize = Infinity;
   const watch = () => {
@@ -397,9 +354,7 @@ async function replayWithReadings(sc: Scenario, order: readonly Step[]) {
   }
   unwatch();
   const s = store.getState();
-  r.stop();
-  booking.stop();
-  engine.stop();
+  stop();
   return { s, sounds, maxSize, minSize };
 }
 

@@ -13,7 +13,7 @@ import * as ownOrders from '@ladder/state/ownOrders';
 import { createLadderWindowStore } from '@ladder/state/store';
 import { flushPromises, seedOwnOrders } from '@ladder/state/testing';
 import { LADDER_TIMERS, type LadderClock } from '@ladder/state/timers';
-import { createFillBooking } from './booking';
+import { quietFillBooking } from './testing';
 import { matchedNetOfFailed, newOwnTradeRegistry } from './ledger';
 import { createReceiver } from './receiver';
 import { normaliseUserMessage } from './userChannel';
@@ -54,32 +54,36 @@ export interface TestWindowOptions {
   exchange?: (askedAt: number, what: 'positions' | 'orders') => ExchangeView;
 }
 
-/** Opens the window: its first reading and list are answered from `view` before this resolves. */
-export async function openTestWindow(o: TestWindowOptions = {}) {
+type PositionsReads = Parameters<typeof createPositionsEngine>[0]['reads'];
+
+export interface WiringOptions {
+  /** The exchange's readings, as the positions engine asks for them. */
+  reads: PositionsReads;
+  /** Orders the window placed itself before the test begins. */
+  mine?: string[];
+  /** The window's address query; the pair without its opposite token by default. */
+  query?: string;
+  /** Sounds the booking plays, in order; none when absent. */
+  sounds?: string[];
+}
+
+/**
+ * The window's fills as the window wires them: store, positions engine, fill booking and
+ * receiver, started, with the readings and list at connection asked for.
+ */
+export function wireTestWindow(o: WiringOptions) {
   const logDiag = () => {};
-  const view: ExchangeView = { positions: [], realized: 0, fills: [], orders: [], ...o.view };
   const store = createLadderWindowStore(
     { logDiag, matchedNetOfFailed },
-    readLadderParams(`?token=${TOKEN}&opp=${OPPOSITE}&cond=${COND}`),
+    readLadderParams(o.query ?? `?token=${TOKEN}&cond=${COND}`),
   );
   store.getState().setFunder(FUNDER);
   if (o.mine) seedOwnOrders(store, { mine: o.mine });
-  // A reading answers what the exchange showed when it was asked.
-  const snapshot = (what: 'positions' | 'orders') => (o.exchange ? o.exchange(Date.now(), what) : structuredClone(view));
   const engine = createPositionsEngine({
     store,
     clock,
     timers: LADDER_TIMERS,
-    reads: {
-      sharedOpenOrders: async () => ({ ordens: snapshot('orders').orders, fonte: 'propria' as const }),
-      centralOpenOrders: async () => [],
-      marketPnl: async () => {
-        const v = snapshot('positions');
-        if (o.readLatency) await new Promise((r) => setTimeout(r, o.readLatency));
-        return { positions: v.positions, realized: v.realized, fills: v.fills, approx: false, taxaConhecida: false };
-      },
-      centralPositions: async () => [],
-    },
+    reads: o.reads,
     logDiag,
     toast: () => {},
     texts: () => ({ erroBuscarOrdens: 'Erro ao buscar ordens' }),
@@ -87,21 +91,14 @@ export async function openTestWindow(o: TestWindowOptions = {}) {
     currentPrice: () => 0,
     writePnlCache: () => {},
   });
-  const booking = createFillBooking({
-    store,
+  const sounds = o.sounds;
+  const booking = quietFillBooking(store, {
     clock,
-    logDiag,
-    releaseReservation: () => {},
-    placementSeen: () => {},
     markLocalRealized: engine.markLocalRealized,
-    soundOn: () => false,
-    playFillSound: () => {},
-    playCloseSound: () => {},
+    soundOn: () => sounds !== undefined,
+    playFillSound: () => sounds?.push('fill'),
+    playCloseSound: () => sounds?.push('close'),
     refreshPositions: () => void engine.refreshPositions(),
-    bookLive: () => true,
-    bookHasSize: () => true,
-    bookEventCounters: () => null,
-    ressincronizar: () => {},
     firstPositionsAt: engine.firstPositionsAt,
   });
   let own = newOwnTradeRegistry();
@@ -117,10 +114,38 @@ export async function openTestWindow(o: TestWindowOptions = {}) {
   });
   engine.start();
   void engine.firstOrdersList().then(() => receiver.listSettled());
+  // The window's readings at connection.
   void engine.refreshPositions();
   void engine.fetchOpenOrders(false);
-  await flushPromises(10);
   const ctx = { store, now: () => clock.now(), logDiag };
+  const stop = () => {
+    receiver.stop();
+    booking.stop();
+    engine.stop();
+  };
+  return { store, engine, booking, receiver, ctx, stop };
+}
+
+/** Opens the window: its first reading and list are answered from `view` before this resolves. */
+export async function openTestWindow(o: TestWindowOptions = {}) {
+  const view: ExchangeView = { positions: [], realized: 0, fills: [], orders: [], ...o.view };
+  // A reading answers what the exchange showed when it was asked.
+  const snapshot = (what: 'positions' | 'orders') => (o.exchange ? o.exchange(Date.now(), what) : structuredClone(view));
+  const { store, engine, receiver, ctx, stop } = wireTestWindow({
+    mine: o.mine,
+    query: `?token=${TOKEN}&opp=${OPPOSITE}&cond=${COND}`,
+    reads: {
+      sharedOpenOrders: async () => ({ ordens: snapshot('orders').orders, fonte: 'propria' as const }),
+      centralOpenOrders: async () => [],
+      marketPnl: async () => {
+        const v = snapshot('positions');
+        if (o.readLatency) await new Promise((r) => setTimeout(r, o.readLatency));
+        return { positions: v.positions, realized: v.realized, fills: v.fills, approx: false, taxaConhecida: false };
+      },
+      centralPositions: async () => [],
+    },
+  });
+  await flushPromises(10);
 
   return {
     store,
@@ -173,11 +198,7 @@ export async function openTestWindow(o: TestWindowOptions = {}) {
       const p = s.position;
       return { size: p?.size ?? 0, avg: p?.avgPrice ?? 0, opp: p?.oppSize ?? 0, oppAvg: p?.oppAvg ?? 0, realized: s.realized };
     },
-    close() {
-      receiver.stop();
-      booking.stop();
-      engine.stop();
-    },
+    close: stop,
   };
 }
 

@@ -1,5 +1,5 @@
 import { TEXTS_PT } from '@app/texts';
-import { createFillBooking } from '@ladder/fills/booking';
+import { quietFillBooking } from '@ladder/fills/testing';
 import { matchedNetOfFailed, newOwnTradeRegistry } from '@ladder/fills/ledger';
 import { createReceiver } from '@ladder/fills/receiver';
 import { normaliseUserMessage } from '@ladder/fills/userChannel';
@@ -68,23 +68,7 @@ function makeWindow(opp: string, sendSignedOrder: () => Promise<OrderAnswer>) {
   seedOwnOrders(store, { mine: [ORDER] });
   const releaseReservation = (id: string) =>
     store.setState({ ownOrders: orderRecords.releaseReservation(store.getState().ownOrders, id) });
-  const booking = createFillBooking({
-    store,
-    clock: systemClock,
-    logDiag,
-    releaseReservation,
-    placementSeen: () => {},
-    markLocalRealized: () => {},
-    soundOn: () => false,
-    playFillSound: () => {},
-    playCloseSound: () => {},
-    refreshPositions: () => {},
-    bookLive: () => true,
-    bookHasSize: () => true,
-    bookEventCounters: () => null,
-    ressincronizar: () => {},
-    firstPositionsAt: () => null,
-  });
+  const booking = quietFillBooking(store, { logDiag, releaseReservation });
   let own = newOwnTradeRegistry();
   const r = createReceiver({
     store,

@@ -1,5 +1,5 @@
 /** Leagues, sport types and sport emoji of catalogue events, for the markets tree. */
-import type { SportId } from '@app/texts/marketIds';
+import { SPORT_IDS, type SportId } from '@app/texts/marketIds';
 import type { CatalogueEvent } from '../catalogue';
 
 export type SportType = Exclude<SportId, 'all-sports' | 'other'>;
@@ -34,18 +34,8 @@ export function getLeague(event: CatalogueEvent): League | null {
   return { code, name: name || code.toUpperCase(), image: event.sport?.image ?? '' };
 }
 
-/** The order in which the types are tried. */
-export const SPORT_TYPES: readonly SportType[] = [
-  'soccer',
-  'basketball',
-  'tennis',
-  'table-tennis',
-  'american-football',
-  'baseball',
-  'cricket',
-  'combat',
-  'esports',
-];
+/** The order in which the types are tried: the sports' own order, without the two groupings. */
+export const SPORT_TYPES: readonly SportType[] = SPORT_IDS.filter((id): id is SportType => id !== 'all-sports' && id !== 'other');
 
 const DECIDING_TAGS: Readonly<Record<string, SportType>> = {
   soccer: 'soccer',
