@@ -1,7 +1,16 @@
 import { fileURLToPath } from 'node:url';
 import type { Page } from 'playwright-core';
 import { startPeers, type Peers } from '@peers/peers';
-import { ladderPair, ladderPath, layPair, openLadder as openLadderWindow, startLadderApp, untilLive, type App } from './harness';
+import {
+  ladderPair,
+  ladderPath,
+  layPair,
+  openLadder as openLadderWindow,
+  startLadderApp,
+  twoLevelBook,
+  untilLive,
+  type App,
+} from './harness';
 
 // The ladder's grid in Chromium against the loopback peers: rows follow the
 // market peer's book, the overlay scrollbar, panel drags and the row counts.
@@ -16,18 +25,7 @@ beforeAll(async () => {
   peers = await startPeers();
   layPair(peers, PAIR, {
     market: { fd: { r: 0.02, e: 1, to: true } },
-    book: {
-      bids: [
-        { price: '0.40', size: '1200' },
-        { price: '0.39', size: '3000' },
-      ],
-      asks: [
-        { price: '0.45', size: '800' },
-        { price: '0.47', size: '5000' },
-      ],
-      tick_size: '0.01',
-      last_trade_price: '0.42',
-    },
+    book: twoLevelBook(),
   });
   app = await startLadderApp(peers, { viewport: { width: 320, height: 1400 } });
 }, 120_000);

@@ -4,7 +4,7 @@ import { startPeers, type Peers } from '@peers/peers';
 import { privateKeyToAccount } from '@account/testing/evm';
 import { funderCandidates } from '@account/funders';
 import { buildPage } from './harness/buildPage';
-import { layPair, startApp, startLadderApp, storeLadderPrefs, type App } from './harness';
+import { layPair, startApp, startLadderApp, storeLadderPrefs, twoLevelBook, type App } from './harness';
 
 // The ladder head's menus against the catalogue peer, and the settings panel
 // changing one ladder page while another follows, in Chromium.
@@ -65,18 +65,7 @@ beforeAll(async () => {
     { token: ALFA, opp: BETA, cond: COND },
     {
       market: { fd: { r: 0.02, e: 1, to: true } },
-      book: {
-        bids: [
-          { price: '0.40', size: '1200' },
-          { price: '0.39', size: '3000' },
-        ],
-        asks: [
-          { price: '0.45', size: '800' },
-          { price: '0.47', size: '5000' },
-        ],
-        tick_size: '0.01',
-        last_trade_price: '0.42',
-      },
+      book: twoLevelBook(),
     },
   );
   app = await startLadderApp(peers, { viewport: { width: 340, height: 900 } });

@@ -18,6 +18,7 @@ export {
   openLadder,
   startLadderApp,
   storeLadderPrefs,
+  twoLevelBook,
   until,
   untilLive,
   type LadderAccount,

@@ -46,6 +46,22 @@ export function oneLevelBook(bidSize: string, askSize: string, tick = '0.01'): B
   };
 }
 
+/** A book two levels deep on each side around 0.42, for tests of what the grid draws. */
+export function twoLevelBook(): BookInit {
+  return {
+    bids: [
+      { price: '0.40', size: '1200' },
+      { price: '0.39', size: '3000' },
+    ],
+    asks: [
+      { price: '0.45', size: '800' },
+      { price: '0.47', size: '5000' },
+    ],
+    tick_size: '0.01',
+    last_trade_price: '0.42',
+  };
+}
+
 /** The signing key most ladder tests trade with. */
 export const LADDER_KEY = '0x8b3a350cf5c34c9194ca85829a2df0ec3153be0318b5e2d3348e872092edffba';
 
