@@ -7,10 +7,12 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,8 +34,26 @@ using nlohmann::json;
 // One Xvfb server for the whole test binary, on a free display number.
 class VirtualDisplay {
  public:
+  // A server that reports a display nobody can connect to is replaced: on a
+  // busy machine with many servers coming and going, one may lose its socket.
   VirtualDisplay() {
     if (std::getenv("VELATRIX_TEST_KEEP_DISPLAY") && std::getenv("DISPLAY")) return;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      std::string number = start();
+      if (answers(number)) {
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+        return;
+      }
+      stop();
+    }
+    throw std::runtime_error("Xvfb took no connection on the display it reported");
+  }
+  ~VirtualDisplay() { stop(); }
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+ private:
+  std::string start() {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe");
     std::string fd = std::to_string(fds[1]);
@@ -42,6 +62,7 @@ class VirtualDisplay {
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     if (posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, argv.data(), environ) != 0) {
+      pid_ = -1;
       throw std::runtime_error("cannot start Xvfb");
     }
     close(fds[1]);
@@ -50,16 +71,39 @@ class VirtualDisplay {
     while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     close(fds[0]);
     if (number.empty()) throw std::runtime_error("Xvfb did not report a display");
-    setenv("DISPLAY", (":" + number).c_str(), 1);
-  }
-  ~VirtualDisplay() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
+    return number;
   }
 
- private:
+  // Whether a client can reach the display, by its file socket or its
+  // abstract one (the two a local client tries), within five seconds.
+  static bool answers(const std::string& number) {
+    const std::string path = "/tmp/.X11-unix/X" + number;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < until) {
+      for (bool abstract : {false, true}) {
+        int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return false;
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        size_t offset = abstract ? 1 : 0;
+        path.copy(addr.sun_path + offset, sizeof(addr.sun_path) - offset - 1);
+        auto len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size() + (abstract ? 0 : 1));
+        bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0;
+        close(fd);
+        if (ok) return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+
+  void stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
   pid_t pid_ = -1;
 };
 

@@ -51,28 +51,49 @@ inline std::string run_tool(std::vector<std::string> args) {
 
 class WindowManager {
  public:
+  // Openbox is started again when it exits before naming itself: on a busy
+  // machine it can fail to open a display that answers a moment later.
   WindowManager() {
-    std::string exe = "openbox";
-    std::string flag = "--sm-disable";
-    char* argv[] = {exe.data(), flag.data(), nullptr};
-    if (posix_spawnp(&pid_, "openbox", nullptr, nullptr, argv, environ) != 0) {
-      throw std::runtime_error("cannot start openbox");
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::string last = "openbox did not start";
+    while (std::chrono::steady_clock::now() < until) {
+      spawn();
+      while (std::chrono::steady_clock::now() < until) {
+        if (run_tool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos) return;
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+          pid_ = -1;
+          last = "openbox exited at start (status " + std::to_string(status) + ")";
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
-    // It is up once it names itself on the root window.
-    for (int i = 0; i < 200; ++i) {
-      if (run_tool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    throw std::runtime_error("openbox did not start");
+    stop();
+    throw std::runtime_error(last);
   }
-  ~WindowManager() {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
+  ~WindowManager() { stop(); }
   WindowManager(const WindowManager&) = delete;
   WindowManager& operator=(const WindowManager&) = delete;
 
  private:
+  void spawn() {
+    std::string exe = "openbox";
+    std::string flag = "--sm-disable";
+    char* argv[] = {exe.data(), flag.data(), nullptr};
+    if (posix_spawnp(&pid_, "openbox", nullptr, nullptr, argv, environ) != 0) {
+      pid_ = -1;
+      throw std::runtime_error("cannot start openbox");
+    }
+  }
+  void stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
   pid_t pid_ = -1;
 };
 
