@@ -7,19 +7,23 @@
 import { fileURLToPath } from 'node:url';
 import { rmSync } from 'node:fs';
 import type { Page } from 'playwright-core';
-import { getAddress, privateKeyToAccount } from '@account/testing/evm';
-import { funderCandidates } from '@account/funders';
 import { startPeers, type Peers } from '@peers/peers';
-import { startApp, type App } from '../../tests/e2e/harness';
+import {
+  knowAccount,
+  ladderAccount,
+  ladderPair,
+  layPair,
+  oneLevelBook,
+  openLadder,
+  startLadderApp,
+  until,
+  untilLive,
+  type App,
+} from '../../tests/e2e/harness';
 import { buildPage } from '../../tests/e2e/harness/buildPage';
 
-const KEY = '0x8b3a350cf5c34c9194ca85829a2df0ec3153be0318b5e2d3348e872092edffba';
-const SIGNER = getAddress(privateKeyToAccount(KEY).address);
-const FUNDER = funderCandidates(SIGNER)[2].address;
-const TOKEN = '88888888888888888881';
-const OPP = '88888888888888888882';
-const COND = `0x${'88'.repeat(32)}`;
-const CREDS = { key: 'bench-key', secret: 'c2VjcmV0', passphrase: 'bench-pass', funder: FUNDER, signatureType: 2 };
+const PAIR = ladderPair('8', 'Bench — Mercado · Sim');
+const ACCOUNT = ladderAccount('bench');
 const PRICE = 0.4;
 
 const quantile = (xs: number[], q: number) => {
@@ -27,33 +31,7 @@ const quantile = (xs: number[], q: number) => {
   return s[Math.min(s.length - 1, Math.floor(q * s.length))];
 };
 
-function setup(peers: Peers) {
-  for (const t of [TOKEN, OPP]) {
-    peers.state.account.markets.set(t, { neg_risk: false, tick: '0.01', condition_id: COND, v: 'v2' });
-    peers.state.market.setBook(t, {
-      bids: [{ price: '0.40', size: '1200' }],
-      asks: [{ price: '0.45', size: '800' }],
-      tick_size: '0.01',
-      last_trade_price: '0.42',
-    });
-  }
-  peers.state.account.apiKeys.set(SIGNER, {
-    apiKey: CREDS.key,
-    secret: CREDS.secret,
-    passphrase: CREDS.passphrase,
-    address: SIGNER,
-  });
-}
-
 const arrivals = (peers: Peers) => peers.find('clob', 'POST', '/order').map((r) => r.at);
-
-async function until(ok: () => boolean, ms = 15_000) {
-  const end = Date.now() + ms;
-  while (!ok()) {
-    if (Date.now() > end) throw new Error('timed out');
-    await new Promise((r) => setTimeout(r, 5));
-  }
-}
 
 /** Sends `n` orders one after another; `start` begins one and returns its page-side start time. */
 async function measure(peers: Peers, n: number, start: () => Promise<number>): Promise<number[]> {
@@ -61,7 +39,7 @@ async function measure(peers: Peers, n: number, start: () => Promise<number>): P
   for (let i = 0; i < n; i++) {
     const before = arrivals(peers).length;
     const t0 = await start();
-    await until(() => arrivals(peers).length > before);
+    await until(() => arrivals(peers).length > before, 15_000, 5);
     out.push(arrivals(peers)[before] - t0);
     await new Promise((r) => setTimeout(r, 30));
   }
@@ -87,33 +65,20 @@ async function directStart(page: Page, size: number): Promise<number> {
       void f.buyRequest({ tokenId: token, price, size, tick: 0.01 }).then((r) => f.send(r));
       return t;
     },
-    { token: TOKEN, price: PRICE, size },
+    { token: PAIR.token, price: PRICE, size },
   );
 }
 
 export async function runEntryBench({ orders }: { orders: number }): Promise<string> {
   const peers = await startPeers();
-  setup(peers);
-  const remembered = { 'signing-key': KEY, 'l2-creds': JSON.stringify(CREDS) };
-  const app: App = await startApp({
-    args: peers.chromiumArgs(),
-    clobRestUrl: peers.url('clob'),
-    remembered,
-    viewport: { width: 320, height: 1400 },
-  });
+  layPair(peers, PAIR, { book: oneLevelBook('1200', '800') });
+  knowAccount(peers, ACCOUNT);
+  const app: App = await startLadderApp(peers, { account: ACCOUNT, viewport: { width: 320, height: 1400 } });
   const root = await buildPage(fileURLToPath(new URL('../../tests/e2e/fixtures/account', import.meta.url)));
-  const direct: App = await startApp({ root, args: peers.chromiumArgs(), clobRestUrl: peers.url('clob'), remembered });
+  const direct: App = await startLadderApp(peers, { account: ACCOUNT, root });
   try {
-    const main = await app.openWindow('main', '/settings');
-    await main.evaluate(() =>
-      localStorage.setItem('velatrix_ladder_layout', JSON.stringify({ groupTicks: false, valueMode: 'cotas' })),
-    );
-    await main.close();
-    const q = new URLSearchParams({ token: TOKEN, opp: OPP, cond: COND, popup: 'true', title: 'Bench — Mercado · Sim' });
-    const page = await app.openWindow('bench', `/ladder?${q}`);
-    await page.locator('.gt-colhdr [data-col="odd"]').click();
-    await page.waitForSelector(`.gt-row[data-price="${PRICE}"] [data-col="back"]:not(:empty)`);
-    await until(() => peers.find('clob', 'GET', `/markets-by-token/${TOKEN}`).length >= 1);
+    const page = await openLadder(app, 'bench', PAIR, { layout: { groupTicks: false, valueMode: 'cotas' }, prefsWindow: 'main' });
+    await untilLive(page, peers, PAIR, { warmUp: true, centreOn: String(PRICE) });
     await new Promise((r) => setTimeout(r, 1_000));
     // Warm both paths once before measuring.
     await measure(peers, 3, () => clickStart(page));
@@ -126,7 +91,7 @@ export async function runEntryBench({ orders }: { orders: number }): Promise<str
         (window as unknown as { accountFixture: { warmUpSigning(t: string[]): Promise<void> } }).accountFixture.warmUpSigning([
           token,
         ]),
-      TOKEN,
+      PAIR.token,
     );
     await measure(peers, 3, () => directStart(fixturePage, size));
 

@@ -5,11 +5,10 @@
  */
 import type { Page } from 'playwright-core';
 import { startPeers } from '@peers/peers';
-import { startApp } from '../../tests/e2e/harness';
+import { centreOn, ladderPair, layPair, openLadder, startLadderApp } from '../../tests/e2e/harness';
 
-const TOKEN = '77777777777777777771';
-const OPP = '77777777777777777772';
-const COND = `0x${'77'.repeat(32)}`;
+const PAIR = ladderPair('7', 'Bench');
+const TOKEN = PAIR.token;
 
 interface Case {
   tick: string;
@@ -96,44 +95,27 @@ const stopProbe = (page: Page) => page.evaluate(() => (window as unknown as { __
 
 export async function runGridBench({ seconds = 8 }: { seconds?: number } = {}): Promise<string> {
   const peers = await startPeers();
-  const app = await startApp({
-    args: peers.chromiumArgs(),
-    clobRestUrl: peers.url('clob'),
-    viewport: { width: 320, height: 900 },
-  });
+  const app = await startLadderApp(peers, { viewport: { width: 320, height: 900 } });
   const lines: string[] = [];
   try {
     for (const tick of ['0.01', '0.0001']) {
       const c = caseFor(tick);
       const fmt = (p: number) => p.toFixed(tick.split('.')[1].length);
-      for (const t of [TOKEN, OPP]) {
-        peers.state.account.markets.set(t, { neg_risk: false, tick, condition_id: COND, v: 'v2', fd: null });
-        peers.state.market.setBook(t, {
+      layPair(peers, PAIR, {
+        market: { tick, fd: null },
+        book: {
           bids: [{ price: fmt(c.best[0]), size: '500' }, ...c.deepBids.map((p) => ({ price: fmt(p), size: '100' }))],
           asks: [{ price: fmt(c.best[1]), size: '500' }, ...c.deepAsks.map((p) => ({ price: fmt(p), size: '100' }))],
           tick_size: tick,
           last_trade_price: fmt(c.trades[1]),
-        });
-      }
-      const main = await app.openWindow(`bench-main-${tick}`, '/settings');
-      await main.evaluate(() => {
-        localStorage.setItem('velatrix_ladder_layout', JSON.stringify({ groupTicks: false, valueMode: 'cotas' }));
-        localStorage.setItem('velatrix_ladder_session', JSON.stringify({ ordersVisible: false, graficoVisivel: false }));
+        },
       });
-      await main.close();
-      const q = new URLSearchParams({ token: TOKEN, opp: OPP, cond: COND, popup: 'true', title: 'Bench' });
-      const page = await app.openWindow(`bench-${tick}`, `/ladder?${q}`);
-      await page.waitForSelector('.gt-row');
+      const page = await openLadder(app, `bench-${tick}`, PAIR, {
+        layout: { groupTicks: false, valueMode: 'cotas' },
+        session: { ordersVisible: false, graficoVisivel: false },
+      });
       // Centre once the book is in, so that the rows the stream changes are in view.
-      const bestShown = () =>
-        page.evaluate(
-          (p) => document.querySelector(`.gt-row[data-price="${p}"] [data-col="back"]`)?.textContent === '500',
-          c.best[0],
-        );
-      for (let i = 0; i < 100 && !(await bestShown()); i++) {
-        await page.locator('.gt-colhdr [data-col="odd"]').click();
-        await page.waitForTimeout(100);
-      }
+      await centreOn(page, String(c.best[0]), '500');
       await page.waitForTimeout(500);
 
       // Idle reference: the same page scrolling, no messages.

@@ -15,11 +15,10 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { CDPSession, Page } from 'playwright-core';
 import { startPeers, type Peers } from '@peers/peers';
-import { startApp, WEB_DIST } from '../../tests/e2e/harness';
+import { centreOn, ladderPair, layPair, openLadder, startLadderApp, WEB_DIST, type App } from '../../tests/e2e/harness';
 
-const TOKEN = '77777777777777777771';
-const OPP = '77777777777777777772';
-const COND = `0x${'77'.repeat(32)}`;
+const PAIR = ladderPair('7', 'Profile');
+const TOKEN = PAIR.token;
 const RATE = 200;
 
 type Metrics = Record<string, number>;
@@ -149,7 +148,7 @@ async function traced(cdp: CDPSession, run: () => Promise<void>): Promise<[strin
 const REFERENCE_PAGE = join(import.meta.dirname, '../../bench/reference_ladder.html');
 
 /** The reference page in a window: what the program's bench gives it, and its bench handler as a no-op. */
-async function openReference(app: Awaited<ReturnType<typeof startApp>>): Promise<Page> {
+async function openReference(app: App): Promise<Page> {
   const page = await app.context.newPage();
   await page.addInitScript((token) => {
     const w = window as unknown as Record<string, unknown>;
@@ -164,20 +163,9 @@ async function openReference(app: Awaited<ReturnType<typeof startApp>>): Promise
 }
 
 /** A ladder window on the streamed token, centred on its book. */
-async function openLadder(app: Awaited<ReturnType<typeof startApp>>): Promise<Page> {
-  const main = await app.openWindow('profile-main', '/settings');
-  await main.evaluate(() => {
-    localStorage.setItem('velatrix_ladder_layout', JSON.stringify({ groupTicks: false }));
-  });
-  await main.close();
-  const q = new URLSearchParams({ token: TOKEN, opp: OPP, cond: COND, popup: 'true', title: 'Profile' });
-  const page = await app.openWindow('profile-ladder', `/ladder?${q}`);
-  await page.waitForSelector('.gt-row');
-  for (let i = 0; i < 100; i++) {
-    if (await page.evaluate(() => document.querySelector('.gt-row[data-price="0.4"] [data-col=back]')?.textContent)) break;
-    await page.locator('.gt-colhdr [data-col="odd"]').click();
-    await page.waitForTimeout(100);
-  }
+async function openProfiledLadder(app: App): Promise<Page> {
+  const page = await openLadder(app, 'profile-ladder', PAIR, { layout: { groupTicks: false }, prefsWindow: 'profile-main' });
+  await centreOn(page, '0.4');
   return page;
 }
 
@@ -188,14 +176,9 @@ async function profileOne(name: string, root: string, peers: Peers, seconds: num
     dir = mkdtempSync(join(tmpdir(), 'velatrix-reference-'));
     copyFileSync(REFERENCE_PAGE, join(dir, 'index.html'));
   }
-  const app = await startApp({
-    root: dir ?? root,
-    args: peers.chromiumArgs(),
-    clobRestUrl: peers.url('clob'),
-    viewport: { width: 320, height: 700 },
-  });
+  const app = await startLadderApp(peers, { root: dir ?? root, viewport: { width: 320, height: 700 } });
   try {
-    const page = reference ? await openReference(app) : await openLadder(app);
+    const page = reference ? await openReference(app) : await openProfiledLadder(app);
     const cdp = await page.context().newCDPSession(page);
     await page.waitForTimeout(500);
     await cdp.send('Performance.enable');
@@ -242,15 +225,15 @@ export async function runLadderProfile(seconds = 5): Promise<string> {
   const lines: string[] = [];
   const all: [string, Figures][] = [];
   try {
-    for (const t of [TOKEN, OPP]) {
-      peers.state.account.markets.set(t, { neg_risk: false, tick: '0.01', condition_id: COND, v: 'v2', fd: null });
-      peers.state.market.setBook(t, {
+    layPair(peers, PAIR, {
+      market: { fd: null },
+      book: {
         bids: Array.from({ length: 10 }, (_, k) => ({ price: `0.${40 - k}`, size: String(100 + 10 * k) })),
         asks: Array.from({ length: 10 }, (_, k) => ({ price: `0.${45 + k}`, size: String(100 + 10 * k) })),
         tick_size: '0.01',
         last_trade_price: '0.42',
-      });
-    }
+      },
+    });
     for (const [name, root] of roots) {
       const f = await profileOne(name, root, peers, seconds);
       all.push([name, f]);

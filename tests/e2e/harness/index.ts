@@ -9,6 +9,7 @@ export { ShellDouble, Refusal, type Call, type CommandHandler, type Json, type W
 export { startApp, type App, type StartAppOptions } from './app';
 export {
   LADDER_KEY,
+  centreOn,
   knowAccount,
   ladderAccount,
   ladderPair,

@@ -193,17 +193,39 @@ export interface LiveOptions {
 export async function untilLive(page: Page, peers: Peers, pair: LadderPair, options: LiveOptions = {}): Promise<void> {
   await peers.waitForSocket((s) => s.path === '/ws/market' && s.tokens.has(pair.token));
   if (options.warmUp) await until(() => peers.find('clob', 'GET', `/markets-by-token/${pair.token}`).length === 1);
-  if (options.centreOn !== undefined) {
+  if (options.centreOn !== undefined) await centreOn(page, options.centreOn);
+}
+
+/**
+ * Centres the grid (a click on the odd column's header) until the back cell
+ * of `price` shows `text` (any text unless given); the click is repeated
+ * while the book is still on its way.
+ */
+export async function centreOn(page: Page, price: string, text?: string, ms = 15_000): Promise<void> {
+  const shown = () =>
+    page.evaluate(
+      ({ price, text }) => {
+        const t = document.querySelector(`.gt-row[data-price="${price}"] [data-col="back"]`)?.textContent;
+        return text === undefined ? !!t : t === text;
+      },
+      { price, text },
+    );
+  const end = Date.now() + ms;
+  for (;;) {
     await page.locator('.gt-colhdr [data-col="odd"]').click();
-    await page.waitForSelector(`.gt-row[data-price="${options.centreOn}"] [data-col="back"]:not(:empty)`);
+    for (let i = 0; i < 10; i++) {
+      if (await shown()) return;
+      await page.waitForTimeout(50);
+    }
+    if (Date.now() > end) throw new Error(`the grid never showed a back size at ${price}`);
   }
 }
 
-/** Polls `ok` every 50 ms; fails after `ms`. */
-export async function until(ok: () => boolean, ms = 15_000): Promise<void> {
+/** Polls `ok` every `every` ms; fails after `ms`. */
+export async function until(ok: () => boolean, ms = 15_000, every = 50): Promise<void> {
   const end = Date.now() + ms;
   while (!ok()) {
     if (Date.now() > end) throw new Error('timed out');
-    await new Promise((r) => setTimeout(r, 50));
+    await new Promise((r) => setTimeout(r, every));
   }
 }
