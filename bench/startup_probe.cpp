@@ -96,19 +96,7 @@ std::vector<LadderStart> run_ladders(int runs) {
   const std::string token = "5550000000000000900", opp = "5560000000000000900";
   const std::string cond = "0x" + std::string(60, '7') + "0900";
   Peers peers;
-  for (const auto& t : {token, opp}) {
-    peers.request({{"op", "setMarket"},
-                   {"token", t},
-                   {"market", {{"neg_risk", false}, {"tick", "0.01"}, {"condition_id", cond}, {"v", "v2"}}}});
-    json bids = json::array(), asks = json::array();
-    for (int k = 0; k < 10; ++k) {
-      bids.push_back({{"price", "0." + std::to_string(40 - k)}, {"size", std::to_string(100 + 10 * k)}});
-      asks.push_back({{"price", "0." + std::to_string(45 + k)}, {"size", std::to_string(100 + 10 * k)}});
-    }
-    peers.request({{"op", "setBook"},
-                   {"token", t},
-                   {"book", {{"bids", bids}, {"asks", asks}, {"tick_size", "0.01"}, {"last_trade_price", "0.42"}}}});
-  }
+  peers.lay_pair(token, opp, cond, Peers::ten_level_book());
   Program p({}, true, peers.program_environment());
   p.wait_event("first-frame", "main");
   p.eval("main",

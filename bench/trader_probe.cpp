@@ -124,21 +124,7 @@ std::string cond_of(int i) {
   return "0x" + std::string(64 - hex.size(), '7') + hex;
 }
 
-void add_market(Peers& peers, int i) {
-  for (const auto& t : {token_of(i), opp_of(i)}) {
-    peers.request({{"op", "setMarket"},
-                   {"token", t},
-                   {"market", {{"neg_risk", false}, {"tick", "0.01"}, {"condition_id", cond_of(i)}, {"v", "v2"}}}});
-    json bids = json::array(), asks = json::array();
-    for (int k = 0; k < 10; ++k) {
-      bids.push_back({{"price", "0." + std::to_string(40 - k)}, {"size", std::to_string(100 + 10 * k)}});
-      asks.push_back({{"price", "0." + std::to_string(45 + k)}, {"size", std::to_string(100 + 10 * k)}});
-    }
-    peers.request({{"op", "setBook"},
-                   {"token", t},
-                   {"book", {{"bids", bids}, {"asks", asks}, {"tick_size", "0.01"}, {"last_trade_price", "0.42"}}}});
-  }
-}
+void add_market(Peers& peers, int i) { peers.lay_pair(token_of(i), opp_of(i), cond_of(i), Peers::ten_level_book()); }
 
 // Key and credentials armed for the session, terms accepted, single-tick rows.
 void arm(Program& p, Peers& peers) {

@@ -55,15 +55,11 @@ class OrdersWindows : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     peers_ = new Peers();
-    json market = {{"neg_risk", false}, {"tick", "0.01"}, {"condition_id", kCond}, {"v", "v2"}};
-    json book = {{"bids", {{{"price", "0.40"}, {"size", "100"}}}},
-                 {"asks", {{{"price", "0.45"}, {"size", "100"}}}},
-                 {"tick_size", "0.01"},
-                 {"last_trade_price", "0.42"}};
-    for (const char* t : {kToken, kOpp}) {
-      peers_->request({{"op", "setMarket"}, {"token", t}, {"market", market}});
-      peers_->request({{"op", "setBook"}, {"token", t}, {"book", book}});
-    }
+    peers_->lay_pair(kToken, kOpp, kCond,
+                     {{"bids", {{{"price", "0.40"}, {"size", "100"}}}},
+                      {"asks", {{{"price", "0.45"}, {"size", "100"}}}},
+                      {"tick_size", "0.01"},
+                      {"last_trade_price", "0.42"}});
     peers_->request(
         {{"op", "setApiKey"},
          {"address", kSigner},

@@ -89,6 +89,27 @@ class Peers {
   // What the peers saw: service, method, path, preflight, upgrade, origin.
   json requests() { return request({{"op", "requests"}}); }
 
+  // A market of the exchange's version 2 with a tick of 0.01, its two tokens
+  // each showing `book`.
+  void lay_pair(const std::string& token, const std::string& opp, const std::string& cond, const json& book) {
+    json market = {{"neg_risk", false}, {"tick", "0.01"}, {"condition_id", cond}, {"v", "v2"}};
+    for (const auto& t : {token, opp}) {
+      request({{"op", "setMarket"}, {"token", t}, {"market", market}});
+      request({{"op", "setBook"}, {"token", t}, {"book", book}});
+    }
+  }
+
+  // Ten levels a side around 0.42: bids 0.40 down to 0.31, asks 0.45 up to
+  // 0.54, sizes 100 rising by 10 a level.
+  static json ten_level_book() {
+    json bids = json::array(), asks = json::array();
+    for (int k = 0; k < 10; ++k) {
+      bids.push_back({{"price", "0." + std::to_string(40 - k)}, {"size", std::to_string(100 + 10 * k)}});
+      asks.push_back({{"price", "0." + std::to_string(45 + k)}, {"size", std::to_string(100 + 10 * k)}});
+    }
+    return {{"bids", bids}, {"asks", asks}, {"tick_size", "0.01"}, {"last_trade_price", "0.42"}};
+  }
+
  private:
   json next(std::chrono::steady_clock::time_point until) {
     while (true) {

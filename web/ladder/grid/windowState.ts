@@ -7,7 +7,7 @@ import { createContext, useContext, useMemo } from 'react';
 import { useStore } from 'zustand';
 import { useShallow } from 'zustand/react/shallow';
 import { useLadderLayout } from '../layout';
-import { pnlFigures, type PnlFigures } from '../positions/pnlFigures';
+import { pnlFigures, pnlStateOf, type PnlFigures } from '../positions/pnlFigures';
 import type { LadderSelectors } from '../state/selectors';
 import type { LadderWindowState, LadderWindowStore } from '../state/store';
 import type { LadderClock } from '../state/timers';
@@ -41,18 +41,6 @@ export function useWindowSlice<T>(select: (s: LadderWindowState, c: WindowReads)
 export function usePnlFigures(given?: WindowReads): PnlFigures {
   const c = useLadderController(given);
   const { showFees } = useLadderLayout().layout;
-  const inputs = useWindowSlice(
-    (s) => ({
-      realized: s.realized,
-      approx: s.approx,
-      pnlKnown: s.pnlKnown,
-      fills: s.fills,
-      fillsSeen: s.fillsSeen,
-      serverTakerFills: s.serverTakerFills,
-      feeCoverage: s.feeCoverage,
-      feeDescriptor: s.feeDescriptor,
-    }),
-    c,
-  );
+  const inputs = useWindowSlice(pnlStateOf, c);
   return useMemo(() => pnlFigures({ ...inputs, showFees }, c.clock.now()), [c, inputs, showFees]);
 }

@@ -23,7 +23,7 @@ import { ORDER_ANSWER_TIMEOUT_MS } from '@ladder/send/send';
 import { answerAwaited } from '@ladder/state/sentOrders';
 import type { LadderClock, LadderTimers, TimerHandle } from '@ladder/state/timers';
 import type { LadderWindowStore, PnlCacheEntry } from '@ladder/state/store';
-import { decideFeeCoverage, pnlFigures, type PnlFigures } from './pnlFigures';
+import { decideFeeCoverage, pnlFigures, pnlStateOf, type PnlFigures } from './pnlFigures';
 
 export interface PositionReads {
   sharedOpenOrders(desde: number): Promise<SharedOpenOrders>;
@@ -378,20 +378,7 @@ export function createPositionsEngine(p: PositionsPorts): PositionsEngine {
 
   function figures(): PnlFigures {
     const s = store.getState();
-    return pnlFigures(
-      {
-        showFees: p.showFees(),
-        realized: s.realized,
-        approx: s.approx,
-        pnlKnown: s.pnlKnown,
-        fills: s.fills,
-        fillsSeen: s.fillsSeen,
-        serverTakerFills: s.serverTakerFills,
-        feeCoverage: s.feeCoverage,
-        feeDescriptor: s.feeDescriptor,
-      },
-      now(),
-    );
+    return pnlFigures({ showFees: p.showFees(), ...pnlStateOf(s) }, now());
   }
 
   /** Decides fee coverage once and logs where the fees came from and moves of the figure shown. */

@@ -23,6 +23,23 @@ export interface PnlInputs {
   feeDescriptor: FeeDescriptor | null;
 }
 
+/** What the figures take from the window's state: everything but the layout's fee switch. */
+export type PnlState = Omit<PnlInputs, 'showFees'>;
+
+/** The window state's fields the figures read, and only those (a shallow-compared selection). */
+export function pnlStateOf(s: PnlState): PnlState {
+  return {
+    realized: s.realized,
+    approx: s.approx,
+    pnlKnown: s.pnlKnown,
+    fills: s.fills,
+    fillsSeen: s.fillsSeen,
+    serverTakerFills: s.serverTakerFills,
+    feeCoverage: s.feeCoverage,
+    feeDescriptor: s.feeDescriptor,
+  };
+}
+
 export interface PnlFigures {
   realizedPnl: number;
   pnlApprox: boolean;
