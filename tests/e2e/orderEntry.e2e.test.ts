@@ -182,11 +182,16 @@ describe('a signing-context lookup that gets no answer', () => {
     await expect.poll(asked, { timeout: 15_000 }).toBe(1); // the warm-up's lookup, left hanging
     const before = posts().length;
     await p.locator('.gt-row[data-price="0.4"] [data-col="back"]').dispatchEvent('mousedown', { button: 0 });
-    await p.clock.runFor(10_000);
+    // The clock moves a second at a time: on a busy machine the click may reach its lookup (and set the
+    // lookup's bound) only after a first jump, and a single 10 s jump would leave that bound unreached.
     await expect
-      .poll(() => p.evaluate(() => document.body.innerText), {
-        timeout: 10_000,
-      })
+      .poll(
+        async () => {
+          await p.clock.runFor(1_000);
+          return p.evaluate(() => document.body.innerText);
+        },
+        { timeout: 20_000 },
+      )
       .toMatch(/Erro na Ordem[\s\S]*sem resposta em 10s/);
     expect(posts().length).toBe(before);
     silent = false;

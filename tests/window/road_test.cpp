@@ -391,6 +391,8 @@ TEST(TraderRoad, FromFirstStartToARestart) {
           open += sck["path"] == "/ws/market" && sck["closed"] == false && sck["tokens"] == json::array({kToken});
         return open;
       };
+      // The channel dropped above may still be on its way back.
+      for (int i = 0; i < 600 && ladder_channels() < 1; ++i) std::this_thread::sleep_for(50ms);
       EXPECT_GE(ladder_channels(), 1) << peers.request({{"op", "sockets"}}).dump();
       // The layout: the orders panel hidden by its button, kept for the next ladder.
       road.click_text(ladder, "[data-panel=orders] button", "hide");
