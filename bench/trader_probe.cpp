@@ -442,6 +442,7 @@ class Child {
     close(out[1]);
     to_ = in[1];
     from_ = out[0];
+    reader_ = velatrix::testing::LineReader(from_, "child: timed out", "child: ended");
     if (rc != 0) throw std::runtime_error("cannot start " + args[0]);
   }
   ~Child() {
@@ -459,29 +460,13 @@ class Child {
     if (write(to_, l.data(), l.size()) != static_cast<ssize_t>(l.size())) throw std::runtime_error("child: write");
   }
   std::string line(std::chrono::seconds within = std::chrono::seconds(60)) {
-    auto until = std::chrono::steady_clock::now() + within;
-    while (true) {
-      auto nl = buffer_.find('\n');
-      if (nl != std::string::npos) {
-        std::string l = buffer_.substr(0, nl);
-        buffer_.erase(0, nl + 1);
-        return l;
-      }
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-      if (left.count() <= 0) throw std::runtime_error("child: timed out");
-      pollfd p{from_, POLLIN, 0};
-      if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
-      char buf[65536];
-      ssize_t n = read(from_, buf, sizeof buf);
-      if (n <= 0) throw std::runtime_error("child: ended");
-      buffer_.append(buf, static_cast<size_t>(n));
-    }
+    return reader_.line(std::chrono::steady_clock::now() + within);
   }
 
  private:
   pid_t pid_ = -1;
   int to_ = -1, from_ = -1;
-  std::string buffer_;
+  velatrix::testing::LineReader reader_;
 };
 
 Memory bare_views_memory(const std::string& bare_view, int views) {

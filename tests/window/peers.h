@@ -39,6 +39,7 @@ class Peers {
     close(out[1]);
     to_ = in[1];
     from_ = out[0];
+    reader_ = LineReader(from_, "peers: timed out", "peers: the process ended");
     if (rc != 0) throw std::runtime_error("cannot start node");
     ready_ = next(std::chrono::steady_clock::now() + std::chrono::seconds(120));
     if (ready_.value("event", "") != "ready") throw std::runtime_error("peers: " + ready_.dump());
@@ -112,30 +113,17 @@ class Peers {
 
  private:
   json next(std::chrono::steady_clock::time_point until) {
+    // A line that is not JSON is not ours: something else wrote on the output.
     while (true) {
-      auto nl = buffer_.find('\n');
-      if (nl != std::string::npos) {
-        std::string line = buffer_.substr(0, nl);
-        buffer_.erase(0, nl + 1);
-        json m = json::parse(line, nullptr, false);
-        if (m.is_discarded()) continue;  // not ours: a stray line on the output
-        return m;
-      }
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-      if (left.count() <= 0) throw std::runtime_error("peers: timed out");
-      pollfd p{from_, POLLIN, 0};
-      if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
-      char buf[65536];
-      ssize_t n = read(from_, buf, sizeof buf);
-      if (n <= 0) throw std::runtime_error("peers: the process ended");
-      buffer_.append(buf, static_cast<size_t>(n));
+      json m = json::parse(reader_.line(until), nullptr, false);
+      if (!m.is_discarded()) return m;
     }
   }
 
   pid_t pid_ = -1;
   int to_ = -1, from_ = -1;
   int last_id_ = 0;
-  std::string buffer_;
+  LineReader reader_;
   json ready_;
 };
 

@@ -31,6 +31,40 @@ namespace velatrix::testing {
 
 using nlohmann::json;
 
+// Whole lines from a pipe or a socket, each waited for until a deadline;
+// `timed_out` and `ended` are the errors thrown when it passes or the other
+// end closes.
+class LineReader {
+ public:
+  LineReader() = default;
+  LineReader(int fd, std::string timed_out, std::string ended)
+      : fd_(fd), timed_out_(std::move(timed_out)), ended_(std::move(ended)) {}
+
+  std::string line(std::chrono::steady_clock::time_point until) {
+    while (true) {
+      auto nl = buffer_.find('\n');
+      if (nl != std::string::npos) {
+        std::string line = buffer_.substr(0, nl);
+        buffer_.erase(0, nl + 1);
+        return line;
+      }
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+      if (left.count() <= 0) throw std::runtime_error(timed_out_);
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+      char buf[65536];
+      ssize_t n = read(fd_, buf, sizeof buf);
+      if (n <= 0) throw std::runtime_error(ended_);
+      buffer_.append(buf, static_cast<size_t>(n));
+    }
+  }
+
+ private:
+  int fd_ = -1;
+  std::string timed_out_, ended_;
+  std::string buffer_;
+};
+
 // One Xvfb server for the whole test binary, on a free display number.
 class VirtualDisplay {
  public:
@@ -122,6 +156,7 @@ class Program {
     int sv[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) throw std::runtime_error("socketpair");
     fd_ = sv[0];
+    reader_ = LineReader(fd_, "timed out waiting for the program", "the program ended");
     int child_fd = sv[1];
 
     std::vector<std::string> env_store;
@@ -307,24 +342,7 @@ class Program {
     return tmpl;
   }
 
-  json next(std::chrono::steady_clock::time_point until) {
-    while (true) {
-      auto nl = buffer_.find('\n');
-      if (nl != std::string::npos) {
-        std::string line = buffer_.substr(0, nl);
-        buffer_.erase(0, nl + 1);
-        return json::parse(line);
-      }
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-      if (left.count() <= 0) throw std::runtime_error("timed out waiting for the program");
-      pollfd p{fd_, POLLIN, 0};
-      if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
-      char buf[65536];
-      ssize_t n = read(fd_, buf, sizeof buf);
-      if (n <= 0) throw std::runtime_error("the program ended");
-      buffer_.append(buf, static_cast<size_t>(n));
-    }
-  }
+  json next(std::chrono::steady_clock::time_point until) { return json::parse(reader_.line(until)); }
 
   std::filesystem::path home_;
   bool owns_home_ = false;
@@ -332,7 +350,7 @@ class Program {
   int exit_status_ = -1;
   int fd_ = -1;
   int last_id_ = 0;
-  std::string buffer_;
+  LineReader reader_;
   std::vector<json> events_;
 };
 
