@@ -32,17 +32,7 @@ class LadderPageWindow : public ::testing::Test {
                    "localStorage.setItem('velatrix_ladder_session', JSON.stringify({ pinned: true })); return null;");
     const std::string url = "/ladder?token=55555555555555555551&popup=true&title=" + encode(kTitle);
     json r = program_->invoke("main", "shell:window.create",
-                              {{"label", kLabel},
-                               {"url", url},
-                               {"title", "Velatrix"},
-                               {"width", 320},
-                               {"height", 500},
-                               {"minWidth", 150},
-                               {"minHeight", 40},
-                               {"resizable", true},
-                               {"decorations", false},
-                               {"x", 200},
-                               {"y", 150}});
+                              ladder_window_options(kLabel, url, "Velatrix", 320, 500, 200, 150));
     ASSERT_TRUE(r.is_null()) << r.dump();
     program_->wait_event("first-frame", kLabel);
     program_->wait_until(kLabel, "return !!document.querySelector('[data-ladder-scroll]') || null;");

@@ -22,10 +22,7 @@ const char* kLadder = "ladder-test-1";
 
 // The window the interface opens for a ladder (its creation options).
 json ladder_options(const std::string& label, int width, int height) {
-  return {{"label", label},  {"url", "/"},        {"title", "Velatrix — Ladder"},
-          {"width", width},  {"height", height},  {"minWidth", 150},
-          {"minHeight", 40}, {"resizable", true}, {"decorations", false},
-          {"x", 200},        {"y", 150}};
+  return ladder_window_options(label, "/", "Velatrix — Ladder", width, height, 200, 150);
 }
 
 class LadderWindow : public ::testing::Test {

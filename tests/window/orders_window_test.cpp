@@ -89,17 +89,7 @@ class OrdersWindows : public ::testing::Test {
       // cannot close the gap.
       if (x > 80) std::this_thread::sleep_for(600ms);
       json r = program_->invoke("main", "shell:window.create",
-                                {{"label", label},
-                                 {"url", ladder_url()},
-                                 {"title", "Velatrix — Ladder"},
-                                 {"width", 320},
-                                 {"height", 500},
-                                 {"minWidth", 150},
-                                 {"minHeight", 40},
-                                 {"resizable", true},
-                                 {"decorations", false},
-                                 {"x", x},
-                                 {"y", 60}});
+                                ladder_window_options(label, ladder_url(), "Velatrix — Ladder", 320, 500, x, 60));
       ASSERT_TRUE(r.is_null()) << r.dump();
       x += 360;
       program_->wait_event("first-frame", label);

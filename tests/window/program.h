@@ -354,6 +354,15 @@ class Program {
   std::vector<json> events_;
 };
 
+// The creation options the interface gives a ladder window: undecorated,
+// resizable down to 150 × 40.
+inline json ladder_window_options(const std::string& label, const std::string& url, const std::string& title, int width,
+                                  int height, int x, int y) {
+  return {{"label", label},       {"url", url},      {"title", title},  {"width", width},
+          {"height", height},     {"minWidth", 150}, {"minHeight", 40}, {"resizable", true},
+          {"decorations", false}, {"x", x},          {"y", y}};
+}
+
 // Reads `probe` every `every` until `holds` accepts what it read, and returns
 // that; after `bound` it returns the last reading, for the caller's
 // expectation to report.
