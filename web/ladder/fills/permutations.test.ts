@@ -5,12 +5,12 @@ import type { Fill, OpenOrderRow } from '@ladder/math/records';
 import { createLadderWindowStore } from '@ladder/state/store';
 import { countedIn, flushPromises, seedOwnOrders } from '@ladder/state/testing';
 import { LADDER_TIMERS, type LadderClock } from '@ladder/state/timers';
-import { createFillBooking } from './booking';
 import { drawHistory, exchangeAt, exchangeFigures } from './generatedHistories';
 import { matchedNetOfFailed, newOwnTradeRegistry } from './ledger';
 import { createReceiver } from './receiver';
 import { normaliseUserMessage } from './userChannel';
 import { OPPOSITE, TOKEN, openTestWindow, wireTestWindow } from './testWindow';
+import { quietFillBooking } from './testing';
 
 const T = 'tok-primary-000001';
 const ORDER = '0xorder000001';
@@ -61,22 +61,12 @@ function replay(frames: readonly Frame[], mine: readonly string[], listFirst = t
     if (st.fillsSeen !== prev.fillsSeen) saveFillsSeenSoon('c', st.fillsSeen);
   });
   const sounds: string[] = [];
-  const booking = createFillBooking({
-    store,
+  const booking = quietFillBooking(store, {
     clock,
     logDiag,
-    releaseReservation: () => {},
-    placementSeen: () => {},
-    markLocalRealized: () => {},
     soundOn: () => true,
     playFillSound: () => sounds.push('fill'),
     playCloseSound: () => sounds.push('close'),
-    refreshPositions: () => {},
-    bookLive: () => true,
-    bookHasSize: () => true,
-    bookEventCounters: () => null,
-    ressincronizar: () => {},
-    firstPositionsAt: () => null,
   });
   let own = newOwnTradeRegistry();
   const r = createReceiver({
