@@ -39,13 +39,13 @@ bool fim_do_fluxo(const error_code& ec) { return ec == asio::error::eof || ec ==
 // runs on the socket's strand.
 class ConexaoMercado : public std::enable_shared_from_this<ConexaoMercado> {
  public:
-  ConexaoMercado(const AmbienteDoMercado& ambiente, EstadoCompartilhado estado, std::uint64_t id, ReceptorDeTextos rx)
+  ConexaoMercado(const AmbienteDoMercado& ambiente, EstadoCompartilhado estado, std::uint64_t id, ReceptorDeTextos rx,
+                 asio::ssl::context& tls)
       : ambiente_(ambiente),
-        tls_(ambiente.tls),
         estado_(std::move(estado)),
         id_(id),
         rx_(std::move(rx)),
-        ws_(asio::make_strand(ambiente.executor), *tls_),
+        ws_(asio::make_strand(ambiente.executor), tls),
         tick_(ws_.get_executor()) {}
 
   void iniciar() {
@@ -214,8 +214,7 @@ class ConexaoMercado : public std::enable_shared_from_this<ConexaoMercado> {
     if (soltar_socket && !fechamento_pendente_ && !fechamento_enviado_) beast::get_lowest_layer(ws_).close();
   }
 
-  AmbienteDoMercado ambiente_;
-  std::shared_ptr<asio::ssl::context> tls_;
+  AmbienteDoMercado ambiente_;  // holds the TLS context the socket uses
   EstadoCompartilhado estado_;
   std::uint64_t id_;
   ReceptorDeTextos rx_;
@@ -235,7 +234,18 @@ class ConexaoMercado : public std::enable_shared_from_this<ConexaoMercado> {
 
 void conexao_mercado(const AmbienteDoMercado& ambiente, EstadoCompartilhado estado, std::uint64_t id,
                      ReceptorDeTextos rx) {
-  std::make_shared<ConexaoMercado>(ambiente, std::move(estado), id, std::move(rx))->iniciar();
+  // The caller may be the event loop holding the hub's lock: the wait for a
+  // context still being made is a worker's.
+  asio::post(ambiente.executor, [ambiente, estado = std::move(estado), id, rx = std::move(rx)]() mutable {
+    asio::ssl::context* tls = nullptr;
+    try {
+      tls = &ambiente.tls->get();
+    } catch (const std::exception& e) {
+      rx.encerrar();
+      return conexao_caiu(*ambiente.saida, *estado, id, CODIGO_ANORMAL, std::string("não conectou: ") + e.what());
+    }
+    std::make_shared<ConexaoMercado>(ambiente, std::move(estado), id, std::move(rx), *tls)->iniciar();
+  });
 }
 
 LancadorDeConexao lancador_do_mercado(AmbienteDoMercado ambiente) {

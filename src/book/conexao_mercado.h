@@ -1,13 +1,13 @@
 #pragma once
 
 #include <boost/asio/any_io_executor.hpp>
-#include <boost/asio/ssl/context.hpp>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "book/central.h"
 #include "book/tempos.h"
+#include "net/tls_context.h"
 #include "net/wss_endpoint.h"
 
 namespace velatrix::book {
@@ -15,14 +15,15 @@ namespace velatrix::book {
 // What every connection task needs besides its own id and queue.
 struct AmbienteDoMercado {
   boost::asio::any_io_executor executor;
-  std::shared_ptr<boost::asio::ssl::context> tls;
+  std::shared_ptr<net::SharedTlsContext> tls;
   net::WssUrl url;
   TemposDoBook tempos;
   SaidaDeEventos* saida = nullptr;
 };
 
 // Serves one hub connection until it ends; returns at once, the task runs on
-// `ambiente.executor`.
+// `ambiente.executor`. A TLS context still being made is waited for there,
+// and one that cannot be made ends the connection like a failed connect.
 void conexao_mercado(const AmbienteDoMercado& ambiente, EstadoCompartilhado estado, std::uint64_t id,
                      ReceptorDeTextos rx);
 

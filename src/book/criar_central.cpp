@@ -24,7 +24,7 @@ std::unique_ptr<CentralDoBook> criar_central_do_book(net::Runtime& runtime, Said
 
   AmbienteDoMercado ambiente;
   ambiente.executor = runtime.executor();
-  ambiente.tls = std::make_shared<boost::asio::ssl::context>(net::tls_client_context());
+  ambiente.tls = configuracao.tls ? std::move(configuracao.tls) : std::make_shared<net::SharedTlsContext>();
   ambiente.url = std::move(*url);
   ambiente.tempos = configuracao.tempos;
   ambiente.saida = &saida;

@@ -7,6 +7,7 @@
 #include "book/tempos.h"
 #include "net/http_client.h"
 #include "net/runtime.h"
+#include "net/tls_context.h"
 
 namespace velatrix::book {
 
@@ -15,6 +16,9 @@ struct ConfiguracaoDaCentral {
   std::string mercado_ws;  // wss URL of the market channel
   TemposDoBook tempos;
   net::HttpOptions http;  // 10 s per request; CA from the environment
+  // The market connections' TLS context; whoever holds it may start making
+  // it early (the program does, as its windows come up).
+  std::shared_ptr<net::SharedTlsContext> tls = std::make_shared<net::SharedTlsContext>();
 
   // The compiled-in endpoints and the production timings.
   static ConfiguracaoDaCentral padrao();

@@ -97,9 +97,10 @@ void run() {
   // nothing of theirs runs at exit.
   auto* runtime = new net::Runtime();
   auto* book_events = new ShellEventSink();
+  auto book_settings = book::ConfiguracaoDaCentral::padrao();
+  std::shared_ptr<net::SharedTlsContext> market_tls = book_settings.tls;
   try {
-    managed->central =
-        book::criar_central_do_book(*runtime, *book_events, book::ConfiguracaoDaCentral::padrao()).release();
+    managed->central = book::criar_central_do_book(*runtime, *book_events, std::move(book_settings)).release();
   } catch (const net::HttpClientError&) {
     fatal("the order-book hub's http client");
   } catch (const std::exception& e) {
@@ -138,11 +139,17 @@ void run() {
   };
 
   shell::AppContext context = build_context_on_big_stack(manifest::embedded_assets());
+  // The market connections' CA bundle is read while the display, the web
+  // context and the first window come up; nothing needs it before a page
+  // opens a market channel. A context that cannot be made still ends the
+  // process, with the same message.
+  market_tls->start([](const std::exception& e) { fatal(e.what()); });
 
   if (auto err = shell::run_app(std::move(assembly), std::move(context))) {
     fatal("error while running velatrix application: " + *err);
   }
   join_vault_loader();
+  market_tls->join();
   // Nothing may still do TLS when the process's exit handlers (OpenSSL's
   // among them) run: the runtime's workers and the HTTP client's driver
   // thread are stopped and joined first. The hub itself is left as it is.

@@ -127,7 +127,7 @@ TEST(HubClose, ServerCloseFrameIsHeardAtOnceWhateverTheTlsTeardownDoes) {
     RawServer server(certificates, c.raw, c.after);
     AmbienteDoMercado environment;
     environment.executor = runtime.executor();
-    environment.tls = std::make_shared<asio::ssl::context>(net::tls_client_context());
+    environment.tls = std::make_shared<net::SharedTlsContext>();
     environment.url = *net::parse_wss_url(server.url());
     environment.saida = &out;  // the program's own timings: its 10 s tick is far off
     CentralDoBook hub(nullptr, "", runtime.executor(), out, lancador_do_mercado(std::move(environment)));

@@ -3,11 +3,15 @@
 // reaches the windows, keep-alive and silence, idling out, and connect limits.
 #include <gtest/gtest.h>
 
+#include <future>
+#include <stdexcept>
+
 #include <nlohmann/json.hpp>
 
 #include "book/central.h"
 #include "book/conexao_mercado.h"
 #include "net/runtime.h"
+#include "net/tls_context.h"
 #include "net/websocket.h"
 #include "recording_sink.h"
 #include "test_certificates.h"
@@ -35,10 +39,11 @@ class HubNaRede : public ::testing::Test {
  protected:
   const test_support::TestCertificates& certificados = test_support::TestCertificates::for_process();
 
-  CentralDoBook& hub(const std::string& url, TemposDoBook tempos = tempos_de_teste()) {
+  CentralDoBook& hub(const std::string& url, TemposDoBook tempos = tempos_de_teste(),
+                     std::shared_ptr<net::SharedTlsContext> tls = std::make_shared<net::SharedTlsContext>()) {
     AmbienteDoMercado ambiente;
     ambiente.executor = runtime.executor();
-    ambiente.tls = std::make_shared<asio::ssl::context>(net::tls_client_context());
+    ambiente.tls = std::move(tls);
     ambiente.url = *net::parse_wss_url(url);
     ambiente.tempos = tempos;
     ambiente.saida = &saida;
@@ -110,6 +115,58 @@ TEST_F(HubNaRede, ServerWithAnUntrustedCertificateIsNotConnected) {
   EXPECT_EQ(ultimo()["codigo"], 1006);
   EXPECT_TRUE(ultimo()["motivo"].get<std::string>().starts_with("não conectou: ")) << ultimo();
   EXPECT_TRUE(servidor.record().texts().empty());
+}
+
+// The program starts making the context as its windows come up; a channel
+// opened before it is ready neither blocks the caller nor connects without it.
+TEST_F(HubNaRede, FirstConnectionWaitsForTheTlsContextBeingMade) {
+  WssServer servidor(certificados, ler_ate_o_fim);
+  std::promise<void> liberar;
+  auto tls = std::make_shared<net::SharedTlsContext>([pronto = liberar.get_future().share()] {
+    pronto.wait();
+    return net::tls_client_context();
+  });
+  tls->start();
+  auto& central = hub(servidor.url(), tempos_de_teste(), tls);
+  auto abrir = std::async(std::launch::async, [&central] {
+    return book_abrir(central, "main", "c", {"1"}) == std::nullopt &&
+           book_abrir(central, "ladder-a", "d", {"1"}) == std::nullopt;
+  });
+  ASSERT_EQ(abrir.wait_for(2s), std::future_status::ready) << "opening a channel waited for the context";
+  EXPECT_TRUE(abrir.get());
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(servidor.record().connections(), 0);
+  EXPECT_TRUE(saida.events().empty());
+
+  liberar.set_value();
+  ASSERT_TRUE(saida.wait_for_count(2));
+  for (const auto& evento : saida.events()) EXPECT_EQ(evento.json()["tipo"], "aberto") << evento.payload;
+  ASSERT_TRUE(servidor.record().wait_for_text(R"({"assets_ids":["1"],"type":"market"})"));
+  EXPECT_EQ(servidor.record().connections(), 1);
+}
+
+TEST_F(HubNaRede, TlsContextThatCannotBeMadeClosesEveryChannelLikeAFailedConnect) {
+  WssServer servidor(certificados, ler_ate_o_fim);
+  int feitos = 0;
+  auto tls = std::make_shared<net::SharedTlsContext>([&feitos]() -> asio::ssl::context {
+    ++feitos;
+    throw std::runtime_error("sem raízes");
+  });
+  auto& central = hub(servidor.url(), tempos_de_teste(), tls);
+  ASSERT_EQ(book_abrir(central, "ladder-a", "a", {"1"}), std::nullopt);
+  ASSERT_TRUE(saida.wait_for_count(1));
+  // A later connection hears the same failure; the context is not made again.
+  ASSERT_EQ(book_abrir(central, "ladder-b", "b", {"2"}), std::nullopt);
+  ASSERT_TRUE(saida.wait_for_count(2));
+  for (const auto& evento : saida.events()) {
+    const auto json = evento.json();
+    EXPECT_EQ(json["tipo"], "fechou");
+    EXPECT_EQ(json["codigo"], 1006);
+    EXPECT_EQ(json["motivo"], "não conectou: sem raízes");
+  }
+  EXPECT_EQ(feitos, 1);
+  EXPECT_EQ(servidor.record().connections(), 0);
+  EXPECT_EQ(book_situacao(central).dump(), R"({"abertas":0,"canais":0,"conexoes":0,"tokens":0})");
 }
 
 TEST_F(HubNaRede, ServerCloseFramePassesItsCodeAndReasonOrGives1005) {
