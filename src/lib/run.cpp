@@ -139,11 +139,13 @@ void run() {
   };
 
   shell::AppContext context = build_context_on_big_stack(manifest::embedded_assets());
-  // The market connections' CA bundle is read while the display, the web
-  // context and the first window come up; nothing needs it before a page
-  // opens a market channel. A context that cannot be made still ends the
-  // process, with the same message.
+  // Both read while the display, the web context and the first window come
+  // up. The market connections' CA bundle: nothing needs it before a page
+  // opens a market channel, and a context that cannot be made still ends the
+  // process with the same message. The remembered vault entries: on_setup
+  // hands them over, and commands wait for them as before.
   market_tls->start([](const std::exception& e) { fatal(e.what()); });
+  start_reading_remembered_entries(vault);
 
   if (auto err = shell::run_app(std::move(assembly), std::move(context))) {
     fatal("error while running velatrix application: " + *err);
