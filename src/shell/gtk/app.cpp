@@ -290,6 +290,9 @@ class Shell final : public App, public DriverHost, public WindowHost, public Ser
     settings_.reset(webkit_settings_new());
     WebKitSettings* s = settings_.get();
     webkit_settings_set_enable_developer_extras(s, FALSE);
+    // The windows draw text grids and one small chart: painting them in the web process's own memory
+    // takes less processor and memory per window than a GL compositor, which without a GPU runs in software.
+    webkit_settings_set_hardware_acceleration_policy(s, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     webkit_settings_set_javascript_can_open_windows_automatically(s, FALSE);
     webkit_settings_set_enable_write_console_messages_to_stdout(s, FALSE);
     webkit_settings_set_allow_file_access_from_file_urls(s, FALSE);
