@@ -3,40 +3,114 @@ import type { CatalogueEvent, GameGroup, OwnedItem, Selection } from './types';
 
 const slugOf = (e: CatalogueEvent) => (e.slug ?? '').trim();
 
-/** The key of an event's game: a shorter slug that prefixes its own and whose event's title its title starts with. */
-function gameKeyOf(e: CatalogueEvent, slug: string, bySlug: Map<string, CatalogueEvent>): string {
-  const title = (e.title ?? '').trim();
+// A game key is a prefix of a slug that is itself a slug. Most prefixes are
+// not, so each slug's length and three of its characters go into a bit set
+// first: a prefix that misses there cannot be a slug, and is never cut out of
+// its slug nor looked up.
+const SIGN_BITS = 1 << 16;
+
+function signOf(s: string, end: number): number {
+  const h = Math.imul(end, 0x9e3779b1) ^ Math.imul(s.charCodeAt(0), 0x85ebca6b) ^ Math.imul(s.charCodeAt(end - 1), 0xc2b2ae35);
+  return (h ^ Math.imul(s.charCodeAt(end >> 1), 0x27d4eb2f)) >>> 16;
+}
+
+interface SlugIndex {
+  /** The first event of each slug, by its place in the list. */
+  first: Map<string, number>;
+  /** By an event's place: the place of the first event of its slug. */
+  firstOf: Int32Array;
+  signs: Uint32Array;
+}
+
+function indexSlugs(slugs: readonly string[]): SlugIndex {
+  const first = new Map<string, number>();
+  const firstOf = new Int32Array(slugs.length);
+  const signs = new Uint32Array(SIGN_BITS >> 5);
+  for (let i = 0; i < slugs.length; i++) {
+    const slug = slugs[i];
+    if (!slug) continue;
+    const seen = first.get(slug);
+    firstOf[i] = seen ?? i;
+    if (seen !== undefined) continue;
+    first.set(slug, i);
+    const sign = signOf(slug, slug.length);
+    signs[sign >> 5] |= 1 << (sign & 31);
+  }
+  return { first, firstOf, signs };
+}
+
+/**
+ * The place of the event whose slug is the key of an event's game: a shorter
+ * slug that prefixes its own and whose event's title its title starts with;
+ * -1 when the game is the event's own.
+ */
+function gameOwnerOf(events: readonly CatalogueEvent[], i: number, slug: string, index: SlugIndex): number {
+  let title: string | null = null;
   // The slug's prefixes of two parts or more, longest first, cut at its dashes.
   const first = slug.indexOf('-');
   for (let end = slug.lastIndexOf('-'); end > first; end = slug.lastIndexOf('-', end - 1)) {
-    const prefix = slug.slice(0, end);
-    const candidate = bySlug.get(prefix);
-    if (candidate && title.startsWith((candidate.title ?? '').trim())) return prefix;
+    const sign = signOf(slug, end);
+    if ((index.signs[sign >> 5] & (1 << (sign & 31))) === 0) continue;
+    const owner = index.first.get(slug.slice(0, end));
+    if (owner === undefined) continue;
+    title ??= (events[i].title ?? '').trim();
+    if (title.startsWith((events[owner].title ?? '').trim())) return owner;
   }
-  return slug || `id:${String(e.id)}`;
+  return -1;
 }
 
 export function groupEventsByGame(events: readonly CatalogueEvent[]): GameGroup[] {
   const slugs = events.map(slugOf);
-  const bySlug = new Map<string, CatalogueEvent>();
-  events.forEach((e, i) => {
-    if (slugs[i] && !bySlug.has(slugs[i])) bySlug.set(slugs[i], e);
-  });
-  const groups = new Map<string, { main: number; events: CatalogueEvent[] }>();
-  events.forEach((e, i) => {
-    const key = gameKeyOf(e, slugs[i], bySlug);
-    const group = groups.get(key);
-    // The event whose own slug is the key leads its game.
-    if (!group) groups.set(key, { main: slugs[i] === key ? 0 : -1, events: [e] });
-    else {
-      if (group.main < 0 && slugs[i] === key) group.main = group.events.length;
-      group.events.push(e);
-    }
-  });
+  const index = indexSlugs(slugs);
   const out: GameGroup[] = [];
-  for (const [key, { main, events: list }] of groups) {
-    if (main > 0) list.unshift(...list.splice(main, 1));
-    out.push({ key, main: list[0], events: list });
+  // By the place of the event whose slug is a game's key: that game's place in `out`, plus one.
+  const groupAt = new Int32Array(events.length);
+  // Games keyed by an event's id, for events without a slug.
+  const byId = new Map<string, number>();
+  // The place in its game of the event whose own slug is the key, or -1 while there is none.
+  const mains: number[] = [];
+  for (let i = 0; i < events.length; i++) {
+    const e = events[i];
+    const slug = slugs[i];
+    let own = false;
+    let at: number | undefined;
+    let key = '';
+    if (slug) {
+      const owner = gameOwnerOf(events, i, slug, index);
+      own = owner < 0;
+      at = own ? index.firstOf[i] : owner;
+    } else {
+      key = `id:${String(e.id)}`;
+      // An odd slug may read like an id key; then both name one game.
+      at = index.first.get(key);
+    }
+    let g: number;
+    if (at !== undefined) {
+      g = groupAt[at] - 1;
+      if (g < 0) {
+        g = out.length;
+        groupAt[at] = g + 1;
+        out.push({ key: slugs[at], main: e, events: [] });
+        mains.push(-1);
+      }
+    } else {
+      g = byId.get(key) ?? -1;
+      if (g < 0) {
+        g = out.length;
+        byId.set(key, g);
+        out.push({ key, main: e, events: [] });
+        mains.push(-1);
+      }
+    }
+    const group = out[g];
+    // The event whose own slug is the key leads its game.
+    if (own && mains[g] < 0) mains[g] = group.events.length;
+    group.events.push(e);
+  }
+  for (let g = 0; g < out.length; g++) {
+    const list = out[g].events;
+    if (mains[g] > 0) list.unshift(...list.splice(mains[g], 1));
+    out[g].main = list[0];
   }
   return out;
 }
