@@ -87,25 +87,20 @@ export function groupEventsByGame(events: readonly CatalogueEvent[]): GameGroup[
     let g: number;
     if (at !== undefined) {
       g = groupAt[at] - 1;
-      if (g < 0) {
-        g = out.length;
-        groupAt[at] = g + 1;
-        out.push({ key: slugs[at], main: e, events: [] });
-        mains.push(-1);
-      }
+      if (g < 0) groupAt[at] = out.length + 1;
     } else {
       g = byId.get(key) ?? -1;
-      if (g < 0) {
-        g = out.length;
-        byId.set(key, g);
-        out.push({ key, main: e, events: [] });
-        mains.push(-1);
-      }
+      if (g < 0) byId.set(key, out.length);
     }
-    const group = out[g];
     // The event whose own slug is the key leads its game.
-    if (own && mains[g] < 0) mains[g] = group.events.length;
-    group.events.push(e);
+    if (g < 0) {
+      mains.push(own ? 0 : -1);
+      out.push({ key: at === undefined ? key : slugs[at], main: e, events: [e] });
+    } else {
+      const list = out[g].events;
+      if (own && mains[g] < 0) mains[g] = list.length;
+      list.push(e);
+    }
   }
   for (let g = 0; g < out.length; g++) {
     const list = out[g].events;
