@@ -110,6 +110,14 @@ describe('groupEventsByGame: which shorter slug is the key', () => {
       ],
     ],
     [
+      'a repeated slug that prefixes no other is one game too',
+      [ev(1, 'u-v', 'U'), ev(2, 'w-x', 'W'), ev(3, 'u-v', 'Not U')],
+      [
+        ['u-v', 1, [1, 3]],
+        ['w-x', 2, [2]],
+      ],
+    ],
+    [
       'slugs and titles are trimmed; a blank slug counts as none',
       [ev(1, ' m-n ', ' M '), ev(2, 'm-n-o', 'M o'), ev(3, '  ', 'B')],
       [

@@ -4,9 +4,10 @@ import type { CatalogueEvent, GameGroup, OwnedItem, Selection } from './types';
 const slugOf = (e: CatalogueEvent) => (e.slug ?? '').trim();
 
 // A game key is a prefix of a slug that is itself a slug. Most prefixes are
-// not, so each slug's length and three of its characters go into a bit set
-// first: a prefix that misses there cannot be a slug, and is never cut out of
-// its slug nor looked up.
+// not, and most slugs are no other's prefix, so each slug's length and three
+// of its characters are put in bit sets first: a prefix that misses there
+// cannot be a slug and is never cut out of its slug nor looked up, and a slug
+// that no prefix nor repeat can ask for is left out of the lookup.
 const SIGN_BITS = 1 << 16;
 
 function signOf(s: string, end: number): number {
@@ -14,27 +15,49 @@ function signOf(s: string, end: number): number {
   return (h ^ Math.imul(s.charCodeAt(end >> 1), 0x27d4eb2f)) >>> 16;
 }
 
+const hasSign = (signs: Uint32Array, sign: number) => (signs[sign >> 5] & (1 << (sign & 31))) !== 0;
+const addSign = (signs: Uint32Array, sign: number) => {
+  signs[sign >> 5] |= 1 << (sign & 31);
+};
+
+const idKeyOf = (e: CatalogueEvent) => `id:${String(e.id)}`;
+
 interface SlugIndex {
-  /** The first event of each slug, by its place in the list. */
+  /** The first event of each slug that another event may ask for, by its place in the list. */
   first: Map<string, number>;
   /** By an event's place: the place of the first event of its slug. */
   firstOf: Int32Array;
+  /** The signs of all slugs. */
   signs: Uint32Array;
 }
 
-function indexSlugs(slugs: readonly string[]): SlugIndex {
-  const first = new Map<string, number>();
-  const firstOf = new Int32Array(slugs.length);
+function indexSlugs(events: readonly CatalogueEvent[], slugs: readonly string[]): SlugIndex {
   const signs = new Uint32Array(SIGN_BITS >> 5);
+  // The signs of what may be asked for: every prefix that could be a key, every id key, and every slug seen twice.
+  const asked = new Uint32Array(SIGN_BITS >> 5);
+  const slugSign = new Int32Array(slugs.length);
   for (let i = 0; i < slugs.length; i++) {
     const slug = slugs[i];
-    if (!slug) continue;
+    if (!slug) {
+      const key = idKeyOf(events[i]);
+      addSign(asked, signOf(key, key.length));
+      continue;
+    }
+    const sign = (slugSign[i] = signOf(slug, slug.length));
+    if (hasSign(signs, sign)) addSign(asked, sign);
+    addSign(signs, sign);
+    const dash = slug.indexOf('-');
+    for (let end = slug.lastIndexOf('-'); end > dash; end = slug.lastIndexOf('-', end - 1)) addSign(asked, signOf(slug, end));
+  }
+  const first = new Map<string, number>();
+  const firstOf = new Int32Array(slugs.length);
+  for (let i = 0; i < slugs.length; i++) {
+    firstOf[i] = i;
+    const slug = slugs[i];
+    if (!slug || !hasSign(asked, slugSign[i])) continue;
     const seen = first.get(slug);
-    firstOf[i] = seen ?? i;
-    if (seen !== undefined) continue;
-    first.set(slug, i);
-    const sign = signOf(slug, slug.length);
-    signs[sign >> 5] |= 1 << (sign & 31);
+    if (seen === undefined) first.set(slug, i);
+    else firstOf[i] = seen;
   }
   return { first, firstOf, signs };
 }
@@ -49,8 +72,7 @@ function gameOwnerOf(events: readonly CatalogueEvent[], i: number, slug: string,
   // The slug's prefixes of two parts or more, longest first, cut at its dashes.
   const first = slug.indexOf('-');
   for (let end = slug.lastIndexOf('-'); end > first; end = slug.lastIndexOf('-', end - 1)) {
-    const sign = signOf(slug, end);
-    if ((index.signs[sign >> 5] & (1 << (sign & 31))) === 0) continue;
+    if (!hasSign(index.signs, signOf(slug, end))) continue;
     const owner = index.first.get(slug.slice(0, end));
     if (owner === undefined) continue;
     title ??= (events[i].title ?? '').trim();
@@ -61,7 +83,7 @@ function gameOwnerOf(events: readonly CatalogueEvent[], i: number, slug: string,
 
 export function groupEventsByGame(events: readonly CatalogueEvent[]): GameGroup[] {
   const slugs = events.map(slugOf);
-  const index = indexSlugs(slugs);
+  const index = indexSlugs(events, slugs);
   const out: GameGroup[] = [];
   // By the place of the event whose slug is a game's key: that game's place in `out`, plus one.
   const groupAt = new Int32Array(events.length);
@@ -80,7 +102,7 @@ export function groupEventsByGame(events: readonly CatalogueEvent[]): GameGroup[
       own = owner < 0;
       at = own ? index.firstOf[i] : owner;
     } else {
-      key = `id:${String(e.id)}`;
+      key = idKeyOf(e);
       // An odd slug may read like an id key; then both name one game.
       at = index.first.get(key);
     }
