@@ -4,21 +4,35 @@ import type { CatalogueEvent, GameGroup, OwnedItem, Selection } from './types';
 const slugOf = (e: CatalogueEvent) => (e.slug ?? '').trim();
 
 // A game key is a prefix of a slug that is itself a slug. Most prefixes are
-// not, and most slugs are no other's prefix, so each slug's length and three
-// of its characters are put in bit sets first: a prefix that misses there
-// cannot be a slug and is never cut out of its slug nor looked up, and a slug
-// that no prefix nor repeat can ask for is left out of the lookup.
-const SIGN_BITS = 1 << 16;
+// not, and most slugs are no other's prefix, so a sign of each slug (its
+// length and six of its characters, hashed to a few bits) is put in bit sets
+// first: a prefix whose sign is no slug's is never cut out of its slug nor
+// looked up, and a slug whose sign no prefix, id key or repeat has is left out
+// of the lookup. The sign reads a few characters, not the whole slug, so most
+// prefixes are turned away after a glance.
+const SIGN_BITS = 1 << 18;
 
 function signOf(s: string, end: number): number {
-  const h = Math.imul(end, 0x9e3779b1) ^ Math.imul(s.charCodeAt(0), 0x85ebca6b) ^ Math.imul(s.charCodeAt(end - 1), 0xc2b2ae35);
-  return (h ^ Math.imul(s.charCodeAt(end >> 1), 0x27d4eb2f)) >>> 16;
+  let h = Math.imul(end, 0x9e3779b1) ^ s.charCodeAt(0);
+  h = Math.imul(h ^ s.charCodeAt(end - 1), 0x85ebca6b);
+  h = Math.imul(h ^ s.charCodeAt(end >> 1), 0xc2b2ae35);
+  h = Math.imul(h ^ s.charCodeAt(end - 2), 0x27d4eb2f);
+  h = Math.imul(h ^ s.charCodeAt(end >> 2), 0x165667b1);
+  h = Math.imul(h ^ s.charCodeAt((3 * end) >> 2), 0x85ebca6b);
+  return (h ^ (h >>> 15)) & (SIGN_BITS - 1);
 }
 
-const hasSign = (signs: Uint32Array, sign: number) => (signs[sign >> 5] & (1 << (sign & 31))) !== 0;
+const hasSign = (signs: Uint32Array, sign: number) => (signs[sign >>> 5] & (1 << (sign & 31))) !== 0;
 const addSign = (signs: Uint32Array, sign: number) => {
-  signs[sign >> 5] |= 1 << (sign & 31);
+  signs[sign >>> 5] |= 1 << (sign & 31);
 };
+
+/** The place of the last dash before `end`, or -1; a hand loop, which runs faster here than `lastIndexOf`. */
+function dashBefore(s: string, end: number): number {
+  let i = end - 1;
+  while (i >= 0 && s.charCodeAt(i) !== 0x2d) i--;
+  return i;
+}
 
 const idKeyOf = (e: CatalogueEvent) => `id:${String(e.id)}`;
 
@@ -32,9 +46,9 @@ interface SlugIndex {
 }
 
 function indexSlugs(events: readonly CatalogueEvent[], slugs: readonly string[]): SlugIndex {
-  const signs = new Uint32Array(SIGN_BITS >> 5);
+  const signs = new Uint32Array(SIGN_BITS >>> 5);
   // The signs of what may be asked for: every prefix that could be a key, every id key, and every slug seen twice.
-  const asked = new Uint32Array(SIGN_BITS >> 5);
+  const asked = new Uint32Array(SIGN_BITS >>> 5);
   const slugSign = new Int32Array(slugs.length);
   for (let i = 0; i < slugs.length; i++) {
     const slug = slugs[i];
@@ -47,7 +61,7 @@ function indexSlugs(events: readonly CatalogueEvent[], slugs: readonly string[])
     if (hasSign(signs, sign)) addSign(asked, sign);
     addSign(signs, sign);
     const dash = slug.indexOf('-');
-    for (let end = slug.lastIndexOf('-'); end > dash; end = slug.lastIndexOf('-', end - 1)) addSign(asked, signOf(slug, end));
+    for (let end = dashBefore(slug, slug.length); end > dash; end = dashBefore(slug, end)) addSign(asked, signOf(slug, end));
   }
   const first = new Map<string, number>();
   const firstOf = new Int32Array(slugs.length);
@@ -71,7 +85,7 @@ function gameOwnerOf(events: readonly CatalogueEvent[], i: number, slug: string,
   let title: string | null = null;
   // The slug's prefixes of two parts or more, longest first, cut at its dashes.
   const first = slug.indexOf('-');
-  for (let end = slug.lastIndexOf('-'); end > first; end = slug.lastIndexOf('-', end - 1)) {
+  for (let end = dashBefore(slug, slug.length); end > first; end = dashBefore(slug, end)) {
     if (!hasSign(index.signs, signOf(slug, end))) continue;
     const owner = index.first.get(slug.slice(0, end));
     if (owner === undefined) continue;
