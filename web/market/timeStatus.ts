@@ -23,14 +23,21 @@ const dateTexts = new Map<string, number>();
 /** Reads a date text as the catalogue writes it ("2025-05-01 18:00:00.123456+00"), or a date value. */
 function readDate(v: unknown): Date | null {
   if (v instanceof Date) return Number.isNaN(v.getTime()) ? null : v;
-  if (typeof v !== 'string') return null;
+  const t = readTime(v);
+  return Number.isNaN(t) ? null : new Date(t);
+}
+
+/** `readDate` as milliseconds, NaN for none: a sort of thousands of events need not make a date for each. */
+function readTime(v: unknown): number {
+  if (v instanceof Date) return v.getTime();
+  if (typeof v !== 'string') return NaN;
   let t = dateTexts.get(v);
   if (t === undefined) {
     if (dateTexts.size >= 4096) dateTexts.clear();
     t = readDateText(v);
     dateTexts.set(v, t);
   }
-  return Number.isNaN(t) ? null : new Date(t);
+  return t;
 }
 
 function readDateText(v: string): number {
@@ -65,6 +72,19 @@ function readStart(event: CatalogueEvent): Date | null {
   return readDate(event.resumo?.inicio);
 }
 
+/** `readStart` as milliseconds, NaN for none. */
+function readStartTime(event: CatalogueEvent): number {
+  const own = readTime(event.startTime);
+  if (!Number.isNaN(own)) return own;
+  for (const m of event.markets ?? []) {
+    const t = readTime(m.gameStartTime);
+    if (!Number.isNaN(t)) return t;
+  }
+  return readTime(event.resumo?.inicio);
+}
+
+const timeOf = (d: Date | null) => (d ? d.getTime() : NaN);
+
 const ms = (now: Date | number) => (typeof now === 'number' ? now : now.getTime());
 
 const isSportEvent = (event: CatalogueEvent, start: Date | null): start is Date => event.sport != null && start !== null;
@@ -84,26 +104,28 @@ function expectedHours(event: CatalogueEvent): number {
   return 3.5;
 }
 
-function liveAt(event: CatalogueEvent, start: Date | null, nowMs: number): boolean {
+// Starts are in milliseconds here, NaN for none, so that the sports order reads them without making dates.
+function liveAt(event: CatalogueEvent, start: number, nowMs: number): boolean {
   if (event.live !== true || event.ended === true || event.closed === true) return false;
-  if (!start) return true;
-  const since = nowMs - start.getTime();
+  if (Number.isNaN(start)) return true;
+  const since = nowMs - start;
   return since >= -30 * MINUTE && since <= 480 * MINUTE;
 }
 
-function inProgressAt(event: CatalogueEvent, start: Date | null, nowMs: number): boolean {
-  if (!isSportEvent(event, start) || event.ended === true || event.closed === true || liveAt(event, start, nowMs)) return false;
-  const since = nowMs - start.getTime();
+function inProgressAt(event: CatalogueEvent, start: number, nowMs: number): boolean {
+  if (event.sport == null || Number.isNaN(start) || event.ended === true || event.closed === true || liveAt(event, start, nowMs))
+    return false;
+  const since = nowMs - start;
   // Started means strictly before now, as everywhere else here.
   return since > 0 && since <= expectedHours(event) * HOUR;
 }
 
 export function isLiveNow(event: CatalogueEvent, now: Date | number): boolean {
-  return liveAt(event, eventStartOf(event), ms(now));
+  return liveAt(event, timeOf(eventStartOf(event)), ms(now));
 }
 
 export function isInProgress(event: CatalogueEvent, now: Date | number): boolean {
-  return inProgressAt(event, eventStartOf(event), ms(now));
+  return inProgressAt(event, timeOf(eventStartOf(event)), ms(now));
 }
 
 /** Whole days between the local dates of two times; not milliseconds divided, which a daylight-saving day breaks. */
@@ -189,9 +211,9 @@ export function matchesTimeFilter(event: CatalogueEvent, filter: TimeFilter | st
 }
 
 /** Hours until the start; events already started, or without a start, are infinitely far. */
-function hoursAhead(start: Date | null, nowMs: number): number {
-  if (!start || start.getTime() < nowMs) return Infinity;
-  return (start.getTime() - nowMs) / HOUR;
+function hoursAhead(start: number, nowMs: number): number {
+  if (Number.isNaN(start) || start < nowMs) return Infinity;
+  return (start - nowMs) / HOUR;
 }
 
 const volumeOf = (e: CatalogueEvent) => {
@@ -199,43 +221,57 @@ const volumeOf = (e: CatalogueEvent) => {
   return Number.isFinite(v) ? v : 0;
 };
 
-interface SportsOrderKey {
-  happening: boolean;
-  hours: number;
-  volume: number;
+/** The sports order's keys of a list of events, one place per event. */
+interface SportsOrderKeys {
+  happening: Uint8Array;
+  hours: Float64Array;
+  volume: Float64Array;
 }
 
-// The start is handed in: a sort of a fresh catalogue reads each event's start
-// once and need not fill the start memo for events that are never shown.
-function sportsOrderKey(e: CatalogueEvent, start: Date | null, nowMs: number): SportsOrderKey {
-  return {
-    happening: liveAt(e, start, nowMs) || inProgressAt(e, start, nowMs),
-    hours: hoursAhead(start, nowMs),
-    volume: volumeOf(e),
-  };
+function sportsOrderKeys(n: number): SportsOrderKeys {
+  return { happening: new Uint8Array(n), hours: new Float64Array(n), volume: new Float64Array(n) };
 }
 
-function compareSportsKeys(a: SportsOrderKey, b: SportsOrderKey): number {
-  if (a.happening !== b.happening) return a.happening ? -1 : 1;
+function setSportsOrderKey(keys: SportsOrderKeys, i: number, e: CatalogueEvent, start: number, nowMs: number): void {
+  keys.happening[i] = liveAt(e, start, nowMs) || inProgressAt(e, start, nowMs) ? 1 : 0;
+  keys.hours[i] = hoursAhead(start, nowMs);
+  keys.volume[i] = volumeOf(e);
+}
+
+function compareSportsKeys({ happening, hours, volume }: SportsOrderKeys, a: number, b: number): number {
+  if (happening[a] !== happening[b]) return happening[a] ? -1 : 1;
   // Two infinities are equal here: subtracting them would give NaN.
-  if (a.hours !== b.hours) return a.hours < b.hours ? -1 : 1;
-  return b.volume - a.volume;
+  if (hours[a] !== hours[b]) return hours[a] < hours[b] ? -1 : 1;
+  return volume[b] - volume[a];
 }
 
 /** Live or in progress first, then the nearest start, then the larger volume. */
 export function compareSportsEvents(a: CatalogueEvent, b: CatalogueEvent, now: Date | number): number {
   const nowMs = ms(now);
-  return compareSportsKeys(sportsOrderKey(a, eventStartOf(a), nowMs), sportsOrderKey(b, eventStartOf(b), nowMs));
+  const keys = sportsOrderKeys(2);
+  setSportsOrderKey(keys, 0, a, timeOf(eventStartOf(a)), nowMs);
+  setSportsOrderKey(keys, 1, b, timeOf(eventStartOf(b)), nowMs);
+  return compareSportsKeys(keys, 0, 1);
 }
 
 /** A new list in the order of `compareSportsEvents`, each event's key read once rather than on every comparison. */
 export function sortSportsEvents(events: readonly CatalogueEvent[], now: Date | number): CatalogueEvent[] {
   const nowMs = ms(now);
-  const keys = events.map((e) => sportsOrderKey(e, starts.get(e) ?? readStart(e), nowMs));
-  const order = keys.map((_, i) => i);
+  const n = events.length;
+  const keys = sportsOrderKeys(n);
+  const order: number[] = [];
+  for (let i = 0; i < n; i++) {
+    const e = events[i];
+    // A start read before is reused; a fresh catalogue's starts are read without filling the memo for events never shown.
+    const known = starts.get(e);
+    setSportsOrderKey(keys, i, e, known ? known.getTime() : readStartTime(e), nowMs);
+    order.push(i);
+  }
   // Equal keys keep the list's order, as the stable sort of the events themselves does.
-  order.sort((a, b) => compareSportsKeys(keys[a], keys[b]) || a - b);
-  return order.map((i) => events[i]);
+  order.sort((a, b) => compareSportsKeys(keys, a, b) || a - b);
+  const out: CatalogueEvent[] = [];
+  for (let i = 0; i < n; i++) out.push(events[order[i]]);
+  return out;
 }
 
 export interface TimeFilterChoice {

@@ -65,6 +65,80 @@ const item = (key: string, tipoId: string | null, labels: string[], ownerId = 'e
   return { m, ownerId };
 };
 
+describe('groupEventsByGame: which shorter slug is the key', () => {
+  const ev = (id: number, slug: string | undefined, title: string): CatalogueEvent => ({ id, slug, title });
+  const keys = (events: CatalogueEvent[]) => groupEventsByGame(events).map((g) => [g.key, g.main.id, g.events.map((e) => e.id)]);
+
+  it.each<[string, CatalogueEvent[], [string, string | number, (string | number)[]][]]>([
+    [
+      'the longest prefix whose title fits wins; one whose title does not is passed over',
+      [ev(1, 'a-b', 'A'), ev(2, 'a-b-c', 'Other'), ev(3, 'a-b-c-d', 'A more')],
+      [
+        ['a-b', 1, [1, 3]],
+        ['a-b-c', 2, [2]],
+      ],
+    ],
+    [
+      'a game named by an event further down gets it as main, the others keep their order',
+      [ev(1, 'x-y-props', 'X v Y props'), ev(2, 'x-y-more', 'X v Y more'), ev(3, 'x-y', 'X v Y')],
+      [['x-y', 3, [3, 1, 2]]],
+    ],
+    [
+      'a prefix of one part only, or one not cut at a dash, is no key',
+      [ev(1, 'nba', 'N'), ev(2, 'nba-lal', 'N'), ev(3, 'nba-la', 'N'), ev(4, 'nba-lal-bos', 'N')],
+      [
+        ['nba', 1, [1]],
+        ['nba-lal', 2, [2, 4]],
+        ['nba-la', 3, [3]],
+      ],
+    ],
+    [
+      'slugs of the same length and ends as a prefix, but other letters, are no key',
+      [ev(1, 'ab-cd', 'T'), ev(2, 'ax-yd', 'T'), ev(3, 'ab-cd-e', 'T'), ev(4, 'ax-zd-e', 'T')],
+      [
+        ['ab-cd', 1, [1, 3]],
+        ['ax-yd', 2, [2]],
+        ['ax-zd-e', 4, [4]],
+      ],
+    ],
+    [
+      "a repeated slug is one game led by its first event; its key checks the first one's title",
+      [ev(1, 'p-q', 'P'), ev(2, 'p-q', 'Z'), ev(3, 'p-q-r', 'P r'), ev(4, 'p-q-s', 'Z s')],
+      [
+        ['p-q', 1, [1, 2, 3]],
+        ['p-q-s', 4, [4]],
+      ],
+    ],
+    [
+      'a repeated slug that prefixes no other is one game too',
+      [ev(1, 'u-v', 'U'), ev(2, 'w-x', 'W'), ev(3, 'u-v', 'Not U')],
+      [
+        ['u-v', 1, [1, 3]],
+        ['w-x', 2, [2]],
+      ],
+    ],
+    [
+      'slugs and titles are trimmed; a blank slug counts as none',
+      [ev(1, ' m-n ', ' M '), ev(2, 'm-n-o', 'M o'), ev(3, '  ', 'B')],
+      [
+        ['m-n', 1, [1, 2]],
+        ['id:3', 3, [3]],
+      ],
+    ],
+    ['a leading dash opens an empty first part', [ev(1, '-m-n', 'M'), ev(2, '-m', 'M')], [['-m', 2, [2, 1]]]],
+    [
+      'a slug that reads like an id key shares that game with the event of the id',
+      [ev(4, undefined, 'No slug'), ev(9, 'id:4', 'Odd'), ev(5, undefined, 'Other')],
+      [
+        ['id:4', 9, [9, 4]],
+        ['id:5', 5, [5]],
+      ],
+    ],
+  ])('%s', (_, events, expected) => {
+    expect(keys(events)).toEqual(expected);
+  });
+});
+
 describe('ladder targets and neighbour lines', () => {
   const items = [
     item('a', 'spreads|-2.5|home', ['Flamengo (-2.5)', 'Palmeiras (+2.5)']),

@@ -3,40 +3,145 @@ import type { CatalogueEvent, GameGroup, OwnedItem, Selection } from './types';
 
 const slugOf = (e: CatalogueEvent) => (e.slug ?? '').trim();
 
-/** The key of an event's game: a shorter slug that prefixes its own and whose event's title its title starts with. */
-function gameKeyOf(e: CatalogueEvent, slug: string, bySlug: Map<string, CatalogueEvent>): string {
-  const title = (e.title ?? '').trim();
+// A game key is a prefix of a slug that is itself a slug. Most prefixes are
+// not, and most slugs are no other's prefix, so a sign of each slug (its
+// length and six of its characters, hashed to a few bits) is put in bit sets
+// first: a prefix whose sign is no slug's is never cut out of its slug nor
+// looked up, and a slug whose sign no prefix, id key or repeat has is left out
+// of the lookup. The sign reads a few characters, not the whole slug, so most
+// prefixes are turned away after a glance.
+const SIGN_BITS = 1 << 18;
+
+function signOf(s: string, end: number): number {
+  let h = Math.imul(end, 0x9e3779b1) ^ s.charCodeAt(0);
+  h = Math.imul(h ^ s.charCodeAt(end - 1), 0x85ebca6b);
+  h = Math.imul(h ^ s.charCodeAt(end >> 1), 0xc2b2ae35);
+  h = Math.imul(h ^ s.charCodeAt(end - 2), 0x27d4eb2f);
+  h = Math.imul(h ^ s.charCodeAt(end >> 2), 0x165667b1);
+  h = Math.imul(h ^ s.charCodeAt((3 * end) >> 2), 0x85ebca6b);
+  return (h ^ (h >>> 15)) & (SIGN_BITS - 1);
+}
+
+const hasSign = (signs: Uint32Array, sign: number) => (signs[sign >>> 5] & (1 << (sign & 31))) !== 0;
+const addSign = (signs: Uint32Array, sign: number) => {
+  signs[sign >>> 5] |= 1 << (sign & 31);
+};
+
+/** The place of the last dash before `end`, or -1; a hand loop, which runs faster here than `lastIndexOf`. */
+function dashBefore(s: string, end: number): number {
+  let i = end - 1;
+  while (i >= 0 && s.charCodeAt(i) !== 0x2d) i--;
+  return i;
+}
+
+const idKeyOf = (e: CatalogueEvent) => `id:${String(e.id)}`;
+
+interface SlugIndex {
+  /** The first event of each slug that another event may ask for, by its place in the list. */
+  first: Map<string, number>;
+  /** By an event's place: the place of the first event of its slug. */
+  firstOf: Int32Array;
+  /** The signs of all slugs. */
+  signs: Uint32Array;
+}
+
+function indexSlugs(events: readonly CatalogueEvent[], slugs: readonly string[]): SlugIndex {
+  const signs = new Uint32Array(SIGN_BITS >>> 5);
+  // The signs of what may be asked for: every prefix that could be a key, every id key, and every slug seen twice.
+  const asked = new Uint32Array(SIGN_BITS >>> 5);
+  const slugSign = new Int32Array(slugs.length);
+  for (let i = 0; i < slugs.length; i++) {
+    const slug = slugs[i];
+    if (!slug) {
+      const key = idKeyOf(events[i]);
+      addSign(asked, signOf(key, key.length));
+      continue;
+    }
+    const sign = (slugSign[i] = signOf(slug, slug.length));
+    if (hasSign(signs, sign)) addSign(asked, sign);
+    addSign(signs, sign);
+    const dash = slug.indexOf('-');
+    for (let end = dashBefore(slug, slug.length); end > dash; end = dashBefore(slug, end)) addSign(asked, signOf(slug, end));
+  }
+  const first = new Map<string, number>();
+  const firstOf = new Int32Array(slugs.length);
+  for (let i = 0; i < slugs.length; i++) {
+    firstOf[i] = i;
+    const slug = slugs[i];
+    if (!slug || !hasSign(asked, slugSign[i])) continue;
+    const seen = first.get(slug);
+    if (seen === undefined) first.set(slug, i);
+    else firstOf[i] = seen;
+  }
+  return { first, firstOf, signs };
+}
+
+/**
+ * The place of the event whose slug is the key of an event's game: a shorter
+ * slug that prefixes its own and whose event's title its title starts with;
+ * -1 when the game is the event's own.
+ */
+function gameOwnerOf(events: readonly CatalogueEvent[], i: number, slug: string, index: SlugIndex): number {
+  let title: string | null = null;
   // The slug's prefixes of two parts or more, longest first, cut at its dashes.
   const first = slug.indexOf('-');
-  for (let end = slug.lastIndexOf('-'); end > first; end = slug.lastIndexOf('-', end - 1)) {
-    const prefix = slug.slice(0, end);
-    const candidate = bySlug.get(prefix);
-    if (candidate && title.startsWith((candidate.title ?? '').trim())) return prefix;
+  for (let end = dashBefore(slug, slug.length); end > first; end = dashBefore(slug, end)) {
+    if (!hasSign(index.signs, signOf(slug, end))) continue;
+    const owner = index.first.get(slug.slice(0, end));
+    if (owner === undefined) continue;
+    title ??= (events[i].title ?? '').trim();
+    if (title.startsWith((events[owner].title ?? '').trim())) return owner;
   }
-  return slug || `id:${String(e.id)}`;
+  return -1;
 }
 
 export function groupEventsByGame(events: readonly CatalogueEvent[]): GameGroup[] {
   const slugs = events.map(slugOf);
-  const bySlug = new Map<string, CatalogueEvent>();
-  events.forEach((e, i) => {
-    if (slugs[i] && !bySlug.has(slugs[i])) bySlug.set(slugs[i], e);
-  });
-  const groups = new Map<string, { main: number; events: CatalogueEvent[] }>();
-  events.forEach((e, i) => {
-    const key = gameKeyOf(e, slugs[i], bySlug);
-    const group = groups.get(key);
-    // The event whose own slug is the key leads its game.
-    if (!group) groups.set(key, { main: slugs[i] === key ? 0 : -1, events: [e] });
-    else {
-      if (group.main < 0 && slugs[i] === key) group.main = group.events.length;
-      group.events.push(e);
-    }
-  });
+  const index = indexSlugs(events, slugs);
   const out: GameGroup[] = [];
-  for (const [key, { main, events: list }] of groups) {
-    if (main > 0) list.unshift(...list.splice(main, 1));
-    out.push({ key, main: list[0], events: list });
+  // By the place of the event whose slug is a game's key: that game's place in `out`, plus one.
+  const groupAt = new Int32Array(events.length);
+  // Games keyed by an event's id, for events without a slug.
+  const byId = new Map<string, number>();
+  // The place in its game of the event whose own slug is the key, or -1 while there is none.
+  const mains: number[] = [];
+  for (let i = 0; i < events.length; i++) {
+    const e = events[i];
+    const slug = slugs[i];
+    let own = false;
+    let at: number | undefined;
+    let key = '';
+    if (slug) {
+      const owner = gameOwnerOf(events, i, slug, index);
+      own = owner < 0;
+      at = own ? index.firstOf[i] : owner;
+    } else {
+      key = idKeyOf(e);
+      // An odd slug may read like an id key; then both name one game.
+      at = index.first.get(key);
+    }
+    let g: number;
+    if (at !== undefined) {
+      g = groupAt[at] - 1;
+      if (g < 0) groupAt[at] = out.length + 1;
+    } else {
+      g = byId.get(key) ?? -1;
+      if (g < 0) byId.set(key, out.length);
+    }
+    // The event whose own slug is the key leads its game.
+    if (g < 0) {
+      mains.push(own ? 0 : -1);
+      out.push({ key: at === undefined ? key : slugs[at], main: e, events: [e] });
+    } else {
+      const list = out[g].events;
+      if (own && mains[g] < 0) mains[g] = list.length;
+      list.push(e);
+    }
+  }
+  for (let g = 0; g < out.length; g++) {
+    const list = out[g].events;
+    if (mains[g] > 0) list.unshift(...list.splice(mains[g], 1));
+    out[g].main = list[0];
   }
   return out;
 }

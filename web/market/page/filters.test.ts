@@ -10,6 +10,7 @@ import {
   matchesCategory,
   type Category,
   type CategoryHold,
+  TEXT_MEMO_BOUND,
 } from './filters';
 
 const ev = (extra: Partial<CatalogueEvent>): CatalogueEvent => ({ id: 1, ...extra });
@@ -57,6 +58,28 @@ it('each keyword and its joined form are found where the search of each keyword 
     for (const e of events)
       for (const c of CATEGORIES) expect([text, c, matchesCategory(e, c)]).toEqual([text, c, keywordSearch(e, c)]);
   }
+});
+
+describe('answers kept for texts seen before', () => {
+  // Asked one after another, so that each case meets the answers the ones before it left.
+  it.each<[string, Partial<CatalogueEvent>, Category, boolean]>([
+    ['a joined form in a title', { title: 'WorldCup final' }, 'sports', true],
+    ['the same text in a tag, where joined forms do not count', { tags: [{ slug: 'WorldCup final' }] }, 'sports', false],
+    ['the same text in a title again', { title: 'WorldCup final' }, 'sports', true],
+    ['the same title under another category', { title: 'WorldCup final' }, 'politics', false],
+    ['the text in another case', { title: 'worldcup FINAL' }, 'sports', true],
+    ['a tag label first seen as a slug', { tags: [{ label: 'us-election' }] }, 'politics', true],
+    ['a slug first seen as a label', { tags: [{ slug: 'us-election' }] }, 'politics', true],
+    ['an empty title among tags that match', { title: '', tags: [{ slug: 'x' }, { label: 'ETH' }] }, 'crypto', true],
+  ])('%s', (_n, extra, category, want) => {
+    expect(matchesCategory(ev(extra), category)).toBe(want);
+  });
+
+  it("past the memo's bound, as before it", () => {
+    for (let i = 0; i <= TEXT_MEMO_BOUND; i++) matchesCategory(ev({ title: `filler ${i}` }), 'crypto');
+    expect(matchesCategory(ev({ title: 'Bitcoin up?' }), 'crypto')).toBe(true);
+    expect(matchesCategory(ev({ title: 'filler 1' }), 'crypto')).toBe(false);
+  });
 });
 
 describe('filtering', () => {

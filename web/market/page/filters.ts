@@ -151,15 +151,40 @@ const escaped = (w: string) => w.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
 
 interface KeywordTests {
   /** Any keyword, for the tags' slugs and labels. */
-  inTags: RegExp;
+  inTags: TextTest;
   /** Any keyword or its form without the first space, for the title. */
-  inTitle: RegExp;
+  inTitle: TextTest;
+}
+
+/** An expression's answer for a text in lower case; no text is tested as an empty one. */
+type TextTest = (text: string | undefined) => boolean;
+
+/** Answers kept per expression: every filtering of the page asks again about the same titles and tags. */
+export const TEXT_MEMO_BOUND = 16_384;
+
+// An answer depends on the text alone, so a kept one is never stale; the memo
+// starts again past its bound.
+function memoisedTest(re: RegExp): TextTest {
+  const answers = new Map<string, boolean>();
+  return (text) => {
+    if (text === undefined) return re.test('');
+    let hit = answers.get(text);
+    if (hit === undefined) {
+      if (answers.size >= TEXT_MEMO_BOUND) answers.clear();
+      hit = re.test(text.toLowerCase());
+      answers.set(text, hit);
+    }
+    return hit;
+  };
 }
 
 /** One expression per category rather than a search per keyword, made once rather than per event. */
 function keywordTests(words: readonly string[]): KeywordTests {
   const forms = words.flatMap((w) => [w, w.replace(' ', '')]);
-  return { inTags: new RegExp(words.map(escaped).join('|')), inTitle: new RegExp(forms.map(escaped).join('|')) };
+  return {
+    inTags: memoisedTest(new RegExp(words.map(escaped).join('|'))),
+    inTitle: memoisedTest(new RegExp(forms.map(escaped).join('|'))),
+  };
 }
 
 const KEYWORD_TESTS = new Map(Object.entries(CATEGORY_KEYWORDS).map(([category, words]) => [category, keywordTests(words)]));
@@ -168,9 +193,9 @@ export function matchesCategory(event: CatalogueEvent, category: Category): bool
   if (category === 'all') return true;
   if (category === 'sports' && event.sport?.sport) return true;
   const tests = KEYWORD_TESTS.get(category) ?? keywordTests([category]);
-  if (tests.inTitle.test(lower(event.title))) return true;
+  if (tests.inTitle(event.title)) return true;
   // A keyword in any one tag's slug or label.
-  for (const t of event.tags ?? []) if (tests.inTags.test(lower(t.slug)) || tests.inTags.test(lower(t.label))) return true;
+  for (const t of event.tags ?? []) if (tests.inTags(t.slug) || tests.inTags(t.label)) return true;
   return false;
 }
 

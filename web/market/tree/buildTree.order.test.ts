@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { type CatalogueEvent } from '../catalogue';
 import { buildTree, NO_FAVORITES, type GameNode, type TreeInput, type TreeModel } from './buildTree';
-import { nameKeyerFor } from './nameKeys';
+import { KEY_MEMO_BOUND, nameKeyerFor } from './nameKeys';
 import { getLeague, getSportType } from './sports';
 
 // What the sort keys must keep: the games of every league in the order a
@@ -135,4 +135,21 @@ it('sort keys order every pair of generated names as the collator does, and have
   }
   // Languages with letter pairs of their own (Danish "aa") are left to the collator.
   expect(nameKeyerFor(new Intl.Collator('da', { sensitivity: 'base', numeric: true }))).toBeNull();
+});
+
+it("a name's key is the same when first made, when kept, and after the keys kept have started over", () => {
+  const collator = () => new Intl.Collator('pt-BR', { sensitivity: 'base', numeric: true });
+  const used = nameKeyerFor(collator())!;
+  // Names that differ only where the keys must tell them apart or hold them equal.
+  const names = ['Lions 2', 'lions 2', 'LIONS 02', 'Lions 10', 'Lions-2', 'Lions (2)', 'Éagles', ''];
+  const first = names.map(used);
+  expect(names.map(used)).toEqual(first);
+  for (let i = 0; i <= KEY_MEMO_BOUND; i++) used(`filler ${i}`);
+  expect(names.map(used)).toEqual(first);
+  // A keyer of its own, with nothing kept, agrees.
+  expect(names.map(nameKeyerFor(collator())!)).toEqual(first);
+  expect(first[0]).toBe(first[1]);
+  expect(first[0]).toBe(first[2]);
+  expect(first[3]).not.toBe(first[0]);
+  expect(first[6]).toBeNull();
 });

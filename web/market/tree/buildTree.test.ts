@@ -78,6 +78,31 @@ describe('order', () => {
   });
 });
 
+describe('"padrao" reads each start as a date', () => {
+  const titles = (list: CatalogueEvent[]) =>
+    buildTree(input(list, { sort: 'padrao' })).leagues[0].games.map((g) => g.group.main.title);
+
+  it('unreadable and absent starts come first in their order, then the dates, however written', () => {
+    const list = [
+      game('noon', 'epl', { startDate: '2026-03-01T12:00:00Z' }),
+      game('garbage', 'epl', { startDate: 'soon' }),
+      game('nine, other writing', 'epl', { startDate: '2026-03-01T09:00:00.000+00:00' }),
+      game('absent', 'epl'),
+      game('empty', 'epl', { startDate: '' }),
+      game('ten, local', 'epl', { startDate: '2026-03-01T07:00:00-03:00' }),
+    ];
+    expect(titles(list)).toEqual(['garbage', 'absent', 'empty', 'nine, other writing', 'ten, local', 'noon']);
+  });
+
+  it('past the memo of start texts, as before it', () => {
+    const hours = Array.from({ length: 6000 }, (_, i) => (i * 7919) % 6000);
+    const list = hours.map((h) =>
+      game(`h${h}`, 'epl', { startDate: new Date(Date.UTC(2026, 0, 1) + h * 3_600_000).toISOString() }),
+    );
+    expect(titles(list)).toEqual(hours.toSorted((a, b) => a - b).map((h) => `h${h}`));
+  });
+});
+
 it('in "sports" the leagues stand under their sport, which counts their games', () => {
   const t = buildTree(input(events, { sportsMode: true }));
   expect(t.sports!.map((s) => [s.key, s.leagues.length, s.games])).toEqual([

@@ -86,29 +86,48 @@ export function compareNames(a: string, b: string, locale: string): number {
   return compareWith(collatorFor(locale), a, b);
 }
 
-const startOf = (g: GameNode) => {
-  const t = Date.parse(g.group.main.startDate ?? '');
-  return Number.isFinite(t) ? t : -Infinity;
-};
+// Games start on the hour, so the texts repeat: each is parsed once; the memo
+// starts again past its bound.
+const startTexts = new Map<string, number>();
+
+function startOf(g: GameNode): number {
+  const text = g.group.main.startDate ?? '';
+  let t = startTexts.get(text);
+  if (t === undefined) {
+    if (startTexts.size >= 4096) startTexts.clear();
+    t = Date.parse(text);
+    if (!Number.isFinite(t)) t = -Infinity;
+    startTexts.set(text, t);
+  }
+  return t;
+}
 
 const favouritesFirst = <T extends { favorite: boolean }>(list: T[], cmp: (a: T, b: T) => number) =>
   list.sort((a, b) => Number(b.favorite) - Number(a.favorite) || cmp(a, b));
 
-/** Favourites first, then the earlier start; each game's start read once rather than on every comparison. */
-function byStart(games: GameNode[]): GameNode[] {
-  const keyed = games.map((game) => ({ game, favorite: game.favorite, start: startOf(game) }));
-  favouritesFirst(keyed, (a, b) => a.start - b.start);
-  for (let i = 0; i < keyed.length; i++) games[i] = keyed[i].game;
+/**
+ * Sorts `games` in place: favourites first, then by `cmp`, which compares two
+ * games by their places in the list as it was given; equal games keep their order.
+ */
+function sortByPlace(games: GameNode[], cmp: (a: number, b: number) => number): GameNode[] {
+  const order: number[] = [];
+  const favorite = new Uint8Array(games.length);
+  for (let i = 0; i < games.length; i++) {
+    order.push(i);
+    favorite[i] = games[i].favorite ? 1 : 0;
+  }
+  order.sort((a, b) => favorite[b] - favorite[a] || cmp(a, b) || a - b);
+  const was = games.slice();
+  for (let i = 0; i < order.length; i++) games[i] = was[order[i]];
   return games;
 }
 
-interface NamedGame {
-  game: GameNode;
-  favorite: boolean;
-  title: string;
-  titleKey: string | null;
-  /** The game key's sort key, made on the first tie of titles. */
-  keyKey: string | null | undefined;
+/** Favourites first, then the earlier start; each game's start read once rather than on every comparison. */
+function byStart(games: GameNode[]): GameNode[] {
+  const start = new Float64Array(games.length);
+  for (let i = 0; i < games.length; i++) start[i] = startOf(games[i]);
+  // Two games without a start give NaN, which the sort takes as equal.
+  return sortByPlace(games, (a, b) => start[a] - start[b]);
 }
 
 function compareKeyed(collator: Intl.Collator, a: string, ka: string | null, b: string, kb: string | null): number {
@@ -120,19 +139,27 @@ function compareKeyed(collator: Intl.Collator, a: string, ka: string | null, b: 
 /** Favourites first, then by title and key in the locale's order; each title's sort key made once. */
 function byName(games: GameNode[], collator: Intl.Collator, keyer: NameKeyer | null): GameNode[] {
   const keyOf = keyer ?? (() => null);
-  const keyed: NamedGame[] = games.map((game) => {
+  const titles: string[] = [];
+  const titleKeys: (string | null)[] = [];
+  // The game keys' sort keys, made on the first tie of titles.
+  const keyKeys: (string | null | undefined)[] = [];
+  for (const game of games) {
     const title = game.group.main.title ?? '';
-    return { game, favorite: game.favorite, title, titleKey: title ? keyOf(title) : null, keyKey: undefined };
-  });
-  const gameKeyOf = (n: NamedGame) => (n.keyKey === undefined ? (n.keyKey = n.game.key ? keyOf(n.game.key) : null) : n.keyKey);
-  favouritesFirst(
-    keyed,
+    titles.push(title);
+    titleKeys.push(title ? keyOf(title) : null);
+    keyKeys.push(undefined);
+  }
+  const keyKeyOf = (i: number) => {
+    let k = keyKeys[i];
+    if (k === undefined) k = keyKeys[i] = games[i].key ? keyOf(games[i].key) : null;
+    return k;
+  };
+  return sortByPlace(
+    games,
     (a, b) =>
-      compareKeyed(collator, a.title, a.titleKey, b.title, b.titleKey) ||
-      compareKeyed(collator, a.game.key, gameKeyOf(a), b.game.key, gameKeyOf(b)),
+      compareKeyed(collator, titles[a], titleKeys[a], titles[b], titleKeys[b]) ||
+      compareKeyed(collator, games[a].key, keyKeyOf(a), games[b].key, keyKeyOf(b)),
   );
-  for (let i = 0; i < keyed.length; i++) games[i] = keyed[i].game;
-  return games;
 }
 
 export function buildTree(input: TreeInput): TreeModel {

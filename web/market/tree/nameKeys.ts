@@ -78,7 +78,7 @@ function makeKeyer(collator: Intl.Collator): NameKeyer | null {
   // By character code: a mark's code, or undefined for letters and digits.
   const markCode: (string | undefined)[] = [];
   for (const [ch, c] of codes) markCode[ch.charCodeAt(0)] = c;
-  const keyer: NameKeyer = (name) => {
+  const keyOf: NameKeyer = (name) => {
     if (!PRINTABLE.test(name)) return null;
     const s = name.toLowerCase();
     let key = '';
@@ -110,11 +110,29 @@ function makeKeyer(collator: Intl.Collator): NameKeyer | null {
   const sign = (n: number) => (n < 0 ? -1 : n > 0 ? 1 : 0);
   for (const a of PROBES)
     for (const b of PROBES) {
-      const ka = keyer(a)!;
-      const kb = keyer(b)!;
+      const ka = keyOf(a)!;
+      const kb = keyOf(b)!;
       if (sign(collator.compare(a, b)) !== (ka < kb ? -1 : ka > kb ? 1 : 0)) return null;
     }
-  return keyer;
+  return memoised(keyOf);
+}
+
+/** Keys kept per keyer: a rebuild of the tree sorts the same titles again. */
+export const KEY_MEMO_BOUND = 32_768;
+
+// A name's key depends on the name and the collator alone, so the memo is
+// never stale; it starts again past its bound.
+function memoised(keyOf: NameKeyer): NameKeyer {
+  const keys = new Map<string, string | null>();
+  return (name) => {
+    let key = keys.get(name);
+    if (key === undefined) {
+      if (keys.size >= KEY_MEMO_BOUND) keys.clear();
+      key = keyOf(name);
+      keys.set(name, key);
+    }
+    return key;
+  };
 }
 
 const keyers = new WeakMap<Intl.Collator, NameKeyer | null>();

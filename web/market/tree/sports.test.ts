@@ -59,4 +59,49 @@ describe('leagues', () => {
     expect(getLeague(ev({ series: [{ title: 'X' }] }))).toBeNull();
     expect(getLeague(ev({ sport: { sport: 'nba' } }))).toEqual({ code: 'nba', name: 'NBA', image: '' });
   });
+
+  // Read one after another, so that each case meets the records the ones before it left.
+  const league = (code: string, title?: string, image?: string) =>
+    getLeague(
+      ev({
+        sport: { sport: code, ...(image === undefined ? {} : { image }) },
+        ...(title === undefined ? {} : { series: [{ title }] }),
+      }),
+    );
+  it.each<[string, () => ReturnType<typeof getLeague>, { code: string; name: string; image: string }]>([
+    ['a league first seen', () => league('mls', 'MLS 2026', 'a.png'), { code: 'mls', name: 'MLS', image: 'a.png' }],
+    [
+      'the same code in another series',
+      () => league('mls', 'MLS Cup 2026', 'a.png'),
+      { code: 'mls', name: 'MLS Cup', image: 'a.png' },
+    ],
+    [
+      'the same series with another image',
+      () => league('mls', 'MLS 2026', 'b.png'),
+      { code: 'mls', name: 'MLS', image: 'b.png' },
+    ],
+    [
+      'the same series and image under another code',
+      () => league('usl', 'MLS 2026', 'a.png'),
+      { code: 'usl', name: 'MLS', image: 'a.png' },
+    ],
+    ['the same code without a series', () => league('mls', undefined, 'a.png'), { code: 'mls', name: 'MLS', image: 'a.png' }],
+    ['a series named by its season alone', () => league('mls', '2026', 'a.png'), { code: 'mls', name: 'MLS', image: 'a.png' }],
+    ['the same code without an image', () => league('mls', 'MLS 2026'), { code: 'mls', name: 'MLS', image: '' }],
+    ['the first league again', () => league('mls', 'MLS 2026', 'a.png'), { code: 'mls', name: 'MLS', image: 'a.png' }],
+  ])('each code, series and image its own record: %s', (_n, read, want) => {
+    expect(read()).toEqual(want);
+  });
+
+  it('the games of one league share one record that no reader can change', () => {
+    const a = league('nhl', 'NHL 2025/26');
+    expect(league('nhl', 'NHL 2025/26')).toBe(a);
+    expect(Object.isFrozen(a)).toBe(true);
+  });
+
+  it("past the memo's bound every league is still read right", () => {
+    for (let i = 0; i < 5000; i++) expect(league(`c${i}`, `Cup ${i} 2026`)!.name).toBe(`Cup ${i}`);
+    expect(league('c0', 'Cup 0 2026')).toEqual({ code: 'c0', name: 'Cup 0', image: '' });
+    expect(league('c4999', 'Other 2026')).toEqual({ code: 'c4999', name: 'Other', image: '' });
+  });
 });

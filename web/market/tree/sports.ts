@@ -12,26 +12,35 @@ export interface League {
 
 const TRAILING_SEASON = /[\s-]*(?:19|20)\d{2}(?:[/-]\d{2,4})?\s*$/;
 
-// Many games share a series: its name without the season is worked out once
-// per title. The catalogue has a few hundred series, so the memo stays small;
-// it starts again should an odd feed grow it past its bound.
-const seriesNames = new Map<string, string>();
-function seriesName(title: string): string {
-  let name = seriesNames.get(title);
-  if (name === undefined) {
-    if (seriesNames.size >= 4096) seriesNames.clear();
-    name = title.replace(TRAILING_SEASON, '').trim();
-    seriesNames.set(title, name);
-  }
-  return name;
-}
+// Many games share a league: each code, series and image gets one record,
+// its name (the series without its season) worked out once, frozen as it is
+// handed to every game of that league. The catalogue has a few hundred
+// leagues, so the memo stays small; it starts again should an odd feed grow
+// it past its bound.
+const leagues = new Map<string, Map<string, Map<string, League>>>();
+let leagueCount = 0;
 
 export function getLeague(event: CatalogueEvent): League | null {
   const code = event.sport?.sport;
   if (!code) return null;
-  const series = event.series?.[0]?.title;
-  const name = series ? seriesName(series) : '';
-  return { code, name: name || code.toUpperCase(), image: event.sport?.image ?? '' };
+  const series = event.series?.[0]?.title ?? '';
+  const image = event.sport?.image ?? '';
+  if (leagueCount >= 4096) {
+    leagues.clear();
+    leagueCount = 0;
+  }
+  let bySeries = leagues.get(code);
+  if (!bySeries) leagues.set(code, (bySeries = new Map()));
+  let byImage = bySeries.get(series);
+  if (!byImage) bySeries.set(series, (byImage = new Map()));
+  let league = byImage.get(image);
+  if (!league) {
+    const name = series.replace(TRAILING_SEASON, '').trim();
+    league = Object.freeze({ code, name: name || code.toUpperCase(), image });
+    byImage.set(image, league);
+    leagueCount++;
+  }
+  return league;
 }
 
 /** The order in which the types are tried: the sports' own order, without the two groupings. */
