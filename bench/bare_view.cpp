@@ -24,6 +24,9 @@
 // `--reference-shared` makes every view after the first a related view of
 // the first: WebKit's other model, where related views share one web
 // process, measured beside the default of one process per view.
+//
+// BARE_VIEW_PAINT=software in the environment paints every bare view without
+// the GL compositor, as the terminal's windows are painted.
 
 #include <gio/gio.h>
 #include <gtk/gtk.h>
@@ -76,6 +79,15 @@ gboolean on_frame(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessag
 
 int g_loaded = 0;
 
+// BARE_VIEW_PAINT=software paints the bare views without the GL compositor, as
+// the terminal's own windows do, so a run can also compare like with like.
+void apply_paint_setting(WebKitWebView* view) {
+  const char* paint = std::getenv("BARE_VIEW_PAINT");
+  if (!paint || std::string(paint) != "software") return;
+  WebKitSettings* s = webkit_web_view_get_settings(view);
+  webkit_settings_set_hardware_acceleration_policy(s, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+}
+
 void on_load(WebKitWebView*, WebKitLoadEvent e, gpointer views) {
   if (e != WEBKIT_LOAD_FINISHED) return;
   if (++g_loaded == GPOINTER_TO_INT(views)) {
@@ -93,6 +105,7 @@ int static_views(int views) {
     GtkWidget* win = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(win), 320, 700);
     GtkWidget* view = webkit_web_view_new();
+    apply_paint_setting(WEBKIT_WEB_VIEW(view));
     gtk_container_add(GTK_CONTAINER(win), view);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load), GINT_TO_POINTER(views));
     g_signal_connect(win, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
@@ -158,6 +171,7 @@ int reference_views(const char* page_file, const std::string& socket, const std:
         shared && !g_views.empty()
             ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", g_views.front(), "user-content-manager", ucm, nullptr)
             : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", ctx, "user-content-manager", ucm, nullptr));
+    apply_paint_setting(view);
     g_views.push_back(view);
     gtk_container_add(GTK_CONTAINER(win), GTK_WIDGET(view));
     g_signal_connect(win, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
@@ -198,6 +212,7 @@ int main(int argc, char** argv) {
   gtk_window_set_default_size(GTK_WINDOW(win), 1280, 820);
   GtkWidget* view =
       GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", ctx, "user-content-manager", ucm, nullptr));
+  apply_paint_setting(WEBKIT_WEB_VIEW(view));
   gtk_container_add(GTK_CONTAINER(win), view);
   g_signal_connect(win, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "bare://app/index.html");
