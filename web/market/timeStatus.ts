@@ -5,6 +5,7 @@
  */
 import { currentLocale, currentTexts, type Texts } from '@app/texts';
 import type { CatalogueEvent } from './catalogue';
+import { memoByText } from './textMemo';
 
 const MINUTE = 60_000;
 const HOUR = 60 * MINUTE;
@@ -16,9 +17,8 @@ export interface TimeStatus {
   live: boolean;
 }
 
-// Catalogue dates repeat (games start on the hour), so each text is read once;
-// the memo starts again past its bound.
-const dateTexts = new Map<string, number>();
+// Catalogue dates repeat (games start on the hour), so each text is read once.
+const dateTextTime = memoByText(4096, readDateText);
 
 /** Reads a date text as the catalogue writes it ("2025-05-01 18:00:00.123456+00"), or a date value. */
 function readDate(v: unknown): Date | null {
@@ -31,13 +31,7 @@ function readDate(v: unknown): Date | null {
 function readTime(v: unknown): number {
   if (v instanceof Date) return v.getTime();
   if (typeof v !== 'string') return NaN;
-  let t = dateTexts.get(v);
-  if (t === undefined) {
-    if (dateTexts.size >= 4096) dateTexts.clear();
-    t = readDateText(v);
-    dateTexts.set(v, t);
-  }
-  return t;
+  return dateTextTime(v);
 }
 
 function readDateText(v: string): number {

@@ -4,6 +4,7 @@
  */
 import { CATEGORY_IDS, type CategoryId } from '@app/texts/marketIds';
 import { attachMarkets, isSummaryOnly, summaryMatches, type CatalogueEvent, type CatalogueMarket } from '../catalogue';
+import { memoByText } from '../textMemo';
 import { matchesTimeFilter, sortSportsEvents, type TimeFilter } from '../timeStatus';
 
 export type Category = CategoryId;
@@ -162,20 +163,9 @@ type TextTest = (text: string | undefined) => boolean;
 /** Answers kept per expression: every filtering of the page asks again about the same titles and tags. */
 export const TEXT_MEMO_BOUND = 16_384;
 
-// An answer depends on the text alone, so a kept one is never stale; the memo
-// starts again past its bound.
 function memoisedTest(re: RegExp): TextTest {
-  const answers = new Map<string, boolean>();
-  return (text) => {
-    if (text === undefined) return re.test('');
-    let hit = answers.get(text);
-    if (hit === undefined) {
-      if (answers.size >= TEXT_MEMO_BOUND) answers.clear();
-      hit = re.test(text.toLowerCase());
-      answers.set(text, hit);
-    }
-    return hit;
-  };
+  const kept = memoByText(TEXT_MEMO_BOUND, (text) => re.test(text.toLowerCase()));
+  return (text) => (text === undefined ? re.test('') : kept(text));
 }
 
 /** One expression per category rather than a search per keyword, made once rather than per event. */

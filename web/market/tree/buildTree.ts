@@ -1,6 +1,7 @@
 /** The markets tree's model: shown events grouped as sport › league › game, with favourites first and one sort order. */
 import type { SortId } from '@app/texts/marketIds';
 import { groupEventsByGame, type CatalogueEvent, type GameGroup } from '../catalogue';
+import { memoByText } from '../textMemo';
 import { nameKeyerFor, type NameKeyer } from './nameKeys';
 import type { League, SportType } from './sports';
 
@@ -86,21 +87,13 @@ export function compareNames(a: string, b: string, locale: string): number {
   return compareWith(collatorFor(locale), a, b);
 }
 
-// Games start on the hour, so the texts repeat: each is parsed once; the memo
-// starts again past its bound.
-const startTexts = new Map<string, number>();
+// Games start on the hour, so the texts repeat: each is parsed once.
+const startTextTime = memoByText(4096, (text) => {
+  const t = Date.parse(text);
+  return Number.isFinite(t) ? t : -Infinity;
+});
 
-function startOf(g: GameNode): number {
-  const text = g.group.main.startDate ?? '';
-  let t = startTexts.get(text);
-  if (t === undefined) {
-    if (startTexts.size >= 4096) startTexts.clear();
-    t = Date.parse(text);
-    if (!Number.isFinite(t)) t = -Infinity;
-    startTexts.set(text, t);
-  }
-  return t;
-}
+const startOf = (g: GameNode) => startTextTime(g.group.main.startDate ?? '');
 
 const favouritesFirst = <T extends { favorite: boolean }>(list: T[], cmp: (a: T, b: T) => number) =>
   list.sort((a, b) => Number(b.favorite) - Number(a.favorite) || cmp(a, b));

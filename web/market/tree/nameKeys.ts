@@ -6,6 +6,8 @@
  * compared by the collator itself.
  */
 
+import { memoByText } from '../textMemo';
+
 /** A name's key, or null when only the collator can place it. */
 export type NameKeyer = (name: string) => string | null;
 
@@ -114,26 +116,11 @@ function makeKeyer(collator: Intl.Collator): NameKeyer | null {
       const kb = keyOf(b)!;
       if (sign(collator.compare(a, b)) !== (ka < kb ? -1 : ka > kb ? 1 : 0)) return null;
     }
-  return memoised(keyOf);
+  return memoByText(KEY_MEMO_BOUND, keyOf);
 }
 
 /** Keys kept per keyer: a rebuild of the tree sorts the same titles again. */
 export const KEY_MEMO_BOUND = 32_768;
-
-// A name's key depends on the name and the collator alone, so the memo is
-// never stale; it starts again past its bound.
-function memoised(keyOf: NameKeyer): NameKeyer {
-  const keys = new Map<string, string | null>();
-  return (name) => {
-    let key = keys.get(name);
-    if (key === undefined) {
-      if (keys.size >= KEY_MEMO_BOUND) keys.clear();
-      key = keyOf(name);
-      keys.set(name, key);
-    }
-    return key;
-  };
-}
 
 const keyers = new WeakMap<Intl.Collator, NameKeyer | null>();
 
