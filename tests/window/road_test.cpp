@@ -392,8 +392,8 @@ TEST(TraderRoad, FromFirstStartToARestart) {
         return open;
       };
       // The channel dropped above may still be on its way back.
-      for (int i = 0; i < 600 && ladder_channels() < 1; ++i) std::this_thread::sleep_for(50ms);
-      EXPECT_GE(ladder_channels(), 1) << peers.request({{"op", "sockets"}}).dump();
+      auto some_open = [](int open) { return open >= 1; };
+      EXPECT_GE(poll_until(ladder_channels, some_open, 30s), 1) << peers.request({{"op", "sockets"}}).dump();
       // The layout: the orders panel hidden by its button, kept for the next ladder.
       road.click_text(ladder, "[data-panel=orders] button", "hide");
       p.wait_until(ladder, "return !document.querySelector('[data-panel=orders] .gt-panel-body') || null;");
