@@ -53,6 +53,15 @@ describe('calling the native side', () => {
     expect(SHELL_EVENTS.windowResized).toBe('shell:window.resized');
   });
 
+  it('hands a call to the shell in the caller’s own turn once the bridge is loaded', async () => {
+    const calls = installBridge(async () => true);
+    await vaultInvoke('has_signing_key');
+    calls.length = 0;
+    void vaultInvoke('get_l2_creds');
+    void shellInvoke('has_l2_creds');
+    expect(calls.map(([name]) => name)).toEqual(['get_l2_creds', 'has_l2_creds']);
+  });
+
   it('does not call a missing shell', async () => {
     const spy = vi.fn();
     await expect(shellInvoke('has_signing_key').then(spy)).rejects.toThrow('desktop shell not present');
