@@ -5,6 +5,8 @@
  * those credentials.
  */
 import type { LocalAccount } from 'viem/accounts';
+import { hmac } from '@noble/hashes/hmac';
+import { sha256 } from '@noble/hashes/sha2';
 import type { L2Creds } from './vault';
 
 export interface L1Headers {
@@ -65,7 +67,11 @@ function base64UrlSecretBytes(secret: string): Uint8Array<ArrayBuffer> {
   return bytes;
 }
 
-/** The level-2 signature: URL-safe base64 (padded) of HMAC-SHA256 over timestamp, method, path and body. */
+/**
+ * The level-2 signature: URL-safe base64 (padded) of HMAC-SHA256 over timestamp, method, path and body.
+ * Computed in the page's own turn: the web view's HMAC answers through a worker, and on a click's path
+ * its round trips cost more than the digest itself.
+ */
 export async function l2Signature(
   secret: string,
   timestamp: number,
@@ -74,11 +80,7 @@ export async function l2Signature(
   body = '',
 ): Promise<string> {
   if (!secret) throw new Error('level-2 secret is empty');
-  const key = await crypto.subtle.importKey('raw', base64UrlSecretBytes(secret), { name: 'HMAC', hash: 'SHA-256' }, false, [
-    'sign',
-  ]);
-  const message = new TextEncoder().encode(`${timestamp}${method}${requestPath}${body}`);
-  const mac = new Uint8Array(await crypto.subtle.sign('HMAC', key, new Uint8Array(message)));
+  const mac = hmac(sha256, base64UrlSecretBytes(secret), new TextEncoder().encode(`${timestamp}${method}${requestPath}${body}`));
   let binary = '';
   for (const b of mac) binary += String.fromCharCode(b);
   return btoa(binary).replace(/\+/g, '-').replace(/\//g, '_');
