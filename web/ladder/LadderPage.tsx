@@ -69,9 +69,9 @@ function useMergeView(autoMerge: boolean) {
 
 /** The values and handlers a ladder view is drawn from; the window's state only as far as the rows read it. */
 function useLadderView(c: LadderController): LadderView {
-  const { store, deps, selectors } = c;
+  const { store, view, deps, selectors } = c;
   const s = useStore(
-    store,
+    view,
     useShallow((w: LadderWindowState & LadderWindowActions) => ({
       params: w.params,
       setTokenId: w.setTokenId,

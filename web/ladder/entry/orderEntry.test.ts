@@ -224,6 +224,23 @@ describe('placing a click against the holding', () => {
     expect(s.ports.centralBuy).toHaveBeenCalledTimes(2);
     expect(s.store.getState().ghostClicks).toEqual([]);
   });
+
+  it('hands the order over before the page redraws the click, and redraws its ghost row right after', async () => {
+    const s = await setup();
+    const seen: number[] = [];
+    s.controller.view.subscribe((w) => seen.push(w.ghostClicks.length));
+    const atSend: number[] = [];
+    s.ports.centralBuy.mockImplementation(async () => {
+      atSend.push(seen.length);
+      return new Promise<OrderAnswer>(() => {});
+    });
+    void s.controller.handleTrade('back', 0.5);
+    expect(s.store.getState().ghostClicks).toHaveLength(1);
+    await flushPromises(20);
+    expect(atSend).toEqual([0]);
+    vi.advanceTimersByTime(0);
+    expect(seen.at(-1)).toBe(1);
+  });
 });
 
 describe('submitting a buy', () => {

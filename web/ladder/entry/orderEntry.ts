@@ -71,6 +71,8 @@ export interface OrderEntryOptions {
   after(ms: number, run: () => void): void;
   /** How long an order's answer is awaited before its outcome counts as unknown. */
   answerTimeoutMs?: number;
+  /** Holds the page's redraws while a click's order is prepared; returns the release. */
+  holdViews?(): () => void;
 }
 
 export interface OrderEntry {
@@ -92,6 +94,7 @@ export function createOrderEntry({
   selectors,
   after,
   answerTimeoutMs = ORDER_ANSWER_TIMEOUT_MS,
+  holdViews,
 }: OrderEntryOptions): OrderEntry {
   const booking: BookingContext = { store, now: () => clock.now(), logDiag: deps.logDiag };
   const texts = () => deps.texts();
@@ -146,12 +149,18 @@ export function createOrderEntry({
 
   // A click's path, from the press to its order handed to the network, carries
   // nothing but that order: readings falling due meanwhile (an earlier click's
-  // follow-up readings) wait and run right after the order has gone out.
-  const preparing: { done: boolean }[] = [];
+  // follow-up readings) wait and run right after the order has gone out, and
+  // the page draws what the click changed (its ghost row) once the order is
+  // on its way, not before.
+  interface ClickHold {
+    done: boolean;
+    releaseViews?: () => void;
+  }
+  const preparing: ClickHold[] = [];
   let heldReadings: (() => void)[] = [];
 
-  function clickStarts(): { done: boolean } {
-    const hold = { done: false };
+  function clickStarts(): ClickHold {
+    const hold: ClickHold = { done: false, releaseViews: holdViews?.() };
     preparing.push(hold);
     return hold;
   }
@@ -160,11 +169,13 @@ export function createOrderEntry({
     if (!hold || hold.done) return;
     hold.done = true;
     preparing.splice(preparing.indexOf(hold), 1);
-    if (preparing.length > 0 || heldReadings.length === 0) return;
-    const held = heldReadings;
-    heldReadings = [];
+    const held = preparing.length > 0 ? [] : heldReadings;
+    if (preparing.length === 0) heldReadings = [];
+    const { releaseViews } = hold;
+    if (!releaseViews && held.length === 0) return;
     // A timer, so the order's own request is handed over first.
     after(0, () => {
+      releaseViews?.();
       for (const run of held) run();
     });
   }

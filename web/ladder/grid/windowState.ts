@@ -15,6 +15,8 @@ import type { LadderClock } from '../state/timers';
 /** What the view's parts read of their window's controller, which composes the window above them. */
 export interface WindowReads {
   readonly store: LadderWindowStore;
+  /** The store as views subscribe to it (redraws held while a click prepares its order); the store itself without one. */
+  readonly view?: LadderWindowStore;
   readonly clock: LadderClock;
   readonly selectors: LadderSelectors;
 }
@@ -32,7 +34,7 @@ export function useLadderController(given?: WindowReads): WindowReads {
 export function useWindowSlice<T>(select: (s: LadderWindowState, c: WindowReads) => T, given?: WindowReads): T {
   const c = useLadderController(given);
   return useStore(
-    c.store,
+    c.view ?? c.store,
     useShallow((s: LadderWindowState) => select(s, c)),
   );
 }

@@ -16,6 +16,7 @@ import type { LadderParams } from '@ladder/state/records';
 import { acknowledgeStaleOrders, updateStaleOrders } from '@ladder/state/registries';
 import { createLadderSelectors, ladderRowIds, type LadderSelectors } from '@ladder/state/selectors';
 import type { LadderWindowStore } from '@ladder/state/store';
+import { holdableViews } from '@ladder/state/viewHold';
 import { LADDER_TIMERS, systemClock, type LadderClock, type LadderTimers, type TimerHandle } from '@ladder/state/timers';
 
 /** The window title when the ladder has none. */
@@ -34,6 +35,8 @@ export interface LadderControllerOptions {
 
 export interface LadderController {
   readonly store: LadderWindowStore;
+  /** The store as the page's views subscribe to it: redraws wait while a click prepares its order. */
+  readonly view: LadderWindowStore;
   readonly deps: LadderDeps;
   readonly clock: LadderClock;
   readonly selectors: LadderSelectors;
@@ -124,6 +127,7 @@ export function createLadderController({
     };
   }
 
+  const views = holdableViews(store, clock);
   const entry = createOrderEntry({
     store,
     deps,
@@ -131,6 +135,7 @@ export function createLadderController({
     selectors,
     after: (ms, run) => void after(ms, run),
     answerTimeoutMs: orderAnswerTimeoutMs,
+    holdViews: views.hold,
   });
 
   // ---- 1, 2: title and window registration ---------------------------------
@@ -404,6 +409,7 @@ export function createLadderController({
 
   return {
     store,
+    view: views.view,
     deps,
     clock,
     selectors,
