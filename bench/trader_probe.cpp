@@ -186,7 +186,11 @@ void click_to_order(int clicks, int preflight_max_age) {
   std::this_thread::sleep_for(std::chrono::seconds(3));
   p.eval(ladder,
          "window.__downs = [];\n"
-         "addEventListener('mousedown', (e) => window.__downs.push(performance.timeOrigin + e.timeStamp), true);\n"
+         // The press's time stamp, and when the page's first listener had it: the gap is the event's way
+         // through the web engine (a move and its answer first), before any of the page's own code.
+         "window.__listened = [];\n"
+         "addEventListener('mousedown', (e) => { window.__downs.push(performance.timeOrigin + e.timeStamp);\n"
+         "  window.__listened.push(performance.timeOrigin + performance.now()); }, true);\n"
          // The moment the page hands the order to fetch: the end of its own work.
          "window.__handed = []; window.__fetches = []; const fetch0 = window.fetch;\n"
          "window.fetch = function (input, init) {\n"
@@ -198,7 +202,7 @@ void click_to_order(int clicks, int preflight_max_age) {
          "  return fetch0.apply(this, arguments);\n"
          "};\n"
          "return null;");
-  std::vector<double> order_ms, plain_ms, own_rested_ms, own_moved_ms;
+  std::vector<double> order_ms, plain_ms, own_rested_ms, own_moved_ms, listener_rested_ms, listener_moved_ms;
   int others = 0;
   std::map<std::string, int> other_paths;
   int missed = 0;
@@ -242,6 +246,7 @@ void click_to_order(int clicks, int preflight_max_age) {
           "no order arrived after click " + std::to_string(i) + " on " + sel + "; the ladder shows: " +
           p.eval(ladder, "return [window.__downs.length, document.body.innerText.slice(0, 600)];").dump());
     double down = p.eval(ladder, "return window.__downs.at(-1);").get<double>();
+    double listened = p.eval(ladder, "return window.__listened.at(-1);").get<double>();
     json handed = p.eval(ladder, "return window.__handed.at(-1) ?? null;");
     double at = posts.back()["at"].get<double>();
     // Any request between the press and the order's arrival but the order and its preflight.
@@ -282,7 +287,10 @@ void click_to_order(int clicks, int preflight_max_age) {
     if (i >= 5) {  // the first clicks warm the page
       order_ms.push_back(at - down);
       plain_ms.push_back(plain_at - sent);
-      if (handed.is_number()) (rested ? own_rested_ms : own_moved_ms).push_back(handed.get<double>() - down);
+      if (handed.is_number()) {
+        (rested ? own_rested_ms : own_moved_ms).push_back(handed.get<double>() - down);
+        (rested ? listener_rested_ms : listener_moved_ms).push_back(handed.get<double>() - listened);
+      }
       others += extra;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -325,6 +333,11 @@ void click_to_order(int clicks, int preflight_max_age) {
       percentile(own_rested_ms, 0.5), percentile(own_rested_ms, 0.95), own_rested_ms.size());
   std::printf("page's own work, pointer moved onto the cell with the press: median %.1f ms, p95 %.1f ms (%zu clicks)\n",
               percentile(own_moved_ms, 0.5), percentile(own_moved_ms, 0.95), own_moved_ms.size());
+  std::printf(
+      "the same from the page's first mouse-down listener (without the event's way through the engine): "
+      "pointer resting median %.1f ms, p95 %.1f ms; pointer moved median %.1f ms, p95 %.1f ms\n",
+      percentile(listener_rested_ms, 0.5), percentile(listener_rested_ms, 0.95), percentile(listener_moved_ms, 0.5),
+      percentile(listener_moved_ms, 0.95));
   std::printf("requests the page handed to fetch in the click path (press to order) besides the order: %d\n", in_path);
   for (const auto& [what, n] : in_path_urls) std::printf("  %d × %s\n", n, what.c_str());
   std::printf("other requests at the peers between a press and its order's arrival (any cause): %d\n", others);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 #include "shell/gtk/page_scripts.h"
 
@@ -172,7 +173,14 @@ void click_at(WebKitWebView* view, double x, double y, bool press = true) {
     gtk_widget_event(widget, e);
     gdk_event_free(e);
   };
-  send(GDK_MOTION_NOTIFY);
+  // The window system reports a move only when the pointer moved: a press where the pointer
+  // already rests comes alone, as a trader's hand resting on a cell gives it.
+  auto* last = static_cast<std::pair<double, double>*>(g_object_get_data(G_OBJECT(view), "velatrix-driver-pointer"));
+  if (!last || last->first != x || last->second != y) {
+    send(GDK_MOTION_NOTIFY);
+    g_object_set_data_full(G_OBJECT(view), "velatrix-driver-pointer", new std::pair<double, double>(x, y),
+                           [](gpointer at) { delete static_cast<std::pair<double, double>*>(at); });
+  }
   if (!press) return;
   send(GDK_BUTTON_PRESS);
   send(GDK_BUTTON_RELEASE);
