@@ -3,7 +3,7 @@
 # click to order beside a plain fetch POST (median, p95, ratio), and 1, 4 and
 # 8 ladder windows beside as many bare views (memory per extra window, p95
 # frame interval). Prints its figures; it is not a test.
-#   bash bench/trader.sh [clicks] [click|ladders|ladders16]
+#   bash bench/trader.sh [clicks] [click|ladders|ladders16|memory]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${BUILD_DIR:-build}

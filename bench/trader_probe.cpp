@@ -10,7 +10,9 @@
 //    as many reference pages (bench/reference_ladder.html in bare views, the
 //    same rows from the same streams with plain DOM updates) for frames and
 //    processor, and as many bare WebKitGTK views of a static page
-//    (bare_view --static) for memory, as RSS and as Pss.
+//    (bare_view --static) for memory, as RSS and as Pss;
+//  memory: the ladders' and bare views' memory alone, with one web process
+//    of each by kind of mapping, to see where a ladder's extra memory lies.
 //
 //   trader_probe <bare_view> [clicks]
 
@@ -22,6 +24,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -606,6 +609,86 @@ std::string list(const std::vector<double>& v, const char* format) {
 double max_of(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
 double ratio(double a, double b) { return b > 0 ? a / b : 0; }
 
+// Where one process's memory lies: its Pss and private dirty pages by kind of mapping, from smaps.
+void print_mappings(const char* who, pid_t pid) {
+  std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
+  struct Sum {
+    long pss = 0, dirty = 0, count = 0;
+  };
+  std::map<std::string, Sum> by_kind;
+  std::string line, kind;
+  auto classify = [](const std::string& header) {
+    std::istringstream in(header);
+    std::string range, perms, offset, dev, inode, name;
+    in >> range >> perms >> offset >> dev >> inode;
+    std::getline(in, name);
+    name.erase(0, name.find_first_not_of(' '));
+    auto dash = range.find('-');
+    auto size_kb = static_cast<long>(
+        (std::stoull(range.substr(dash + 1), nullptr, 16) - std::stoull(range.substr(0, dash), nullptr, 16)) / 1024);
+    if (name.empty()) return std::string(size_kb <= 1024 ? "anon ≤ 1 MiB" : "anon > 1 MiB");
+    if (name == "[heap]" || name == "[stack]") return name;
+    if (name.rfind("/memfd:", 0) == 0 || name.rfind("/dev/shm", 0) == 0 || name.find("(deleted)") != std::string::npos)
+      return std::string("shared memory");
+    if (name.find(".so") != std::string::npos)
+      return std::string(perms.find('x') != std::string::npos ? "library code" : "library data");
+    if (name[0] == '[') return name;
+    return std::string("other files");
+  };
+  while (std::getline(smaps, line)) {
+    if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') < line.find(' ')) {
+      kind = classify(line);
+      ++by_kind[kind].count;
+    } else if (line.rfind("Pss:", 0) == 0) {
+      by_kind[kind].pss += std::stol(line.substr(4));
+    } else if (line.rfind("Private_Dirty:", 0) == 0) {
+      by_kind[kind].dirty += std::stol(line.substr(14));
+    }
+  }
+  long total = 0;
+  for (const auto& [k, v] : by_kind) total += v.pss;
+  std::printf("  %s web process %d: Pss %ld kB\n", who, pid, total);
+  for (const auto& [k, v] : by_kind)
+    if (v.pss >= 256)
+      std::printf("    %-14s Pss %7ld kB  private dirty %7ld kB  (%ld mappings)\n", k.c_str(), v.pss, v.dirty, v.count);
+}
+
+// Memory alone, faster than the full ladders run: `counts` ladder windows streaming one stretch each, then
+// the tree's RSS and Pss beside as many bare views of a static page, and the mappings of one web process of each.
+void ladders_memory(const std::string& bare_view, const std::vector<int>& counts) {
+  std::map<int, Memory> ladder_mem, bare_mem;
+  for (int count : counts) {
+    Peers peers;
+    for (int i = 0; i < count; ++i) add_market(peers, i);
+    Ladders open_ladders(peers, count);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    if (count == counts.back()) print_mappings("before streaming, a ladder's", open_ladders.pids.back());
+    stream_all(peers, 0, count);
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    ladder_mem[count] = {tree_rss_kb(open_ladders.p.pid()), tree_pss_kb(open_ladders.p.pid())};
+    std::printf("%d ladder window(s): tree RSS %ld kB, Pss %ld kB; load average %s\n", count, ladder_mem[count].rss_kb,
+                ladder_mem[count].pss_kb, load_average().c_str());
+    if (count == counts.back()) print_mappings("a ladder's", open_ladders.pids.back());
+    {
+      Child c({bare_view, "--static", std::to_string(count)});
+      c.line();
+      std::this_thread::sleep_for(std::chrono::seconds(5));
+      bare_mem[count] = {tree_rss_kb(c.pid()), tree_pss_kb(c.pid())};
+      std::printf("%d bare static view(s): tree RSS %ld kB, Pss %ld kB\n", count, bare_mem[count].rss_kb,
+                  bare_mem[count].pss_kb);
+      if (count == counts.back()) print_mappings("a bare view's", *web_processes(c.pid()).rbegin());
+    }
+    std::fflush(stdout);
+  }
+  int lo = counts.front(), hi = counts.back();
+  for (auto [name, field] : {std::pair{"RSS", &Memory::rss_kb}, std::pair{"Pss", &Memory::pss_kb}}) {
+    double ladder = static_cast<double>(ladder_mem[hi].*field - ladder_mem[lo].*field) / (hi - lo);
+    double bare = static_cast<double>(bare_mem[hi].*field - bare_mem[lo].*field) / (hi - lo);
+    std::printf("%s per extra ladder window %.0f kB, per extra bare view %.0f kB, ratio %.2f; load average %s\n", name,
+                ladder, bare, ratio(ladder, bare), load_average().c_str());
+  }
+}
+
 void many_ladders(const std::string& bare_view, const std::vector<int>& counts) {
   std::map<int, Memory> ladder_mem, bare_mem, reference_mem;
   Run shared;
@@ -690,7 +773,7 @@ void many_ladders(const std::string& bare_view, const std::vector<int>& counts) 
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: trader_probe <bare_view> [clicks] [click|ladders]\n");
+    std::fprintf(stderr, "usage: trader_probe <bare_view> [clicks] [click|ladders|ladders16|memory]\n");
     return 2;
   }
   VirtualDisplay display;
@@ -704,6 +787,7 @@ int main(int argc, char** argv) {
     }
     if (only.empty() || only == "ladders") many_ladders(argv[1], {1, 4, 8});
     if (only == "ladders16") many_ladders(argv[1], {1, 16});
+    if (only == "memory") ladders_memory(argv[1], {1, 6});
   } catch (const std::exception& e) {
     std::fprintf(stderr, "trader_probe: %s\n", e.what());
     return 1;
