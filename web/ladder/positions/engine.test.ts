@@ -45,7 +45,9 @@ const order = (id: string, asset: string, matched = '0'): OpenOrderRow => ({
 });
 const fill = (over: Partial<Fill> = {}): Fill => ({ time: T0 / 1000, asset: 'TOK', side: 'BUY', size: 10, price: 0.5, ...over });
 
-function setup(opts: { funder?: string | null; search?: string; showFees?: boolean } = {}) {
+function setup(
+  opts: { funder?: string | null; search?: string; showFees?: boolean; afterClickPath?: (run: () => void) => void } = {},
+) {
   const log: [string, unknown][] = [];
   const toasts: unknown[] = [];
   const store = createLadderWindowStore(
@@ -72,6 +74,7 @@ function setup(opts: { funder?: string | null; search?: string; showFees?: boole
     showFees: () => showFees,
     currentPrice: () => 0.5,
     writePnlCache,
+    afterClickPath: opts.afterClickPath,
   });
   engine.start();
   const tags = (tag: string) => log.filter(([t]) => t === tag).map(([, d]) => d);
@@ -279,6 +282,23 @@ describe('reading positions', () => {
     }
     await vi.advanceTimersByTimeAsync(20_000);
     expect(at).toEqual([8_500]);
+  });
+
+  it('readings due on their own timers while a click prepares its order wait until the order is on its way', async () => {
+    const held: (() => void)[] = [];
+    const { engine, reads, store } = setup({ afterClickPath: (run) => void held.push(run) });
+    store.setState({ lastLocalFill: Date.now() });
+    void engine.refreshPositions();
+    engine.requestOrdersRefresh();
+    await flushPromises();
+    engine.requestOrdersRefresh();
+    await vi.advanceTimersByTimeAsync(20_000);
+    expect(reads.marketPnl).not.toHaveBeenCalled();
+    expect(reads.sharedOpenOrders).toHaveBeenCalledTimes(1);
+    for (const run of held.splice(0)) run();
+    await flushPromises();
+    expect(reads.marketPnl).toHaveBeenCalledTimes(1);
+    expect(reads.sharedOpenOrders).toHaveBeenCalledTimes(2);
   });
 
   it('a fill during the reading defers it after the fill list is taken, without touching the position', async () => {

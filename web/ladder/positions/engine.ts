@@ -47,6 +47,8 @@ export interface PositionsPorts {
   /** The pair's current price, for averages the server lacks; 0 when unknown. */
   currentPrice(): number;
   writePnlCache(cond: string, entry: PnlCacheEntry): void;
+  /** Runs `run` now, or right after the order of a click being prepared is handed over. */
+  afterClickPath?(run: () => void): void;
 }
 
 export interface OrdersThrottle {
@@ -105,6 +107,8 @@ function deferred<T = void>() {
 export function createPositionsEngine(p: PositionsPorts): PositionsEngine {
   const { store, clock, timers } = p;
   const now = () => clock.now();
+  // A reading that falls due on its own timer keeps out of a click's path, as the polls do.
+  const clearOfClicks = (run: () => void) => (p.afterClickPath ? p.afterClickPath(run) : run());
   const throttle: OrdersThrottle = { last: 0, timer: null, emVoo: false, querOutra: false, represadas: 0 };
   let ordersSeq = 0;
   let positionsSeq = 0;
@@ -240,8 +244,10 @@ export function createPositionsEngine(p: PositionsPorts): PositionsEngine {
       return;
     }
     throttle.timer = clock.set(() => {
-      throttle.timer = null;
-      if (running) void fetchOpenOrders(true);
+      clearOfClicks(() => {
+        throttle.timer = null;
+        if (running) void fetchOpenOrders(true);
+      });
     }, timers.openOrdersThrottle - since);
   }
 
@@ -249,8 +255,10 @@ export function createPositionsEngine(p: PositionsPorts): PositionsEngine {
     if (!running || deferTimer != null) return;
     const quiet = Math.max(0, timers.deferredPositions - (now() - store.getState().lastLocalFill));
     deferTimer = clock.set(() => {
-      deferTimer = null;
-      if (running) void refreshPositions();
+      clearOfClicks(() => {
+        deferTimer = null;
+        if (running) void refreshPositions();
+      });
     }, quiet + timers.deferredPositionsSlack);
   }
 

@@ -39,6 +39,7 @@ export function ladderWindow(params: LadderParams, deps?: () => LadderDeps): Lad
       showFees: () => base.readLayout().showFees,
       currentPrice: () => currentPrice(useBookStore.getState()) ?? 0,
       writePnlCache: base.writePnlCache,
+      afterClickPath: (run) => (instance ? instance.entry.afterClickPath(run) : run()),
     });
     const wired: LadderDeps = {
       ...base,
