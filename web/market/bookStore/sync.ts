@@ -42,7 +42,8 @@ export function createBookSync(ctx: BookContext): BookSync {
       for (const l of [...ctx.tradeListeners]) l({ preco: tr.price, size: tr.size, t });
       ctx.volume.capture(tr.price, tr.size, t);
     }
-    if (e.toast) {
+    // The texts are read from storage: only when there is something to say.
+    if (e.toast && r.errors.length > 0) {
       const title = deps.texts().avisoDoMercado;
       for (const message of r.errors) e.toast({ title, description: message, variant: 'destructive' });
     }
