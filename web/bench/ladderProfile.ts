@@ -7,10 +7,15 @@
  * in the same run, one after the other, so two builds compare as a ratio:
  *   cd web && npm run build && npx vitest run --config bench/vitest.profile.config.ts
  *   PROFILE_ROOTS="before=<dist>,after=<dist>" … (default: this build's dist)
+ * PROFILE_COUNT=1 also counts, per second, the socket's messages, React's
+ * commits and the components whose render ran (a stand-in devtools hook; it
+ * costs script time of its own, so leave it off for the timings);
+ * PROFILE_DUMP=<folder> writes each root's CPU profile there
+ * (`<name>.cpuprofile`, for the browser's performance panel).
  * A root named `reference` is the program benchmark's reference page
  * (bench/reference_ladder.html: the same rows drawn with plain DOM updates).
  */
-import { copyFileSync, mkdtempSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { CDPSession, Page } from 'playwright-core';
@@ -102,7 +107,97 @@ const quantile = (xs: number[], q: number) => {
   return s.length ? s[Math.min(s.length - 1, Math.floor(q * s.length))] : NaN;
 };
 
+interface Counts {
+  messages: number;
+  commits: number;
+  renders: Record<string, number>;
+}
+
+const COUNTING = process.env.PROFILE_COUNT === '1';
+const DUMP = process.env.PROFILE_DUMP;
+
+/**
+ * Before any page script: a devtools hook React reports its commits to, and a
+ * count of the messages every socket hands the page. A fiber whose render ran
+ * in a commit carries React's PerformedWork flag (1).
+ */
+function installCounters(): void {
+  const w = window as unknown as { __counts: Counts };
+  const counts: Counts = { messages: 0, commits: 0, renders: {} };
+  w.__counts = counts;
+  interface Fiber {
+    flags: number;
+    type: unknown;
+    child: Fiber | null;
+    sibling: Fiber | null;
+  }
+  const nameOf = (t: unknown): string | null => {
+    if (typeof t === 'function') return (t as { displayName?: string }).displayName || t.name || '(anonymous)';
+    if (t && typeof t === 'object' && 'type' in t) return nameOf(t.type);
+    if (t && typeof t === 'object' && 'render' in t) return nameOf(t.render);
+    return null;
+  };
+  // A subtree React skipped keeps last commit's fiber objects, flags and all; only a fresh one rendered now.
+  let seen = new Set<Fiber>();
+  let next = new Set<Fiber>();
+  const walk = (f: Fiber | null) => {
+    for (; f; f = f.sibling) {
+      next.add(f);
+      if (f.flags & 1 && !seen.has(f)) {
+        const n = nameOf(f.type);
+        if (n) counts.renders[n] = (counts.renders[n] ?? 0) + 1;
+      }
+      walk(f.child);
+    }
+  };
+  (window as unknown as Record<string, unknown>).__REACT_DEVTOOLS_GLOBAL_HOOK__ = {
+    supportsFiber: true,
+    renderers: new Map(),
+    inject: () => 1,
+    checkDCE: () => {},
+    onScheduleFiberRoot: () => {},
+    onCommitFiberUnmount: () => {},
+    onPostCommitFiberRoot: () => {},
+    onCommitFiberRoot: (_id: number, root: { current: Fiber }) => {
+      counts.commits += 1;
+      walk(root.current.child);
+      [seen, next] = [next, seen];
+      next.clear();
+    },
+  };
+  const add = WebSocket.prototype.addEventListener;
+  const desc = Object.getOwnPropertyDescriptor(WebSocket.prototype, 'onmessage')!;
+  Object.defineProperty(WebSocket.prototype, 'onmessage', {
+    ...desc,
+    set(this: WebSocket, h: ((e: MessageEvent) => void) | null) {
+      desc.set!.call(
+        this,
+        h &&
+          function (this: WebSocket, e: MessageEvent) {
+            counts.messages += 1;
+            return h.call(this, e);
+          },
+      );
+    },
+  });
+  WebSocket.prototype.addEventListener = function (this: WebSocket, type: string, ...rest: unknown[]) {
+    if (type === 'message') {
+      const h = rest[0] as (e: Event) => void;
+      rest[0] = (e: Event) => {
+        counts.messages += 1;
+        return h(e);
+      };
+    }
+    return (add as (...a: unknown[]) => void).call(this, type, ...rest);
+  } as typeof add;
+}
+
+const readCounts = (page: Page) =>
+  page.evaluate(() => JSON.parse(JSON.stringify((window as unknown as { __counts?: Counts }).__counts ?? null)) as Counts | null);
+
 interface Figures {
+  /** Per second of stream, with PROFILE_COUNT=1. */
+  counts: Counts | null;
   perSecond: { script: number; style: number; layout: number; task: number };
   p95: number;
   top: [string, number][];
@@ -177,6 +272,7 @@ async function profileOne(name: string, root: string, peers: Peers, seconds: num
     copyFileSync(REFERENCE_PAGE, join(dir, 'index.html'));
   }
   const app = await startLadderApp(peers, { root: dir ?? root, viewport: { width: 320, height: 700 } });
+  if (COUNTING) await app.context.addInitScript(installCounters);
   try {
     const page = reference ? await openReference(app) : await openProfiledLadder(app);
     const cdp = await page.context().newCDPSession(page);
@@ -187,10 +283,16 @@ async function profileOne(name: string, root: string, peers: Peers, seconds: num
     const streaming = stream(peers, seconds + 2);
     await page.waitForTimeout(1000);
     const before = await metrics(cdp);
+    const countsBefore = COUNTING ? await readCounts(page) : null;
     await cdp.send('Profiler.start');
     const frames = await frameRecorder(page, seconds * 1000);
     const { profile } = (await cdp.send('Profiler.stop')) as { profile: Parameters<typeof selfTimes>[0] };
     const after = await metrics(cdp);
+    const countsAfter = COUNTING ? await readCounts(page) : null;
+    if (DUMP) {
+      mkdirSync(DUMP, { recursive: true });
+      writeFileSync(join(DUMP, `${name}.cpuprofile`), JSON.stringify(profile));
+    }
     await streaming;
     // A second stream under the tracer: where the rest (paint, compositing) goes.
     const tracedStream = stream(peers, seconds + 2);
@@ -201,7 +303,21 @@ async function profileOne(name: string, root: string, peers: Peers, seconds: num
     await cdp.send('HeapProfiler.collectGarbage');
     const heap = await cdp.send('Runtime.getHeapUsage');
     const d = (k: string) => ((after[k] ?? 0) - (before[k] ?? 0)) / seconds;
+    const counts =
+      countsBefore && countsAfter
+        ? {
+            messages: (countsAfter.messages - countsBefore.messages) / seconds,
+            commits: (countsAfter.commits - countsBefore.commits) / seconds,
+            renders: Object.fromEntries(
+              Object.entries(countsAfter.renders)
+                .map(([k, v]) => [k, (v - (countsBefore.renders[k] ?? 0)) / seconds] as const)
+                .filter(([, v]) => v > 0)
+                .sort((a, b) => b[1] - a[1]),
+            ),
+          }
+        : null;
     return {
+      counts,
       perSecond: {
         script: d('ScriptDuration'),
         style: d('RecalcStyleDuration'),
@@ -247,6 +363,13 @@ export async function runLadderProfile(seconds = 5): Promise<string> {
         '  main thread trace events (nested ones in each):',
         ...f.events.map(([k, v]) => `    ${v.toFixed(1).padStart(7)} ms/s  ${k}`),
       );
+      if (f.counts) {
+        const c = f.counts;
+        lines.push(
+          `  per second: ${c.messages.toFixed(0)} socket messages, ${c.commits.toFixed(0)} React commits; renders per second:`,
+          ...Object.entries(c.renders).map(([k, v]) => `    ${v.toFixed(0).padStart(7)}  ${k}`),
+        );
+      }
     }
     if (all.length > 1) {
       const [a, b] = [all[0], all[all.length - 1]];

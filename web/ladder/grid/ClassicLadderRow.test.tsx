@@ -347,6 +347,17 @@ describe('a ladder row', () => {
   });
 });
 
+/** The markup under `root`, attributes in name order (an attribute set again moves to the end of the list). */
+function drawn(root: Element): string {
+  return [...root.childNodes]
+    .map((n) => {
+      if (!(n instanceof Element)) return n.textContent ?? '';
+      const attrs = [...n.attributes].map((a) => `${a.name}="${a.value}"`).sort();
+      return `<${n.localName} ${attrs.join(' ')}>${drawn(n)}</${n.localName}>`;
+    })
+    .join('');
+}
+
 describe('what redraws a row', () => {
   const PRICES = [0.48, 0.49, 0.5, 0.51, 0.52];
 
@@ -361,7 +372,12 @@ describe('what redraws a row', () => {
     const view = render(<Rows />);
     vi.mocked(rowCells).mockClear();
     const redrawn = () => vi.mocked(rowCells).mock.calls.map((c) => c[0].price);
-    return { update: (p: Partial<ClassicLadderRowProps>) => act(() => set(p)), redrawn, unmount: view.unmount };
+    return {
+      update: (p: Partial<ClassicLadderRowProps>) => act(() => set(p)),
+      redrawn,
+      unmount: view.unmount,
+      drawn: () => drawn(view.container),
+    };
   }
 
   it('a deep-level delta redraws only its row; a grouped row once', () => {
@@ -438,5 +454,53 @@ describe('what redraws a row', () => {
     const { update, redrawn } = mountRows(from);
     update(to);
     expect(redrawn()).toEqual(rows);
+  });
+
+  // A row redraws only the cells whose values changed: each change must still reach every cell it alters.
+  const depth = { bids: [[0.49, 10]], asks: [[0.51, 20]] } satisfies Parameters<typeof setBook>[0];
+  it.each([
+    { change: 'a bid size', from: {}, book: { ...depth, bids: [[0.49, 12]] } },
+    {
+      change: 'an ask laid',
+      from: {},
+      book: {
+        ...depth,
+        asks: [
+          [0.51, 20],
+          [0.5, 3],
+        ],
+      },
+    },
+    { change: 'a bid gone', from: {}, book: { ...depth, bids: [] } },
+    { change: 'traded volume and its direction', from: {}, book: { ...depth, vol: [[0.5, 7]], dir: [[0.5, -1]] } },
+    { change: 'realizedPnl', from: { realizedPnl: 1 }, to: { realizedPnl: 2.5 } },
+    { change: 'a held position', from: {}, to: { posSize: 100, posAvg: 0.4 } },
+    { change: 'own order', from: {}, to: { ordersByPrice: own(0.5, { backSize: 9, backIds: ['x'] }) } },
+    { change: 'in-flight click', from: {}, to: { vooByPrice: voo(0.51, { lay: 4, cliquesLay: 1 }) } },
+    { change: 'trend mark', from: {}, to: { trendByPrice: new Map([[0.49, [{ slot: 0, dir: 1 }]]]) } },
+    { change: 'currentPrice', from: { currentPrice: 0.5 }, to: { currentPrice: 0.51 } },
+    { change: 'best prices over the depth', from: { bestBid: 0.49, bestAsk: 0.51 }, to: { bestBid: 0.5, bestAsk: 0.52 } },
+    { change: 'stakeMode', from: {}, to: { stakeMode: true } },
+    { change: 'swapDepth', from: {}, to: { swapDepth: true } },
+  ] as {
+    change: string;
+    from: Partial<ClassicLadderRowProps>;
+    to?: Partial<ClassicLadderRowProps>;
+    book?: Parameters<typeof setBook>[0];
+  }[])('after $change the rows draw what rows drawn afresh draw', ({ from, to, book }) => {
+    act(() => setBook(depth));
+    const rows = mountRows(from);
+    if (book) act(() => setBook(book));
+    if (to) rows.update(to);
+    const fresh = render(
+      <>
+        {PRICES.map((price) => (
+          <ClassicLadderRow key={price} {...rowProps({ ...from, ...to, price })} />
+        ))}
+      </>,
+    );
+    expect(rows.drawn()).toBe(drawn(fresh.container));
+    fresh.unmount();
+    rows.unmount();
   });
 });

@@ -1,4 +1,4 @@
-import { memo, type CSSProperties, type MouseEvent as ReactMouseEvent } from 'react';
+import { memo, useMemo, type CSSProperties, type MouseEvent as ReactMouseEvent } from 'react';
 import { logDiag } from '@app/diag';
 import type { BookState } from '@market/bookStore';
 import type { ColumnId } from '../layout/columns';
@@ -6,7 +6,7 @@ import type { LadderSide } from '../math/projection';
 import type { PriceGrid } from '../math/priceGrid';
 import { trendSlotLeft } from '../math/trend';
 import { useBookSlice } from './bookSlice';
-import { rowCells, rowFixedCells, sameFixedCells, type RowBook, type RowCells, type RowInputs } from './cells';
+import { rowCells, rowFixedCells, sameCell, sameFixedCells, type RowBook, type RowCells, type RowInputs } from './cells';
 import '../diagTags';
 
 export interface ClassicLadderRowProps extends RowInputs {
@@ -35,7 +35,13 @@ export function selectRowBook(
   };
 }
 
-function Cell({ id, cells, props }: { id: ColumnId; cells: RowCells; props: ClassicLadderRowProps }) {
+interface CellProps {
+  id: ColumnId;
+  cells: RowCells;
+  props: ClassicLadderRowProps;
+}
+
+function CellView({ id, cells, props }: CellProps) {
   const p = props.price;
   switch (id) {
     case 'trend':
@@ -118,20 +124,37 @@ function Cell({ id, cells, props }: { id: ColumnId; cells: RowCells; props: Clas
   }
 }
 
+const HANDLERS = ['handleTrade', 'onCancel', 'onCenter', 'onCloseAt', 'onHover', 'onLeave'] as const;
+
+/**
+ * A level change redraws one depth cell of its row, not the row's eight: a
+ * cell draws again only when its own values, the row's price or a handler
+ * it calls changes.
+ */
+const Cell = memo(
+  CellView,
+  (a, b) =>
+    a.id === b.id &&
+    a.props.price === b.props.price &&
+    HANDLERS.every((h) => a.props[h] === b.props[h]) &&
+    sameCell(a.id, a.cells, b.cells),
+);
+
 function Row(props: ClassicLadderRowProps) {
   const { price, pgrid } = props;
   const book = useBookSlice((s) => selectRowBook(s, pgrid, price));
-  const cells = rowCells(props, book);
+  // A book change draws the row again with the same props: the cells that do not read the book stay as they were.
+  const fixed = useMemo(() => rowFixedCells(props), [props]);
+  const cells = rowCells(props, book, fixed);
+  const style = useMemo(() => ({ ...props.style, gridTemplateColumns: props.grid }), [props.style, props.grid]);
   return (
-    <div className="gt-grid gt-row" style={{ ...props.style, gridTemplateColumns: props.grid }} data-price={price}>
+    <div className="gt-grid gt-row" style={style} data-price={price}>
       {props.cols.map((id) => (
         <Cell key={id} id={id} cells={cells} props={props} />
       ))}
     </div>
   );
 }
-
-const HANDLERS = ['handleTrade', 'onCancel', 'onCenter', 'onCloseAt', 'onHover', 'onLeave'] as const;
 
 /**
  * Rows are handed the best prices and whole maps, which change on every

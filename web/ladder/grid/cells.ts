@@ -7,6 +7,7 @@ import { formatCompact, formatDepth, formatVolume, signClass, type Sign } from '
 import { PNL_EPSILON, SIZE_EPSILON } from '../math/constants';
 import { depthBars } from '../math/depth';
 import { feeFor } from '../math/fees';
+import type { ColumnId } from '../layout/columns';
 import type { PriceGrid } from '../math/priceGrid';
 import type { FeeDescriptor } from '../math/records';
 import type { TrendMark } from '../math/trend';
@@ -162,6 +163,31 @@ export function rowCells(r: RowInputs, book: RowBook, fixed: RowFixedCells = row
 
 const sameMarks = (a: readonly TrendMark[], b: readonly TrendMark[]) =>
   a === b || (a.length === b.length && a.every((m, i) => m.slot === b[i].slot && m.dir === b[i].dir));
+
+const sameDepth = (a: DepthCell, b: DepthCell) => a.text === b.text && a.depth === b.depth && a.empty === b.empty;
+
+/** The values column `id` draws are the same in both rows' cells. */
+export function sameCell(id: ColumnId, a: RowCells, b: RowCells): boolean {
+  switch (id) {
+    case 'trend':
+      return sameMarks(a.trend, b.trend);
+    case 'pnl':
+      return a.pnl.text === b.pnl.text && a.pnl.sign === b.pnl.sign && a.pnl.live === b.pnl.live;
+    case 'mybets':
+      return a.mybets.side === b.mybets.side && a.mybets.text === b.mybets.text && a.mybets.cancels === b.mybets.cancels;
+    case 'back':
+    case 'lay':
+      return sameDepth(a[id], b[id]);
+    case 'odd':
+      return (
+        a.odd.state === b.odd.state && a.odd.text === b.odd.text && a.odd.mine === b.odd.mine && a.odd.cancels === b.odd.cancels
+      );
+    case 'vol':
+      return a.vol.text === b.vol.text && a.vol.dir === b.vol.dir;
+    case 'bar':
+      return a.zone === b.zone;
+  }
+}
 
 /** Two fixed cell sets draw the same row. */
 export function sameFixedCells(a: RowFixedCells, b: RowFixedCells): boolean {

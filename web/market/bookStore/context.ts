@@ -70,6 +70,8 @@ export interface BookContext {
   log: BookStoreDeps['logDiag'];
   get: () => BookState;
   set: (patch: Partial<BookState>) => void;
+  /** A set of what the socket's stream brought; views hear of it at the next frame (views.ts). */
+  setStreamed: (patch: Partial<BookState>) => void;
   epochNo: number;
   E: Epoch | null;
   eventos: number;

@@ -4,7 +4,7 @@
  * ladder's to give (`configureBookStore({ initialSelectedSize })`): market
  * data knows nothing of the ladder's layout.
  */
-import type { StoreApi, UseBoundStore } from 'zustand';
+import { useStore, type StoreApi, type UseBoundStore } from 'zustand';
 import { logDiag } from '@app/diag';
 import { dataRoute } from '@app/dataRoute';
 import { currentTexts } from '@app/texts';
@@ -47,9 +47,15 @@ function store(): BookStore {
 
 type BoundBookStore = UseBoundStore<StoreApi<BookState>>;
 
-/** The store as a hook with selectors, with zustand's getState, setState and subscribe. */
+const identity = (s: BookState): unknown => s;
+
+/**
+ * The store as a hook with selectors, with zustand's getState, setState and
+ * subscribe. The hook hears of the socket's stream once per animation frame
+ * (views.ts); `subscribe` hears of every change as it is made.
+ */
 export const useBookStore = Object.assign(
-  ((selector?: (s: BookState) => unknown) => store().useBookStore(selector as (s: BookState) => unknown)) as BoundBookStore,
+  ((selector?: (s: BookState) => unknown) => useStore(store().views, selector ?? identity)) as BoundBookStore,
   {
     getState: () => store().useBookStore.getState(),
     getInitialState: () => store().useBookStore.getInitialState(),

@@ -13,6 +13,7 @@ describe('a layered side reads as the plain map the same edits make', () => {
   it.each([
     ['a 200-level side', 200, 1, 600],
     ['a side about the layering size, shrinking below it and growing back', 70, 3, 1],
+    ['a small side, copied whole', 20, 5, 0],
   ])('%s, through many batches', (_, n, seed, minLayered) => {
     const r = rng(seed);
     let side: PriceMap = levels(n);

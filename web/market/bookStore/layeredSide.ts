@@ -78,10 +78,15 @@ export class SideDraft {
   private readonly base: ReadonlyMap<number, number>;
   private readonly changed: Map<number, number>;
   private readonly tail: Map<number, number>;
+  /** A small plain side is copied once and edited in place: it would be copied whole on publish anyway. */
+  private readonly plain: Map<number, number> | null = null;
   private n: number;
 
   constructor(from: PriceMap) {
-    if (from instanceof LayeredSide) {
+    if (!(from instanceof LayeredSide) && from.size < LAYER_FROM) {
+      this.plain = new Map(from);
+      this.base = this.changed = this.tail = this.plain;
+    } else if (from instanceof LayeredSide) {
       this.base = from.base;
       this.changed = new Map(from.changed);
       this.tail = new Map(from.tail);
@@ -94,12 +99,13 @@ export class SideDraft {
   }
 
   get size(): number {
-    return this.n;
+    return this.plain ? this.plain.size : this.n;
   }
 
   /** Lays a level of size > 0, where a `Map.set` would. */
   set(price: number, size: number): void {
-    if (this.tail.has(price)) this.tail.set(price, size);
+    if (this.plain) this.plain.set(price, size);
+    else if (this.tail.has(price)) this.tail.set(price, size);
     else if (this.base.has(price) && this.changed.get(price) !== GONE) this.changed.set(price, size);
     else {
       this.tail.set(price, size);
@@ -109,6 +115,7 @@ export class SideDraft {
 
   /** Removes a level, as `Map.delete` does; whether it was there. */
   delete(price: number): boolean {
+    if (this.plain) return this.plain.delete(price);
     if (this.tail.delete(price)) {
       // A base level laid again already carries GONE in `changed`.
       this.n--;
@@ -123,6 +130,7 @@ export class SideDraft {
   }
 
   publish(): PriceMap {
+    if (this.plain) return this.plain;
     const side = new LayeredSide(this.base, this.changed, this.tail, this.n);
     return this.n < LAYER_FROM || this.changed.size + this.tail.size > FOLD_AFTER ? new Map(side) : side;
   }

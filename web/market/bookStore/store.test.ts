@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { BookSnapshot } from '@market/bookSnapshot';
 import type { Route } from '@app/dataRoute';
 import { createBookStore, type BookSocket, type BookStoreDeps } from './store';
+import type { BookFrames } from './views';
 
 class FakeSocket implements BookSocket {
   readyState = 0;
@@ -60,7 +61,7 @@ const ichange = (side: 'BUY' | 'SELL', price: string, size: string) => ({
   events: [{ type: 'orderbook_update', [side === 'BUY' ? 'bids' : 'asks']: [lv(price, size)] }],
 });
 
-function setup(opts: { route?: Route } = {}) {
+function setup(opts: { route?: Route; frames?: BookFrames | null } = {}) {
   const sockets: FakeSocket[] = [];
   const pending: Pending[] = [];
   const logs: { tag: string; data?: unknown }[] = [];
@@ -100,6 +101,7 @@ function setup(opts: { route?: Route } = {}) {
     initialSelectedSize: () => 25,
     random: () => 0,
     consoleError: () => {},
+    frames: opts.frames ?? null,
   };
   const store = createBookStore(deps);
   const state = () => store.useBookStore.getState();
@@ -460,6 +462,28 @@ describe('trades', () => {
         [0.4, 1],
       ]),
     );
+  });
+});
+
+describe('views', () => {
+  it("hear the socket's stream at the next frame and the REST snapshot at once; the state is current throughout", async () => {
+    const due: (() => void)[] = [];
+    const frame = () => due.splice(0).forEach((run) => run());
+    const t = setup({ frames: { request: (run) => due.push(run), cancel: () => {}, hidden: () => false } });
+    const bids: number[][] = [];
+    t.store.views.subscribe((s) => bids.push([...s.bids.keys()]));
+    t.state().connect('T1');
+    t.last().open();
+    await t.pending[0].resolve({ bids: [lv('0.4', '10')] });
+    expect(bids.at(-1)).toEqual([0.4]);
+    const told = bids.length;
+    t.last().frame(change('BUY', '0.41', '4'));
+    t.last().frame(change('BUY', '0.38', '2'));
+    expect([...t.state().bids.keys()]).toEqual([0.4, 0.41, 0.38]);
+    expect(t.state().bestBid).toBe(0.41);
+    expect(bids).toHaveLength(told);
+    frame();
+    expect(bids.slice(told)).toEqual([[0.4, 0.41, 0.38]]);
   });
 });
 

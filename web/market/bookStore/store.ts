@@ -14,6 +14,7 @@ import { CONNECTING, OPEN, freshWatchdog, stopAllTimers, type BookContext, type 
 import { createBookSession } from './session';
 import { createBookSync } from './sync';
 import { BOOK_TIMING } from './timing';
+import { createBookViews, systemBookFrames, type BookViews } from './views';
 import { noVolume, type BookVolume } from './volume';
 import type { BookState, BookStore, BookStoreDeps, BookToast } from './types';
 
@@ -32,6 +33,7 @@ export function createBookStore(deps: BookStoreDeps): BookStore {
     log: deps.logDiag,
     get: () => useBookStore.getState(),
     set: (patch) => useBookStore.setState(patch),
+    setStreamed: (patch) => views.streamed(() => useBookStore.setState(patch)),
     epochNo: 0,
     E: null,
     eventos: 0,
@@ -133,6 +135,8 @@ export function createBookStore(deps: BookStoreDeps): BookStore {
     };
   });
 
+  const views: BookViews<BookState> = createBookViews(useBookStore, deps.frames === undefined ? systemBookFrames() : deps.frames);
+
   ctx.volume = (deps.volume ?? noVolume)({
     epoch: () => ctx.epochNo,
     token: () => (live(ctx.E) ? ctx.E.token : null),
@@ -146,6 +150,7 @@ export function createBookStore(deps: BookStoreDeps): BookStore {
 
   return {
     useBookStore,
+    views: views.api,
     onBookTrade(listener) {
       ctx.tradeListeners.add(listener);
       return () => void ctx.tradeListeners.delete(listener);

@@ -26,7 +26,7 @@ export interface BookSync {
 }
 
 export function createBookSync(ctx: BookContext): BookSync {
-  const { deps, T, clock, log, get, set, live } = ctx;
+  const { deps, T, clock, log, get, set, setStreamed, live } = ctx;
   const now = () => clock.now();
 
   function applyNow(e: Epoch, messages: MarketDataMessage[]) {
@@ -36,13 +36,14 @@ export function createBookSync(ctx: BookContext): BookSync {
     if (e.verifyInFlight) e.duringVerify.push(...messages);
     const state = get();
     const r = applyMarketBatch(state, messages);
-    set(r.patch);
+    setStreamed(r.patch);
     const t = now() / 1000;
     for (const tr of r.trades) {
       for (const l of [...ctx.tradeListeners]) l({ preco: tr.price, size: tr.size, t });
       ctx.volume.capture(tr.price, tr.size, t);
     }
-    if (e.toast) {
+    // The texts are read from storage: only when there is something to say.
+    if (e.toast && r.errors.length > 0) {
       const title = deps.texts().avisoDoMercado;
       for (const message of r.errors) e.toast({ title, description: message, variant: 'destructive' });
     }

@@ -6,6 +6,7 @@ import type { BookSnapshot } from '@market/bookSnapshot';
 import type { BookData } from './bookMath';
 import type { BookClock } from './clock';
 import type { BookTiming } from './timing';
+import type { BookFrames, ViewApi } from './views';
 import type { BookVolumeFactory } from './volume';
 
 export type BookStatus = 'offline' | 'connecting' | 'live' | 'resync';
@@ -75,11 +76,15 @@ export interface BookStoreDeps {
   /** The store's time and timers; the system's unless a test hands in its own. */
   clock?: BookClock;
   random?: () => number;
+  /** The window's animation frames (views.ts); null tells views of every change at once. */
+  frames?: BookFrames | null;
   consoleError?: (...args: unknown[]) => void;
 }
 
 export interface BookStore {
   useBookStore: UseBoundStore<StoreApi<BookState>>;
+  /** The store as views subscribe to it: the stream told once per frame (views.ts). */
+  views: ViewApi<BookState>;
   onBookTrade(listener: (t: BookTrade) => void): () => void;
   bookEventCounters(): { eventos: number; ultimoHaMs: number };
 }

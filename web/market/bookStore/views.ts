@@ -1,0 +1,101 @@
+/**
+ * What the window's views are told of the book. The state is the store's own
+ * and always current; only the moment a view hears of a change differs: the
+ * socket's stream reaches the views once per animation frame. At 200 level
+ * changes a second a message comes every few milliseconds, and a React commit
+ * for each one is work no screen shows, since a frame paints only the state
+ * it finds. A change the frame has not drawn yet is drawn by that frame's
+ * update, before style, layout and paint, so no painted frame holds a book
+ * the stream has moved past.
+ *
+ * Every other change (connect, status, snapshot, a direct setState) is told
+ * at once, with whatever the stream laid before it. So is the stream itself
+ * while the document is hidden, when no frames run, and where there are no
+ * frames at all.
+ */
+import type { StoreApi } from 'zustand';
+
+/** The animation frames of the window; tests hand in their own. */
+export interface BookFrames {
+  request(run: () => void): unknown;
+  cancel(handle: unknown): void;
+  /** No frames run while the document is hidden. */
+  hidden(): boolean;
+}
+
+export function systemBookFrames(): BookFrames | null {
+  if (typeof requestAnimationFrame !== 'function') return null;
+  return {
+    request: (run) => requestAnimationFrame(run),
+    cancel: (handle) => cancelAnimationFrame(handle as number),
+    hidden: () => typeof document !== 'undefined' && document.hidden,
+  };
+}
+
+/** A store as zustand's `useStore` reads it. */
+export type ViewApi<T> = Pick<StoreApi<T>, 'getState' | 'getInitialState' | 'subscribe'>;
+
+export interface BookViews<T> {
+  /** The store for views: its own reads, and a subscription told as above. */
+  api: ViewApi<T>;
+  /** Runs a write of the socket's stream; the views hear of it at the next frame. */
+  streamed(write: () => void): void;
+}
+
+export function createBookViews<T>(store: StoreApi<T>, frames: BookFrames | null): BookViews<T> {
+  const listeners = new Set<(state: T, prev: T) => void>();
+  /** The state the views were last told of. */
+  let told = store.getState();
+  let streaming = false;
+  let pending = false;
+  let handle: unknown = null;
+
+  function tell() {
+    if (pending) {
+      pending = false;
+      frames?.cancel(handle);
+      handle = null;
+    }
+    const prev = told;
+    told = store.getState();
+    if (told === prev) return;
+    for (const l of [...listeners]) l(told, prev);
+  }
+
+  store.subscribe(() => {
+    if (listeners.size === 0) {
+      told = store.getState();
+      return;
+    }
+    if (!streaming || !frames || frames.hidden()) {
+      tell();
+      return;
+    }
+    if (pending) return;
+    pending = true;
+    handle = frames.request(() => {
+      pending = false;
+      handle = null;
+      tell();
+    });
+  });
+
+  return {
+    api: {
+      getState: store.getState,
+      getInitialState: store.getInitialState,
+      subscribe(listener) {
+        listeners.add(listener);
+        return () => void listeners.delete(listener);
+      },
+    },
+    streamed(write) {
+      streaming = true;
+      try {
+        write();
+      } finally {
+        streaming = false;
+      }
+    },
+  };
+}
