@@ -10,13 +10,14 @@ import { useLadderLayout } from '../layout';
 import { pnlFigures, pnlStateOf, type PnlFigures } from '../positions/pnlFigures';
 import type { LadderSelectors } from '../state/selectors';
 import type { LadderWindowState, LadderWindowStore } from '../state/store';
+import type { ViewApi } from '@app/storeViews';
 import type { LadderClock } from '../state/timers';
 
 /** What the view's parts read of their window's controller, which composes the window above them. */
 export interface WindowReads {
   readonly store: LadderWindowStore;
   /** The store as views subscribe to it (redraws held while a click prepares its order); the store itself without one. */
-  readonly view?: LadderWindowStore;
+  readonly view?: ViewApi<LadderWindowState>;
   readonly clock: LadderClock;
   readonly selectors: LadderSelectors;
 }

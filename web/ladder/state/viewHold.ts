@@ -7,6 +7,7 @@
  * after `maxMs`, so a slow preparation never freezes the page.
  */
 import type { StoreApi } from 'zustand/vanilla';
+import { storeViews, type ViewApi } from '@app/storeViews';
 import type { LadderClock } from './timers';
 
 /** At most one frame at 60 Hz: the trader sees the click's rows in the frame they would have seen them. */
@@ -14,41 +15,17 @@ export const VIEW_HOLD_MAX_MS = 16;
 
 export interface HeldViews<T> {
   /** The store for the views: the same state, redraws deferred while held. */
-  readonly view: StoreApi<T>;
+  readonly view: ViewApi<T>;
   /** Holds the views' redraws; the returned function releases this hold (once). */
   hold(): () => void;
 }
 
 export function holdableViews<T>(store: StoreApi<T>, clock: LadderClock, maxMs = VIEW_HOLD_MAX_MS): HeldViews<T> {
-  type Listener = (state: T, prev: T) => void;
-  const listeners = new Set<Listener>();
+  const views = storeViews(store);
   let holds = 0;
-  // The previous state as the views last saw it, while a change waits for the hold to end.
-  let waitingSince: { prev: T } | null = null;
-
-  const tell = (state: T, prev: T) => {
-    for (const l of Array.from(listeners)) l(state, prev);
-  };
-
-  store.subscribe((state, prev) => {
-    if (holds > 0) {
-      waitingSince ??= { prev };
-      return;
-    }
-    tell(state, prev);
+  store.subscribe(() => {
+    if (holds === 0) views.tell();
   });
-
-  const view: StoreApi<T> = {
-    getState: store.getState,
-    getInitialState: store.getInitialState,
-    setState: store.setState,
-    subscribe(listener) {
-      listeners.add(listener);
-      return () => {
-        listeners.delete(listener);
-      };
-    },
-  };
 
   function hold(): () => void {
     holds += 1;
@@ -58,14 +35,11 @@ export function holdableViews<T>(store: StoreApi<T>, clock: LadderClock, maxMs =
       released = true;
       clock.clear(bound);
       holds -= 1;
-      if (holds > 0 || !waitingSince) return;
-      const { prev } = waitingSince;
-      waitingSince = null;
-      tell(store.getState(), prev);
+      if (holds === 0) views.tell();
     };
     const bound = clock.set(release, maxMs);
     return release;
   }
 
-  return { view, hold };
+  return { view: views.api, hold };
 }

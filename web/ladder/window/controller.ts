@@ -15,7 +15,8 @@ import type { LadderDeps } from './deps';
 import type { LadderParams } from '@ladder/state/records';
 import { acknowledgeStaleOrders, updateStaleOrders } from '@ladder/state/registries';
 import { createLadderSelectors, ladderRowIds, type LadderSelectors } from '@ladder/state/selectors';
-import type { LadderWindowStore } from '@ladder/state/store';
+import type { LadderWindowActions, LadderWindowState, LadderWindowStore } from '@ladder/state/store';
+import type { ViewApi } from '@app/storeViews';
 import { holdableViews } from '@ladder/state/viewHold';
 import { LADDER_TIMERS, systemClock, type LadderClock, type LadderTimers, type TimerHandle } from '@ladder/state/timers';
 
@@ -36,7 +37,7 @@ export interface LadderControllerOptions {
 export interface LadderController {
   readonly store: LadderWindowStore;
   /** The store as the page's views subscribe to it: redraws wait while a click prepares its order. */
-  readonly view: LadderWindowStore;
+  readonly view: ViewApi<LadderWindowState & LadderWindowActions>;
   readonly deps: LadderDeps;
   readonly clock: LadderClock;
   readonly selectors: LadderSelectors;

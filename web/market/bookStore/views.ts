@@ -14,6 +14,9 @@
  * frames at all.
  */
 import type { StoreApi } from 'zustand';
+import { storeViews, type ViewApi } from '@app/storeViews';
+
+export type { ViewApi };
 
 /** The animation frames of the window; tests hand in their own. */
 export interface BookFrames {
@@ -32,9 +35,6 @@ export function systemBookFrames(): BookFrames | null {
   };
 }
 
-/** A store as zustand's `useStore` reads it. */
-export type ViewApi<T> = Pick<StoreApi<T>, 'getState' | 'getInitialState' | 'subscribe'>;
-
 export interface BookViews<T> {
   /** The store for views: its own reads, and a subscription told as above. */
   api: ViewApi<T>;
@@ -43,9 +43,7 @@ export interface BookViews<T> {
 }
 
 export function createBookViews<T>(store: StoreApi<T>, frames: BookFrames | null): BookViews<T> {
-  const listeners = new Set<(state: T, prev: T) => void>();
-  /** The state the views were last told of. */
-  let told = store.getState();
+  const views = storeViews(store);
   let streaming = false;
   let pending = false;
   let handle: unknown = null;
@@ -56,18 +54,11 @@ export function createBookViews<T>(store: StoreApi<T>, frames: BookFrames | null
       frames?.cancel(handle);
       handle = null;
     }
-    const prev = told;
-    told = store.getState();
-    if (told === prev) return;
-    for (const l of [...listeners]) l(told, prev);
+    views.tell();
   }
 
   store.subscribe(() => {
-    if (listeners.size === 0) {
-      told = store.getState();
-      return;
-    }
-    if (!streaming || !frames || frames.hidden()) {
+    if (!views.listened() || !streaming || !frames || frames.hidden()) {
       tell();
       return;
     }
@@ -81,14 +72,7 @@ export function createBookViews<T>(store: StoreApi<T>, frames: BookFrames | null
   });
 
   return {
-    api: {
-      getState: store.getState,
-      getInitialState: store.getInitialState,
-      subscribe(listener) {
-        listeners.add(listener);
-        return () => void listeners.delete(listener);
-      },
-    },
+    api: views.api,
     streamed(write) {
       streaming = true;
       try {
