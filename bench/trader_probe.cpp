@@ -734,24 +734,29 @@ void many_ladders(const std::string& bare_view, const std::vector<int>& counts) 
         ladders.memory.rss_kb, ladders.memory.pss_kb, reference.memory.rss_kb, reference.memory.pss_kb, count,
         bare_mem[count].rss_kb, bare_mem[count].pss_kb);
     if (count == counts.back() && count > 1) {
-      // WebKit's other model: the same reference pages as related views of one web process.
-      References related(peers, bare_view, count, true);
-      std::vector<std::vector<double>> frames;
-      std::vector<double> cpu;
-      related.measure(peers, frames, cpu);
-      shared = summary(frames, cpu, 1, {tree_rss_kb(related.c.pid()), tree_pss_kb(related.c.pid())});
-      std::printf("  the same reference pages as related views sharing one web process:\n");
-      std::printf("    p95 frame interval, ms: %s (worst %.1f, ÷ one process per view %.2f)\n",
-                  list(shared.p95, "%.1f").c_str(), max_of(shared.p95),
-                  ratio(max_of(shared.p95), max_of(reference.p95)));
-      std::printf("    web process CPU, share of a core: %s\n", list(shared.cpu, "%.2f").c_str());
-      std::printf("    tree memory RSS %ld kB, Pss %ld kB\n", shared.memory.rss_kb, shared.memory.pss_kb);
+      // WebKit's other model: the same reference pages as related views of one web process. One web
+      // process for every page may not keep up with all the streams; the figures above stand without it.
+      try {
+        References related(peers, bare_view, count, true);
+        std::vector<std::vector<double>> frames;
+        std::vector<double> cpu;
+        related.measure(peers, frames, cpu);
+        shared = summary(frames, cpu, 1, {tree_rss_kb(related.c.pid()), tree_pss_kb(related.c.pid())});
+        std::printf("  the same reference pages as related views sharing one web process:\n");
+        std::printf("    p95 frame interval, ms: %s (worst %.1f, ÷ one process per view %.2f)\n",
+                    list(shared.p95, "%.1f").c_str(), max_of(shared.p95),
+                    ratio(max_of(shared.p95), max_of(reference.p95)));
+        std::printf("    web process CPU, share of a core: %s\n", list(shared.cpu, "%.2f").c_str());
+        std::printf("    tree memory RSS %ld kB, Pss %ld kB\n", shared.memory.rss_kb, shared.memory.pss_kb);
+      } catch (const std::exception& e) {
+        std::printf("  related views sharing one web process: not measured (%s)\n", e.what());
+      }
     }
     std::fflush(stdout);
   }
   int lo = counts.front(), hi = counts.back();
   if (hi == lo) return;
-  {
+  if (shared.memory.pss_kb > 0) {
     double separate = static_cast<double>(reference_mem[hi].pss_kb - reference_mem[lo].pss_kb) / (hi - lo);
     double one = static_cast<double>(shared.memory.pss_kb - reference_mem[lo].pss_kb) / (hi - lo);
     std::printf(
