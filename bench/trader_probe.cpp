@@ -209,7 +209,7 @@ void click_to_order(int clicks, int preflight_max_age) {
   int others = 0;
   std::map<std::string, int> other_paths;
   int missed = 0;
-  int in_path = 0;
+  int in_path = 0, in_path_before_listener = 0;
   std::map<std::string, int> in_path_urls;
   // The two best bid rows in turn (a resting order at a price does not stop another there).
   const char* prices[] = {"0.4", "0.39"};
@@ -269,6 +269,8 @@ void click_to_order(int clicks, int preflight_max_age) {
                                              " && t < " + json(handed.get<double>()).dump() + ");");
       for (const auto& f : path_fetches) {
         ++in_path;
+        // Handed over before the page's first listener had the press: the page could not know of the click yet.
+        if (f[0].get<double>() < listened) ++in_path_before_listener;
         ++in_path_urls[f[1].get<std::string>() + " " + f[2].get<std::string>()];
       }
     }
@@ -341,7 +343,10 @@ void click_to_order(int clicks, int preflight_max_age) {
       "pointer resting median %.1f ms, p95 %.1f ms; pointer moved median %.1f ms, p95 %.1f ms\n",
       percentile(listener_rested_ms, 0.5), percentile(listener_rested_ms, 0.95), percentile(listener_moved_ms, 0.5),
       percentile(listener_moved_ms, 0.95));
-  std::printf("requests the page handed to fetch in the click path (press to order) besides the order: %d\n", in_path);
+  std::printf(
+      "requests the page handed to fetch in the click path (press to order) besides the order: %d, of them %d before "
+      "the page's first mouse-down listener had the press\n",
+      in_path, in_path_before_listener);
   for (const auto& [what, n] : in_path_urls) std::printf("  %d × %s\n", n, what.c_str());
   std::printf("other requests at the peers between a press and its order's arrival (any cause): %d\n", others);
   for (const auto& [what, n] : other_paths) std::printf("  %d × %s\n", n, what.c_str());
