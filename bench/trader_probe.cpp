@@ -614,6 +614,18 @@ std::string list(const std::vector<double>& v, const char* format) {
 double max_of(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
 double ratio(double a, double b) { return b > 0 ? a / b : 0; }
 
+// Memory per extra window between the fewest and the most windows measured, ladders beside bare views.
+void print_per_extra_window(std::map<int, Memory>& ladder_mem, std::map<int, Memory>& bare_mem, int lo, int hi) {
+  auto per = [&](std::map<int, Memory>& m, long Memory::*field) {
+    return static_cast<double>(m[hi].*field - m[lo].*field) / (hi - lo);
+  };
+  for (auto [name, field] : {std::pair{"RSS", &Memory::rss_kb}, std::pair{"Pss", &Memory::pss_kb}}) {
+    double ladder = per(ladder_mem, field), bare = per(bare_mem, field);
+    std::printf("%s per extra ladder window %.0f kB, per extra bare view %.0f kB, ratio %.2f\n", name, ladder, bare,
+                ratio(ladder, bare));
+  }
+}
+
 // Where one process's memory lies: its Pss and private dirty pages by kind of mapping, from smaps.
 void print_mappings(const char* who, pid_t pid) {
   std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
@@ -685,13 +697,8 @@ void ladders_memory(const std::string& bare_view, const std::vector<int>& counts
     }
     std::fflush(stdout);
   }
-  int lo = counts.front(), hi = counts.back();
-  for (auto [name, field] : {std::pair{"RSS", &Memory::rss_kb}, std::pair{"Pss", &Memory::pss_kb}}) {
-    double ladder = static_cast<double>(ladder_mem[hi].*field - ladder_mem[lo].*field) / (hi - lo);
-    double bare = static_cast<double>(bare_mem[hi].*field - bare_mem[lo].*field) / (hi - lo);
-    std::printf("%s per extra ladder window %.0f kB, per extra bare view %.0f kB, ratio %.2f; load average %s\n", name,
-                ladder, bare, ratio(ladder, bare), load_average().c_str());
-  }
+  print_per_extra_window(ladder_mem, bare_mem, counts.front(), counts.back());
+  std::printf("load average %s\n", load_average().c_str());
 }
 
 void many_ladders(const std::string& bare_view, const std::vector<int>& counts) {
@@ -769,14 +776,7 @@ void many_ladders(const std::string& bare_view, const std::vector<int>& counts) 
         "ratio %.2f\n",
         separate, one, ratio(one, separate));
   }
-  auto per = [&](std::map<int, Memory>& m, long Memory::*field) {
-    return static_cast<double>(m[hi].*field - m[lo].*field) / (hi - lo);
-  };
-  for (auto [name, field] : {std::pair{"RSS", &Memory::rss_kb}, std::pair{"Pss", &Memory::pss_kb}}) {
-    double ladder = per(ladder_mem, field), bare = per(bare_mem, field);
-    std::printf("%s per extra ladder window %.0f kB, per extra bare view %.0f kB, ratio %.2f\n", name, ladder, bare,
-                ratio(ladder, bare));
-  }
+  print_per_extra_window(ladder_mem, bare_mem, lo, hi);
 }
 
 }  // namespace
