@@ -96,3 +96,20 @@ describe('order requests', () => {
     await expect(reqs.signedOrderForCentral(ticket)).rejects.toThrow('Conta não configurada');
   });
 });
+
+describe("an order's own reads", () => {
+  it.each([
+    ['key and credentials', DEV_KEY, 'record', { key: true, creds: true }],
+    ['a key alone', DEV_KEY, null, { key: true, creds: false }],
+    ['nothing', null, null, { key: false, creds: false }],
+    // Armed but unreadable: the exchange path is taken and refuses, as the vault's own question says.
+    ['credentials that are not a record', DEV_KEY, 'not json', { key: true, creds: true }],
+  ] as const)('answer what is armed with %s, in two vault reads', async (_case, key, l2, armed) => {
+    vault.signingKey = key;
+    vault.l2Creds = l2 === 'record' ? JSON.stringify({ ...creds, funder: account.address, signatureType: 0 }) : l2;
+    const reads = reqs.startOrderReads();
+    expect(await reads.armed).toEqual(armed);
+    expect(vault.calls.map((c) => c.name).sort()).toEqual(['get_l2_creds', 'get_signing_key']);
+    if (l2 === 'not json') await expect(reqs.buyRequest(ticket, reads)).rejects.toThrow();
+  });
+});

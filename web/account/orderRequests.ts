@@ -5,11 +5,11 @@
  */
 import { l2Headers } from './authHeaders';
 import { serverNow } from './clock';
-import { signingClients, type SigningClients } from './signingModules';
+import { signingClients, signingClientsOf, type SigningClients } from './signingModules';
 import { signingContextFor } from './signingContext';
 import { signingTexts } from './texts';
 import { accountOfCreds } from './account';
-import { getL2Creds, type L2Creds } from './vault';
+import { getL2Creds, getSigningKey, readL2Creds, type L2Creds } from './vault';
 import type { CentralSignedOrder, OrderRequest, OrderSide, OrderTicket, SignedOrder } from './signingTypes';
 
 async function signedOrder(
@@ -52,20 +52,26 @@ export function orderBody(order: SignedOrder, owner: string): string {
 
 /**
  * The vault reads one order needs, started together so the order waits for
- * the bridge once. They belong to that order alone: nothing is kept after it.
+ * the bridge once. They also answer which of the key and the credentials are
+ * armed, from the same moment's reads, so the order asks nothing more. They
+ * belong to that order alone: nothing is kept after it.
  */
 export interface OrderReads {
+  armed: Promise<{ key: boolean; creds: boolean }>;
   creds: Promise<L2Creds | null>;
   clients: Promise<SigningClients>;
 }
 
 export function startOrderReads(): OrderReads {
-  const clients = signingClients();
-  const creds = getL2Creds();
+  const key = getSigningKey();
+  const l2 = readL2Creds();
+  const armed = Promise.all([key, l2]).then(([k, c]) => ({ key: k !== null, creds: c.armed }));
+  const clients = key.then(signingClientsOf);
+  const creds = l2.then((c) => c.creds);
   // Whichever the order does not need may fail unseen.
   clients.catch(() => {});
   creds.catch(() => {});
-  return { creds, clients };
+  return { armed, creds, clients };
 }
 
 async function orderRequest(ticket: OrderTicket, side: OrderSide, reads = startOrderReads()): Promise<OrderRequest> {

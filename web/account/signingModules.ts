@@ -35,7 +35,11 @@ export interface SigningClients {
 
 /** Made anew on every call, so a key armed or cleared in any window counts at once. */
 export async function signingClients(): Promise<SigningClients> {
-  const key = await getSigningKey();
+  return signingClientsOf(await getSigningKey());
+}
+
+/** The clients on a key already read from the vault for this call. */
+export async function signingClientsOf(key: string | null): Promise<SigningClients> {
   if (!key) throw new Error(signingTexts().naoArmada);
   const clob = await loadSigningModules();
   return { clob, walletClient: accountOfKey(clob, key) };

@@ -66,16 +66,24 @@ export async function hasL2Creds(): Promise<boolean> {
  * not a credential record (not JSON, or fields of the wrong kind).
  */
 export async function getL2Creds(): Promise<L2Creds | null> {
+  return (await readL2Creds()).creds;
+}
+
+/**
+ * The armed credentials as `getL2Creds` gives them, and whether any are
+ * armed at all, as `hasL2Creds` answers it: one read for both questions.
+ */
+export async function readL2Creds(): Promise<{ armed: boolean; creds: L2Creds | null }> {
   const reply = await vaultInvoke<string | null>('get_l2_creds');
-  if (typeof reply !== 'string' || reply === '') return null;
+  if (typeof reply !== 'string' || reply === '') return { armed: false, creds: null };
   let parsed: unknown;
   try {
     parsed = JSON.parse(reply);
   } catch {
-    return null;
+    return { armed: true, creds: null };
   }
   const record = v.safeParse(L2CredsRecord, parsed);
-  return record.success ? record.output : null;
+  return { armed: true, creds: record.success ? record.output : null };
 }
 
 /** Arms the credentials; a credential-store failure is logged, never thrown. */

@@ -549,30 +549,39 @@ describe("a click's path carries only its order", () => {
 });
 
 describe("an order's vault reads", () => {
-  it('start with the question of the armed path and reach the builder of the path taken', async () => {
-    const reads = { creds: Promise.resolve(null), clients: Promise.reject(new Error('unused')) };
-    reads.clients.catch(() => {});
+  it('answer which path is armed, with no other vault question, and reach the builder of the path taken', async () => {
     const cases = [
       { key: true, creds: true, built: 'buyRequest' },
       { key: true, creds: false, built: 'signedOrderForCentral' },
       { key: false, creds: false, built: null },
     ] as const;
     for (const c of cases) {
-      let answer!: (v: boolean) => void;
+      let answer!: (v: { key: boolean; creds: boolean }) => void;
+      const reads = {
+        armed: new Promise<{ key: boolean; creds: boolean }>((r) => (answer = r)),
+        creds: Promise.resolve(null),
+        clients: Promise.reject(new Error('unused')),
+      };
+      reads.clients.catch(() => {});
       const orders = { ...fakeOrderPorts(), startOrderReads: vi.fn(() => reads) };
       orders.sendSignedOrder.mockResolvedValue(LIVE);
-      const s = await setup({ overrides: { orders, hasSigningKey: vi.fn(() => new Promise<boolean>((r) => (answer = r))) } });
-      vi.mocked(s.deps.hasL2Creds).mockResolvedValue(c.creds);
+      const s = await setup({ overrides: { orders } });
+      // The window's own start asks them; the order must not.
+      vi.mocked(s.deps.hasSigningKey).mockClear();
+      vi.mocked(s.deps.hasL2Creds).mockClear();
       const done = s.controller.entry.submitBuy(ticket());
       await flushPromises(5);
       expect(orders.startOrderReads).toHaveBeenCalledTimes(1);
-      answer(c.key);
+      answer({ key: c.key, creds: c.creds });
       expect(await done).toBe(true);
+      expect(s.deps.hasSigningKey).not.toHaveBeenCalled();
+      expect(s.deps.hasL2Creds).not.toHaveBeenCalled();
       const order = { tokenId: 'TOK', price: 0.5, size: 10, tick: 0.01 };
       for (const port of ['buyRequest', 'signedOrderForCentral'] as const) {
         if (port === c.built) expect(orders[port]).toHaveBeenCalledWith(order, reads);
         else expect(orders[port]).not.toHaveBeenCalled();
       }
+      if (!c.built) expect(orders.centralBuy).toHaveBeenCalledTimes(1);
     }
   });
 });

@@ -207,9 +207,11 @@ export function createOrderEntry({
   /** Builds the request by the armed path; throws before anything is sent. */
   async function prepare(ticket: BuyTicket): Promise<() => Promise<OrderAnswer>> {
     const order: OrderTicket = { tokenId: ticket.token, price: ticket.price, size: ticket.size, tick: ticket.tick };
-    // The order's own vault reads go out with the questions of which path is armed: one wait, not two.
+    // The order's own vault reads also tell which path is armed: one wait, and nothing else asked.
     const reads = deps.orders.startOrderReads?.();
-    const [key, creds] = await Promise.all([deps.hasSigningKey(), deps.hasL2Creds()]);
+    const { key, creds } = reads
+      ? await reads.armed
+      : await Promise.all([deps.hasSigningKey(), deps.hasL2Creds()]).then(([k, c]) => ({ key: k, creds: c }));
     if (!key) return () => deps.orders.centralBuy(ticket.token, ticket.price, ticket.size);
     const versao = await deps.orders.versionOf(ticket.token);
     const { orders } = deps;
