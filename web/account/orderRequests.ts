@@ -68,7 +68,8 @@ export function startOrderReads(): OrderReads {
   const armed = Promise.all([key, l2]).then(([k, c]) => ({ key: k !== null, creds: c.armed }));
   const clients = key.then(signingClientsOf);
   const creds = l2.then((c) => c.creds);
-  // Whichever the order does not need may fail unseen.
+  // Whichever the order does not need may fail unseen; a click that sends nothing needs none.
+  armed.catch(() => {});
   clients.catch(() => {});
   creds.catch(() => {});
   return { armed, creds, clients };

@@ -585,3 +585,45 @@ describe("an order's vault reads", () => {
     }
   });
 });
+
+describe("a click's vault reads", () => {
+  const readsFor = () => {
+    const reads = {
+      armed: Promise.resolve({ key: true, creds: true }),
+      creds: Promise.resolve(null),
+      clients: Promise.reject(new Error('unused')),
+    };
+    reads.clients.catch(() => {});
+    return reads;
+  };
+
+  it("go out before the click's own checks and are the ones its buy is built with", async () => {
+    const reads = readsFor();
+    const orders = { ...fakeOrderPorts(), startOrderReads: vi.fn(() => reads) };
+    orders.sendSignedOrder.mockResolvedValue(LIVE);
+    const s = await setup({ overrides: { orders } });
+    vi.mocked(s.deps.logDiag).mockClear();
+    const done = s.controller.handleTrade('back', 0.5);
+    const logged = vi.mocked(s.deps.logDiag).mock;
+    const firstCheck = logged.invocationCallOrder[logged.calls.findIndex(([tag]) => tag === 'clique.ordem')];
+    expect(orders.startOrderReads.mock.invocationCallOrder[0]).toBeLessThan(firstCheck);
+    await flushPromises(20);
+    await done;
+    expect(orders.startOrderReads).toHaveBeenCalledTimes(1);
+    expect(orders.buyRequest).toHaveBeenCalledWith(expect.objectContaining({ tokenId: 'TOK', price: 0.5 }), reads);
+  });
+
+  it('are read anew for a buy that waits behind a sale', async () => {
+    const first = readsFor();
+    const second = readsFor();
+    const orders = { ...fakeOrderPorts(), startOrderReads: vi.fn().mockReturnValueOnce(first).mockReturnValueOnce(second) };
+    orders.sendSignedOrder.mockResolvedValue(LIVE);
+    orders.submitSell.mockResolvedValue('ok');
+    const s = await setup({ overrides: { orders }, position: { size: 10, avgPrice: 0.5, oppSize: 0, oppAvg: 0 } });
+    s.book.setState({ selectedSize: 20 });
+    await s.click('lay', 0.6);
+    expect(orders.submitSell).toHaveBeenCalledTimes(1);
+    expect(orders.buyRequest).toHaveBeenCalledTimes(1);
+    expect(orders.buyRequest.mock.calls[0][1]).toBe(second);
+  });
+});

@@ -11,6 +11,7 @@ import type { ToastInput } from '@app/toast';
 import type { BookState } from '@market/bookStore';
 import type { LadderLayout } from '@ladder/layout';
 import type { OrderTicket } from '@account/signingTypes';
+import type { OrderReads } from '@account/orderRequests';
 import { layPrice } from '@ladder/math/sides';
 import { SIZE_EPSILON } from '@ladder/math/constants';
 import { findSelfCross, ladderOrderRow } from '@ladder/math/orderRows';
@@ -204,11 +205,14 @@ export function createOrderEntry({
 
   // ---- the send, bounded ------------------------------------------------------
 
-  /** Builds the request by the armed path; throws before anything is sent. */
-  async function prepare(ticket: BuyTicket): Promise<() => Promise<OrderAnswer>> {
+  /**
+   * Builds the request by the armed path; throws before anything is sent.
+   * `started` are the order's vault reads when its click started them.
+   */
+  async function prepare(ticket: BuyTicket, started?: OrderReads): Promise<() => Promise<OrderAnswer>> {
     const order: OrderTicket = { tokenId: ticket.token, price: ticket.price, size: ticket.size, tick: ticket.tick };
     // The order's own vault reads also tell which path is armed: one wait, and nothing else asked.
-    const reads = deps.orders.startOrderReads?.();
+    const reads = started ?? deps.orders.startOrderReads?.();
     const { key, creds } = reads
       ? await reads.armed
       : await Promise.all([deps.hasSigningKey(), deps.hasL2Creds()]).then(([k, c]) => ({ key: k, creds: c }));
@@ -319,7 +323,7 @@ export function createOrderEntry({
 
   // ---- submitting a buy ------------------------------------------------------------
 
-  async function submitBuy(ticket: BuyTicket): Promise<boolean> {
+  async function submitBuy(ticket: BuyTicket, reads?: OrderReads): Promise<boolean> {
     const t = texts();
     const check = checkOrderMinimum(ticket.size, ticket.price);
     if (!check.ok) {
@@ -363,7 +367,7 @@ export function createOrderEntry({
       timeoutMs: answerTimeoutMs,
       clickAt: ticket.clickAt,
       refusalFallback: t.ordemRejeitada,
-      prepare: () => prepare(ticket).finally(() => clickPrepared()),
+      prepare: () => prepare(ticket, reads).finally(() => clickPrepared()),
       acknowledged: (answer, timings, late) => acknowledged(ticket, answer, flightKey, timings, late),
       refused: (text, retries) => refused(ticket, text, flightKey, retries),
       outcomeUnknown: (sentAt) => outcomeUnknown(ticket, sentAt),
@@ -372,7 +376,7 @@ export function createOrderEntry({
 
   // ---- placing a click ---------------------------------------------------------------
 
-  async function placeClickOrder(side: ClickSide, p: number, ghostId: number): Promise<void> {
+  async function placeClickOrder(side: ClickSide, p: number, ghostId: number, reads?: OrderReads): Promise<void> {
     const t = texts();
     const clickAt = clock.now();
     log('clique.ordem', { lado: side, preco: p });
@@ -437,10 +441,13 @@ export function createOrderEntry({
     }
 
     let sold = false;
+    let buyReads = reads;
     if (!dust && abater >= SIZE_EPSILON) {
       log('abate', { lado: side, token: cutId(sellToken), preco: sellPrice, abater, abrir });
       // The sale is this click's first order: readings held for it may go once it is on its way.
       clickPrepared();
+      // The buy after it reads the vault anew, once the sale is done.
+      buyReads = undefined;
       let result: 'ok' | 'recusada' | 'incerta' = 'recusada';
       try {
         result = await deps.orders.submitSell({
@@ -481,24 +488,30 @@ export function createOrderEntry({
       }
     }
 
-    await submitBuy({
-      token: boughtToken,
-      price: buyPrice,
-      size: buySize,
-      tick,
-      lado: side,
-      clickAt,
-      jaHedgeado,
-      entradaPura,
-    });
+    await submitBuy(
+      {
+        token: boughtToken,
+        price: buyPrice,
+        size: buySize,
+        tick,
+        lado: side,
+        clickAt,
+        jaHedgeado,
+        entradaPura,
+      },
+      buyReads,
+    );
   }
 
   async function handleTrade(side: ClickSide, ladderPrice: number): Promise<void> {
     const hold = clickStarts();
+    // The order's vault reads go out with the press: the bridge answers while the click is checked.
+    // A click that ends before its order leaves them unused; they change nothing.
+    const reads = deps.orders.startOrderReads?.();
     const ghost = newGhostClick(ladderPrice, side, clock.now());
     updateGhosts((g) => [...pruneGhostClicks(g, clock.now()), ghost]);
     try {
-      await placeClickOrder(side, ladderPrice, ghost.id);
+      await placeClickOrder(side, ladderPrice, ghost.id, reads);
     } catch (e) {
       console.warn('order entry', e);
     } finally {
