@@ -112,4 +112,17 @@ describe("an order's own reads", () => {
     expect(vault.calls.map((c) => c.name).sort()).toEqual(['get_l2_creds', 'get_signing_key']);
     if (l2 === 'not json') await expect(reqs.buyRequest(ticket, reads)).rejects.toThrow();
   });
+
+  it('build a sale and a cancellation with no vault read of their own', async () => {
+    for (const build of [
+      (r: ReturnType<Requests['startOrderReads']>) => reqs.sellRequest(ticket, r),
+      (r: ReturnType<Requests['startOrderReads']>) => reqs.cancelRequest('0xabc', r),
+    ]) {
+      vault.calls.length = 0;
+      const reads = reqs.startOrderReads();
+      await reads.armed;
+      expect((await build(reads)).headers.POLY_API_KEY).toBe(creds.key);
+      expect(vault.calls).toHaveLength(2);
+    }
+  });
 });

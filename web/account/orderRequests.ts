@@ -9,7 +9,7 @@ import { signingClients, signingClientsOf, type SigningClients } from './signing
 import { signingContextFor } from './signingContext';
 import { signingTexts } from './texts';
 import { accountOfCreds } from './account';
-import { getL2Creds, getSigningKey, readL2Creds, type L2Creds } from './vault';
+import { getSigningKey, readL2Creds, type L2Creds } from './vault';
 import type { CentralSignedOrder, OrderRequest, OrderSide, OrderTicket, SignedOrder } from './signingTypes';
 
 async function signedOrder(
@@ -91,12 +91,12 @@ async function orderRequest(ticket: OrderTicket, side: OrderSide, reads = startO
 
 /** `reads`, when given, were started for this order a moment before (`startOrderReads`). */
 export const buyRequest = (ticket: OrderTicket, reads?: OrderReads) => orderRequest(ticket, 'BUY', reads);
-export const sellRequest = (ticket: OrderTicket) => orderRequest(ticket, 'SELL');
+export const sellRequest = (ticket: OrderTicket, reads?: OrderReads) => orderRequest(ticket, 'SELL', reads);
 
-export async function cancelRequest(orderId: string): Promise<OrderRequest> {
-  const creds = await getL2Creds();
+export async function cancelRequest(orderId: string, reads = startOrderReads()): Promise<OrderRequest> {
+  const creds = await reads.creds;
   if (!creds) throw new Error(signingTexts().derivePrimeiro);
-  const { walletClient } = await signingClients();
+  const { walletClient } = await reads.clients;
   const body = JSON.stringify({ orderID: orderId });
   const headers = await l2Headers(walletClient, creds, { method: 'DELETE', requestPath: '/order', body }, serverNow());
   return { method: 'DELETE', path: '/order', headers: { ...headers }, body };

@@ -1,6 +1,5 @@
 /** Puts the window's cancellation behind its trading seams and starts the background read-backs. */
-import { cancelRequest } from '@account/orderRequests';
-import { hasL2Creds, hasSigningKey } from '@account/vault';
+import { cancelRequest, startOrderReads } from '@account/orderRequests';
 import { useBookStore } from '@market/bookStore';
 import { buildPriceGrid } from '@ladder/math/priceGrid';
 import { centralCancel, orderById, relayRequest } from '@ladder/rest';
@@ -9,8 +8,10 @@ import { createCancellation, type Cancellation } from './cancellation';
 
 /** With a key and credentials the exchange itself, else the vendor's server. */
 export async function cancelOne(id: string): Promise<unknown> {
-  const [key, creds] = await Promise.all([hasSigningKey(), hasL2Creds()]);
-  if (key && creds) return relayRequest(await cancelRequest(id));
+  // The reads that build the cancellation also tell which path is armed: one wait for the bridge.
+  const reads = startOrderReads();
+  const { key, creds } = await reads.armed;
+  if (key && creds) return relayRequest(await cancelRequest(id, reads));
   return centralCancel(id);
 }
 

@@ -37,6 +37,7 @@ import {
 } from '@ladder/send/refusals';
 import type { OrderPorts } from '@ladder/send/ports';
 import { ORDER_ANSWER_TIMEOUT_MS, priceOnNewTick, sendOrder, type SendTimings } from '@ladder/send/send';
+import { armedFor } from '@ladder/send/armed';
 import type { BuyTicket, ClickSide } from '@ladder/send/tickets';
 import { newGhostClick, pruneGhostClicks, removeGhostClick, setGhostSize } from './ghostClicks';
 import { isDustNetting, splitNetting } from './netting';
@@ -213,9 +214,7 @@ export function createOrderEntry({
     const order: OrderTicket = { tokenId: ticket.token, price: ticket.price, size: ticket.size, tick: ticket.tick };
     // The order's own vault reads also tell which path is armed: one wait, and nothing else asked.
     const reads = started ?? deps.orders.startOrderReads?.();
-    const { key, creds } = reads
-      ? await reads.armed
-      : await Promise.all([deps.hasSigningKey(), deps.hasL2Creds()]).then(([k, c]) => ({ key: k, creds: c }));
+    const { key, creds } = await armedFor(reads, deps);
     if (!key) return () => deps.orders.centralBuy(ticket.token, ticket.price, ticket.size);
     const versao = await deps.orders.versionOf(ticket.token);
     const { orders } = deps;

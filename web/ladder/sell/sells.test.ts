@@ -162,6 +162,26 @@ describe('submitSell', () => {
     expect(s.d.sellRequest).not.toHaveBeenCalled();
   });
 
+  it.each([
+    [true, 'the exchange, built on those reads'],
+    [false, 'the vendor'],
+  ])('with its own vault reads, a sale asks nothing more and goes (credentials %s) to %s', async (creds, _to) => {
+    const s = setup();
+    const reads = {
+      armed: Promise.resolve({ key: true, creds }),
+      creds: Promise.resolve(null),
+      clients: Promise.reject(new Error('unused')),
+    };
+    reads.clients.catch(() => {});
+    const d = s.d as typeof s.d & { startOrderReads?: () => typeof reads };
+    d.startOrderReads = vi.fn(() => reads);
+    expect(await s.sells.submitSell('TOK', 0.5, 7, 'L')).toBe('ok');
+    expect(s.d.hasSigningKey).not.toHaveBeenCalled();
+    expect(s.d.hasL2Creds).not.toHaveBeenCalled();
+    if (creds) expect(s.d.sellRequest).toHaveBeenCalledWith({ tokenId: 'TOK', price: 0.5, size: 7, tick: 0.01 }, reads);
+    else expect(s.d.centralSell).toHaveBeenCalledWith('TOK', 0.5, 7);
+  });
+
   describe('a "matched" ack', () => {
     const MATCHED: OrderAnswer = { success: true, orderID: '0xm', status: 'matched', makingAmount: '10', takingAmount: '5.5' };
 
@@ -476,7 +496,7 @@ describe('closeMarket', () => {
     s.d.sendSignedOrder.mockReturnValue(answer.promise);
     await s.sells.closeMarket();
     const running = s.sells.closeMarket();
-    await flushPromises();
+    await flushPromises(10);
     expect(s.d.sendSignedOrder).toHaveBeenCalledTimes(1);
     await s.sells.closeMarket();
     await s.sells.closeMarket();

@@ -11,12 +11,14 @@ import { cutId, cutText, type DiagTag } from '@app/diag';
 import type { LadderAvisosTexts } from '@app/texts/shape';
 import type { ToastInput } from '@app/toast';
 import type { OrderRequest, OrderTicket } from '@account/signingTypes';
+import type { OrderReads } from '@account/orderRequests';
 import type { CancelBeforeExit } from '@ladder/layout';
 import { addPendingRow, type BookingContext } from '@ladder/send/booking';
 import { isDisproportionate, liquidityAt } from '@ladder/send/liquidity';
 import { MIN_ORDER_SHARES } from '@ladder/send/minimum';
 import { crossRefusalText, isTickError, minimumRefusalText } from '@ladder/send/refusals';
 import { ORDER_ANSWER_TIMEOUT_MS, priceOnNewTick, sendOrder, type SendTimings } from '@ladder/send/send';
+import { armedFor } from '@ladder/send/armed';
 import type { BuyTicket } from '@ladder/send/tickets';
 import { isTerminalCancelRefusal } from '@ladder/cancel/verdicts';
 import { reservationFilled } from '@ladder/fills/booking';
@@ -82,7 +84,9 @@ export interface SellsDeps {
   cancelBeforeExit(): CancelBeforeExit;
   hasSigningKey(): Promise<boolean>;
   hasL2Creds(): Promise<boolean>;
-  sellRequest(ticket: OrderTicket): Promise<OrderRequest>;
+  /** The vault reads of one sale, started together (absent: the vault is asked). */
+  startOrderReads?(): OrderReads;
+  sellRequest(ticket: OrderTicket, reads?: OrderReads): Promise<OrderRequest>;
   versionOf(token: string): Promise<string | null>;
   sendSignedOrder(token: string, versao: string | null, request: OrderRequest): Promise<OrderAnswer>;
   centralSell(token: string, price: number, size: number): Promise<OrderAnswer>;
@@ -174,10 +178,13 @@ export function createSells(d: SellsDeps): Sells {
 
   /** Builds the request by the armed path; throws before anything is sent. */
   async function prepare(sale: SentSale): Promise<() => Promise<OrderAnswer>> {
-    const [key, creds] = await Promise.all([d.hasSigningKey(), d.hasL2Creds()]);
+    // The sale's own vault reads also tell which path is armed: one wait for the bridge.
+    const reads = d.startOrderReads?.();
+    const { key, creds } = await armedFor(reads, d);
     if (!key || !creds) return () => d.centralSell(sale.token, sale.price, sale.size);
     const versao = await d.versionOf(sale.token);
-    const request = await d.sellRequest({ tokenId: sale.token, price: sale.price, size: sale.size, tick: sale.tick });
+    const ticket = { tokenId: sale.token, price: sale.price, size: sale.size, tick: sale.tick };
+    const request = await (reads ? d.sellRequest(ticket, reads) : d.sellRequest(ticket));
     return () => d.sendSignedOrder(sale.token, versao, request);
   }
 

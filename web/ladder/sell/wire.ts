@@ -40,6 +40,7 @@ export function wireSells(
     cancelBeforeExit: () => deps.readLayout().cancelarAntesDeSair,
     hasSigningKey: deps.hasSigningKey,
     hasL2Creds: deps.hasL2Creds,
+    startOrderReads: deps.orders.startOrderReads,
     sellRequest: ports.sellRequest,
     versionOf: deps.orders.versionOf,
     sendSignedOrder: deps.orders.sendSignedOrder,
