@@ -77,7 +77,8 @@ describe('ladder windows in the shell', () => {
     app.shell.scaleFactor = 2;
     const ladder = await app.openWindow('ladder-x', LADDER_URL);
     await ladder.getByRole('button', { name: 'Minimizar' }).click();
-    expect(app.shell.windowOf('ladder-x').minimized).toBe(true);
+    // The command goes through the page's bridge, which may still be loading: it lands a moment after the click.
+    await expect.poll(() => app.shell.windowOf('ladder-x').minimized).toBe(true);
     await ladder.getByRole('button', { name: 'pin' }).click();
     await expect.poll(() => app.shell.windowOf('ladder-x').alwaysOnTop).toBe(true);
 
