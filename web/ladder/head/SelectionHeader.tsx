@@ -1,4 +1,4 @@
-import type { MouseEvent as ReactMouseEvent } from 'react';
+import { memo, type MouseEvent as ReactMouseEvent } from 'react';
 import { formatUsd, signClass } from '@app/format';
 import { useTexts } from '@app/texts';
 import type { ValueMode } from '../layout';
@@ -52,35 +52,19 @@ export function SelectionHeader(p: SelectionHeaderProps) {
 
   return (
     <div className="gt-selhdr">
-      <div className="gt-selhdr-row">
-        {p.eventId ? (
-          <SelectionMenu
-            name={p.name}
-            eventId={p.eventId}
-            currentTokenId={p.currentTokenId}
-            onNameContextMenu={p.onNameContextMenu}
-          />
-        ) : (
-          <span className="gt-selhdr-name" title={p.name}>
-            {p.name}
-          </span>
-        )}
-        {p.eventId && p.currentTokenId && (
-          <LineArrows
-            eventId={p.eventId}
-            currentTokenId={p.currentTokenId}
-            ordensAbertas={p.ordensAbertas}
-            temPosicao={p.temPosicao}
-          />
-        )}
-        <PositiveIntInput
-          className="gt-stakebox"
-          value={p.stake}
-          onChange={p.onStake}
-          title={p.stakeMode ? t.valorEmDinheiro : t.valorEmCotas}
-        />
-        <ValueModePicker mode={shownValueMode(p.stakeMode, p.layMode)} onPick={p.onSetValueMode} />
-      </div>
+      <SelectionTitleRow
+        name={p.name}
+        eventId={p.eventId}
+        currentTokenId={p.currentTokenId}
+        onNameContextMenu={p.onNameContextMenu}
+        ordensAbertas={p.ordensAbertas}
+        temPosicao={p.temPosicao}
+        stake={p.stake}
+        onStake={p.onStake}
+        stakeMode={p.stakeMode}
+        layMode={p.layMode}
+        onSetValueMode={p.onSetValueMode}
+      />
       <div className="gt-selhdr-row gt-selhdr-money" style={{ minHeight: 15 }}>
         <span className="gt-pl" data-pl="wins" data-sign={signClass(p.pnl)} title={winTitle}>
           {p.pnlConhecido ? `${p.pnlApprox ? '~' : ''}${formatUsd(p.pnl, true)}` : WAITING}
@@ -159,3 +143,58 @@ export function SelectionHeader(p: SelectionHeaderProps) {
     </div>
   );
 }
+
+type TitleRowProps = Pick<
+  SelectionHeaderProps,
+  | 'name'
+  | 'eventId'
+  | 'currentTokenId'
+  | 'onNameContextMenu'
+  | 'ordensAbertas'
+  | 'temPosicao'
+  | 'stake'
+  | 'onStake'
+  | 'stakeMode'
+  | 'layMode'
+  | 'onSetValueMode'
+>;
+
+/**
+ * The name, arrows, size box and value mode. Kept apart from the results
+ * row, which follows the hovered price: moving over the ladder redraws the
+ * figures, not the menus and the size box.
+ */
+const SelectionTitleRow = memo(function SelectionTitleRow(p: TitleRowProps) {
+  const t = useTexts().ladder;
+  return (
+    <div className="gt-selhdr-row">
+      {p.eventId ? (
+        <SelectionMenu
+          name={p.name}
+          eventId={p.eventId}
+          currentTokenId={p.currentTokenId}
+          onNameContextMenu={p.onNameContextMenu}
+        />
+      ) : (
+        <span className="gt-selhdr-name" title={p.name}>
+          {p.name}
+        </span>
+      )}
+      {p.eventId && p.currentTokenId && (
+        <LineArrows
+          eventId={p.eventId}
+          currentTokenId={p.currentTokenId}
+          ordensAbertas={p.ordensAbertas}
+          temPosicao={p.temPosicao}
+        />
+      )}
+      <PositiveIntInput
+        className="gt-stakebox"
+        value={p.stake}
+        onChange={p.onStake}
+        title={p.stakeMode ? t.valorEmDinheiro : t.valorEmCotas}
+      />
+      <ValueModePicker mode={shownValueMode(p.stakeMode, p.layMode)} onPick={p.onSetValueMode} />
+    </div>
+  );
+});
