@@ -149,5 +149,53 @@ TEST_F(OrdersWindows, ShiftCInOneCentresBoth) {
   EXPECT_EQ(first, second);
 }
 
+// Each cancel button of the orders list whose whole box shows: true when the
+// element under its centre is the button, not the list's scrollbar over it.
+const char* kCancelButtonsHit = R"JS(
+  const buttons = [...document.querySelectorAll('.gt-listrow[data-order] button')];
+  const list = buttons[0]?.closest('.gt-panel-body');
+  if (!list || list.scrollHeight <= list.clientHeight) return null;
+  const box = list.getBoundingClientRect();
+  return buttons
+    .map((b) => [b, b.getBoundingClientRect()])
+    .filter(([, r]) => r.top >= box.top && r.bottom <= box.bottom)
+    .map(([b, r]) => b.contains(document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2)));
+)JS";
+
+// With more resting orders than the list shows, the list scrolls and its
+// scrollbar sits at the rows' right-hand end, where their cancel buttons are:
+// each button still takes its click, and the cancellation reaches the exchange.
+TEST_F(OrdersWindows, CancelButtonsOfAListThatScrollsTakeTheirClicks) {
+  const char* label = kLadders[0];
+  auto calls = [](const char* method) {
+    size_t n = 0;
+    for (const auto& r : peers_->requests())
+      if (r["service"] == "clob" && r["method"] == method && r["path"] == "/order" && r["preflight"] == false) ++n;
+    return n;
+  };
+  // Centred on the book, the two best bid rows inside the grid.
+  program_->click(label, ".gt-colhdr [data-col=odd]");
+  program_->wait_until(label, R"JS(
+    const grid = document.querySelector('[data-ladder-scroll]').getBoundingClientRect();
+    return ['0.4', '0.39'].every((p) => {
+      const r = document.querySelector(`.gt-row[data-price="${p}"]`)?.getBoundingClientRect();
+      return r && r.top >= grid.top && r.bottom <= grid.bottom;
+    });
+  )JS");
+  for (int i = 0; i < 14; ++i) {
+    size_t before = calls("POST");
+    program_->click(label, std::string(".gt-row[data-price=\"") + (i % 2 ? "0.39" : "0.4") + "\"] [data-col=\"back\"]");
+    ASSERT_GT(poll_until([&] { return calls("POST"); }, [&](size_t n) { return n > before; }, 15s, 50ms), before)
+        << "order " << i;
+  }
+  json hits = program_->wait_until(label, kCancelButtonsHit, 30s);
+  ASSERT_TRUE(hits.is_array()) << hits.dump();
+  ASSERT_GE(hits.size(), 3u) << hits.dump();
+  for (const auto& hit : hits) EXPECT_EQ(hit, true) << hits.dump();
+  size_t before = calls("DELETE");
+  program_->click(label, ".gt-listrow[data-order] button");
+  EXPECT_GT(poll_until([&] { return calls("DELETE"); }, [&](size_t n) { return n > before; }, 15s, 50ms), before);
+}
+
 }  // namespace
 }  // namespace velatrix::testing

@@ -64,7 +64,7 @@ export function OrdersPanel({
       </div>
       {open && (
         <div className="flex" style={{ height: panels.ordersHeight }}>
-          <div className="gt-panel-body min-w-0 flex-1 basis-0 border-r border-[var(--gt-grid)]">
+          <div className="gt-panel-body gt-scroll min-w-0 flex-1 basis-0 border-r border-[var(--gt-grid)]">
             <div className="gt-panel-hdr" title={t.unmatched}>
               {t.rodape.naoCorrespondidas(lists.unmatched.length)}
             </div>
@@ -97,7 +97,7 @@ export function OrdersPanel({
               ))
             )}
           </div>
-          <div className="gt-panel-body min-w-0 flex-1 basis-0">
+          <div className="gt-panel-body gt-scroll min-w-0 flex-1 basis-0">
             <div className="gt-panel-hdr" title={t.matched}>
               {t.rodape.correspondidas(fills.length)}
             </div>
