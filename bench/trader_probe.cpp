@@ -3,7 +3,9 @@
 //
 //  click: from the click event on a back row of a ladder to the signed
 //    order's arrival at the exchange peer, over warm clicks, beside a plain
-//    fetch POST of an equal body from the same page to the same peer;
+//    fetch POST of an equal body from the same page to the same peer, and
+//    from a click on a resting order's cancel button to its DELETE at the
+//    peer, beside a plain fetch DELETE of the same body;
 //  ladders: 1, 4 and 8 ladder windows, each on its own market with a stream
 //    of price changes, the whole process tree's resident memory and each
 //    window's frame intervals and its web process's processor share, beside
@@ -175,6 +177,70 @@ std::vector<json> order_posts(Peers& peers) {
       out.push_back(r);
   }
   return out;
+}
+
+std::vector<json> order_deletes(Peers& peers) {
+  std::vector<json> out;
+  for (const auto& r : peers.request({{"op", "requests"}, {"full", true}})) {
+    if (r["service"] == "clob" && r["path"] == "/order" && r["method"] == "DELETE" && r["preflight"] == false)
+      out.push_back(r);
+  }
+  return out;
+}
+
+// A click on the cancel button of the first resting order in the orders list, to the DELETE at the
+// exchange peer, beside a plain `fetch` DELETE of the same body with the same headers from the same page.
+void cancel_clicks(Program& p, Peers& peers, const std::string& ladder, int count) {
+  const std::string sel = ".gt-listrow[data-order] button";
+  std::vector<double> cancel_ms, plain_ms, own_ms;
+  for (int i = 0; i < count + 2; ++i) {
+    size_t before = order_deletes(peers).size();
+    // Clicked once the button is in view, is the element under its centre and stays put for two frames.
+    p.wait_until(ladder,
+                 "const b = document.querySelector(" + json(sel).dump() +
+                     "); if (!b) return null; b.scrollIntoView({ block: 'nearest' });\n"
+                     "const at = () => JSON.stringify(b.getBoundingClientRect()); const before = at();\n"
+                     "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));\n"
+                     "const r = b.getBoundingClientRect();\n"
+                     "return at() === before && b.contains(document.elementFromPoint(r.x + r.width / 2, "
+                     "r.y + r.height / 2));",
+                 std::chrono::seconds(30));
+    p.click(ladder, sel);
+    std::vector<json> deletes;
+    for (int k = 0; k < 300 && (deletes = order_deletes(peers)).size() == before; ++k)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (deletes.size() == before)
+      throw std::runtime_error("no cancellation arrived after cancel click " + std::to_string(i));
+    double down = p.eval(ladder, "return window.__downs.at(-1);").get<double>();
+    double at = deletes.back()["at"].get<double>();
+    json handed = p.eval(ladder, "return window.__fetches.filter(([, m]) => m === 'DELETE').at(-1)?.[0] ?? null;");
+    json headers = json::object();
+    for (const auto& [k, v] : deletes.back()["headers"].items())
+      if (k.rfind("poly_", 0) == 0 || k == "content-type") headers[k] = v;
+    std::string body = deletes.back()["body"];
+    double sent = p.eval(ladder,
+                         "window.__plain = true; const t = performance.timeOrigin + performance.now();\n"
+                         "await fetch(" +
+                             json(peers.endpoint("CLOB_REST_URL") + "/order").dump() +
+                             ", { method: 'DELETE', headers: " + headers.dump() + ", body: " + json(body).dump() +
+                             " }).catch(() => null);\nwindow.__plain = false;\nreturn t;")
+                      .get<double>();
+    double plain_at = order_deletes(peers).back()["at"].get<double>();
+    if (i >= 2) {  // the first cancellations warm the path
+      cancel_ms.push_back(at - down);
+      plain_ms.push_back(plain_at - sent);
+      if (handed.is_number()) own_ms.push_back(handed.get<double>() - down);
+    }
+    // The list drops the cancelled order before the next one is clicked.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  double cm = percentile(cancel_ms, 0.5), cp = percentile(cancel_ms, 0.95);
+  double pm = percentile(plain_ms, 0.5), pp = percentile(plain_ms, 0.95);
+  std::printf("cancel click to DELETE at the peer over %d cancellations: median %.1f ms, p95 %.1f ms\n", count, cm, cp);
+  std::printf("page's own work on a cancellation (press to the DELETE handed to fetch): median %.1f ms, p95 %.1f ms\n",
+              percentile(own_ms, 0.5), percentile(own_ms, 0.95));
+  std::printf("plain fetch DELETE, same headers: median %.1f ms, p95 %.1f ms\n", pm, pp);
+  std::printf("ratio (cancellation / plain): median %.2f, p95 %.2f\n", pm > 0 ? cm / pm : 0, pp > 0 ? cp / pp : 0);
 }
 
 void click_to_order(int clicks, int preflight_max_age) {
@@ -353,6 +419,7 @@ void click_to_order(int clicks, int preflight_max_age) {
   std::printf("plain fetch POST, same headers: median %.1f ms, p95 %.1f ms\n", pm, pp);
   std::printf("ratio (order / plain): median %.2f, p95 %.2f\n", pm > 0 ? om / pm : 0, pp > 0 ? op / pp : 0);
   for (const auto& line : timeline) std::printf("%s\n", line.c_str());
+  cancel_clicks(p, peers, ladder, 20);
 }
 
 // Frame intervals of a window over `ms`, from its animation frames.
