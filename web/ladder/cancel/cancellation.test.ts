@@ -263,3 +263,44 @@ describe('background probes of push-only orders', () => {
     expect(store.getState().isMyOrder(A)).toBe(true);
   });
 });
+
+describe("a cancellation's redraw", () => {
+  it('is held from before its first change until its request is on its way, and then let go', async () => {
+    const { deps, store } = setup({ [A]: { canceled: [A], not_canceled: {} } });
+    const events: string[] = [];
+    const release = vi.fn(() => events.push('released'));
+    const withHold: CancellationDeps = { ...deps, holdViews: vi.fn(() => (events.push('held'), release)) };
+    let sendNow!: () => void;
+    let answer!: (v: unknown) => void;
+    withHold.cancelOne = vi.fn((_id: string, sent?: () => void) => {
+      sendNow = () => {
+        events.push('sent');
+        sent?.();
+      };
+      return new Promise<unknown>((r) => (answer = r));
+    });
+    store.subscribe(() => events.push('changed'));
+    const cancellation = createCancellation(withHold);
+    const done = cancellation.cancelOrder(A);
+    expect(events[0]).toBe('held');
+    expect(events).toContain('changed');
+    await vi.advanceTimersByTimeAsync(5);
+    expect(release).not.toHaveBeenCalled();
+    sendNow();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(events.slice(-2)).toEqual(['sent', 'released']);
+    answer({ canceled: [A], not_canceled: {} });
+    await done;
+    expect(release).toHaveBeenCalledTimes(1);
+  });
+
+  it('is let go when the cancellation fails before it is sent', async () => {
+    const { deps } = setup({ [A]: new Error('bridge down') });
+    const release = vi.fn();
+    const cancellation = createCancellation({ ...deps, holdViews: () => release });
+    const [v] = await cancellation.cancelOrders([A]);
+    expect(v.ok).toBe(false);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(release).toHaveBeenCalledTimes(1);
+  });
+});

@@ -37,8 +37,13 @@ export interface CancellationDeps {
   logDiag(tag: DiagTag, data?: unknown): void;
   toast(input: ToastInput): void;
   texts(): LadderAvisosTexts;
-  /** Sends one cancellation; the answer as the exchange or the vendor gives it. */
-  cancelOne(id: string): Promise<unknown>;
+  /**
+   * Sends one cancellation; the answer as the exchange or the vendor gives it.
+   * `sent` is told once its request is handed to the network.
+   */
+  cancelOne(id: string, sent?: () => void): Promise<unknown>;
+  /** Holds the page's redraws while the cancellations are prepared; returns the release. */
+  holdViews?(): () => void;
   /** One order read back; null when it cannot be read. */
   orderById(id: string): Promise<unknown>;
   /** Asks the book store to check its book against the exchange. */
@@ -113,17 +118,42 @@ export function createCancellation(d: CancellationDeps): Cancellation {
     return cancelProbeVerdict(orderTruth(reply));
   }
 
-  async function cancelOrders(idsIn: readonly string[]): Promise<CancelVerdict[]> {
+  /**
+   * The page redraws what a cancellation changed once its requests are on
+   * their way (a timer, so the last one is handed over first), not before:
+   * the vault's answers are not kept waiting behind the redraw.
+   */
+  function holdUntilSent(count: number, release: (() => void) | undefined): () => void {
+    let waiting = count;
+    return () => {
+      waiting -= 1;
+      if (waiting === 0 && release) clock.set(release, 0);
+    };
+  }
+
+  async function cancelOrders(idsIn: readonly string[], held = d.holdViews?.()): Promise<CancelVerdict[]> {
     const ids = [...idsIn];
-    if (ids.length === 0) return [];
+    if (ids.length === 0) {
+      held?.();
+      return [];
+    }
     store.setState({ ownOrders: own.markCancelledByMe(state().ownOrders, ids) });
 
+    const oneSent = holdUntilSent(ids.length, held);
     const verdicts = await Promise.all(
       ids.map(async (id): Promise<CancelVerdict> => {
+        let told = false;
+        const sent = () => {
+          if (told) return;
+          told = true;
+          oneSent();
+        };
         try {
-          return parseCancelResponse(id, await d.cancelOne(id));
+          return parseCancelResponse(id, await d.cancelOne(id, sent));
         } catch (e) {
           return { id, ok: false, motivo: messageOf(e), forma: 'erro' };
+        } finally {
+          sent();
         }
       }),
     );
@@ -194,8 +224,9 @@ export function createCancellation(d: CancellationDeps): Cancellation {
   }
 
   async function cancelThenRefresh(ids: readonly string[]) {
+    const held = d.holdViews?.();
     hideWhileCancelling(ids);
-    await cancelOrders(ids);
+    await cancelOrders(ids, held);
     d.requestOrdersRefresh();
     d.refreshPositions();
   }
@@ -236,8 +267,9 @@ export function createCancellation(d: CancellationDeps): Cancellation {
     },
 
     async cancelOrder(id) {
+      const held = d.holdViews?.();
       hideWhileCancelling([id]);
-      await cancelOrders([id]);
+      await cancelOrders([id], held);
       d.requestOrdersRefresh();
     },
 

@@ -7,12 +7,13 @@ import type { LadderController } from '@ladder/window/controller';
 import { createCancellation, type Cancellation } from './cancellation';
 
 /** With a key and credentials the exchange itself, else the vendor's server. */
-export async function cancelOne(id: string): Promise<unknown> {
+export async function cancelOne(id: string, sent?: () => void): Promise<unknown> {
   // The reads that build the cancellation also tell which path is armed: one wait for the bridge.
   const reads = startOrderReads();
   const { key, creds } = await reads.armed;
-  if (key && creds) return relayRequest(await cancelRequest(id, reads));
-  return centralCancel(id);
+  const answer = key && creds ? relayRequest(await cancelRequest(id, reads)) : centralCancel(id);
+  sent?.();
+  return answer;
 }
 
 export function wireCancellation(c: LadderController): Cancellation {
@@ -25,6 +26,7 @@ export function wireCancellation(c: LadderController): Cancellation {
     toast: deps.toast,
     texts: deps.texts,
     cancelOne,
+    holdViews: c.holdViews,
     orderById,
     conferirBook: () => useBookStore.getState().conferirBook(),
     fetchOpenOrders: (silent) => trading.fetchOpenOrders(silent),

@@ -38,6 +38,8 @@ export interface LadderController {
   readonly store: LadderWindowStore;
   /** The store as the page's views subscribe to it: redraws wait while a click prepares its order. */
   readonly view: ViewApi<LadderWindowState & LadderWindowActions>;
+  /** Holds the views' redraws while an order or a cancellation is prepared; returns the release. */
+  readonly holdViews: () => () => void;
   readonly deps: LadderDeps;
   readonly clock: LadderClock;
   readonly selectors: LadderSelectors;
@@ -411,6 +413,7 @@ export function createLadderController({
   return {
     store,
     view: views.view,
+    holdViews: views.hold,
     deps,
     clock,
     selectors,
