@@ -170,22 +170,34 @@ std::string open_ladder(Program& p, int i) {
   return label;
 }
 
-std::vector<json> order_posts(Peers& peers) {
+// The exchange peer's requests at /order by `method` (preflights aside), in full.
+std::vector<json> order_requests(Peers& peers, const char* method) {
   std::vector<json> out;
   for (const auto& r : peers.request({{"op", "requests"}, {"full", true}})) {
-    if (r["service"] == "clob" && r["path"] == "/order" && r["method"] == "POST" && r["preflight"] == false)
+    if (r["service"] == "clob" && r["path"] == "/order" && r["method"] == method && r["preflight"] == false)
       out.push_back(r);
   }
   return out;
 }
 
-std::vector<json> order_deletes(Peers& peers) {
-  std::vector<json> out;
-  for (const auto& r : peers.request({{"op", "requests"}, {"full", true}})) {
-    if (r["service"] == "clob" && r["path"] == "/order" && r["method"] == "DELETE" && r["preflight"] == false)
-      out.push_back(r);
-  }
-  return out;
+std::vector<json> order_posts(Peers& peers) { return order_requests(peers, "POST"); }
+std::vector<json> order_deletes(Peers& peers) { return order_requests(peers, "DELETE"); }
+
+// The same body with the same headers (the level-2 set, as the peer received them) from the same page
+// to the same peer, by a plain fetch; returns when the page handed it over.
+double plain_replay(Program& p, Peers& peers, const std::string& ladder, const json& request, const char* method) {
+  json headers = json::object();
+  for (const auto& [k, v] : request["headers"].items())
+    if (k.rfind("poly_", 0) == 0 || k == "content-type") headers[k] = v;
+  std::string body = request["body"];
+  return p
+      .eval(ladder,
+            "window.__plain = true; const t = performance.timeOrigin + performance.now();\n"
+            "await fetch(" +
+                json(peers.endpoint("CLOB_REST_URL") + "/order").dump() + ", { method: '" + method +
+                "', headers: " + headers.dump() + ", body: " + json(body).dump() +
+                " }).catch(() => null);\nwindow.__plain = false;\nreturn t;")
+      .get<double>();
 }
 
 // A click on the cancel button of the first resting order in the orders list, to the DELETE at the
@@ -214,17 +226,7 @@ void cancel_clicks(Program& p, Peers& peers, const std::string& ladder, int coun
     double down = p.eval(ladder, "return window.__downs.at(-1);").get<double>();
     double at = deletes.back()["at"].get<double>();
     json handed = p.eval(ladder, "return window.__fetches.filter(([, m]) => m === 'DELETE').at(-1)?.[0] ?? null;");
-    json headers = json::object();
-    for (const auto& [k, v] : deletes.back()["headers"].items())
-      if (k.rfind("poly_", 0) == 0 || k == "content-type") headers[k] = v;
-    std::string body = deletes.back()["body"];
-    double sent = p.eval(ladder,
-                         "window.__plain = true; const t = performance.timeOrigin + performance.now();\n"
-                         "await fetch(" +
-                             json(peers.endpoint("CLOB_REST_URL") + "/order").dump() +
-                             ", { method: 'DELETE', headers: " + headers.dump() + ", body: " + json(body).dump() +
-                             " }).catch(() => null);\nwindow.__plain = false;\nreturn t;")
-                      .get<double>();
+    double sent = plain_replay(p, peers, ladder, deletes.back(), "DELETE");
     double plain_at = order_deletes(peers).back()["at"].get<double>();
     if (i >= 2) {  // the first cancellations warm the path
       cancel_ms.push_back(at - down);
@@ -340,19 +342,7 @@ void click_to_order(int clicks, int preflight_max_age) {
         ++in_path_urls[f[1].get<std::string>() + " " + f[2].get<std::string>()];
       }
     }
-    std::string body = posts.back()["body"];
-    // The order's own headers (the level-2 set), as the peer received them.
-    json headers = json::object();
-    for (const auto& [k, v] : posts.back()["headers"].items())
-      if (k.rfind("poly_", 0) == 0 || k == "content-type") headers[k] = v;
-    // The same body with the same headers from the same page to the same peer, by a plain fetch.
-    double sent = p.eval(ladder,
-                         "window.__plain = true; const t = performance.timeOrigin + performance.now();\n"
-                         "await fetch(" +
-                             json(peers.endpoint("CLOB_REST_URL") + "/order").dump() +
-                             ", { method: 'POST', headers: " + headers.dump() + ", body: " + json(body).dump() +
-                             " }).catch(() => null);\nwindow.__plain = false;\nreturn t;")
-                      .get<double>();
+    double sent = plain_replay(p, peers, ladder, posts.back(), "POST");
     std::vector<json> after = order_posts(peers);
     double plain_at = after.back()["at"].get<double>();
     if (i >= 5) {  // the first clicks warm the page
