@@ -85,6 +85,7 @@ void run() {
   // Before any secret can be loaded: no core file or same-user memory read
   // may carry the signing key out of the process.
   secret::forbid_memory_dumps();
+  shell::prepare_web_engine();
   install_crypto_provider();
 
   shell::Assembly assembly;

@@ -49,6 +49,10 @@ struct Assembly {
   std::function<std::optional<std::string>(App&)> setup;
 };
 
+// Settles how the web engine's page processes will run. It changes the
+// process environment, so it must come before any other thread starts.
+void prepare_web_engine();
+
 // Builds the application and runs its event loop on the calling thread.
 // Returns when the loop ends: nothing, or the shell's error text.
 std::optional<std::string> run_app(Assembly assembly, AppContext context);
