@@ -170,18 +170,8 @@ std::string open_ladder(Program& p, int i) {
   return label;
 }
 
-// The exchange peer's requests at /order by `method` (preflights aside), in full.
-std::vector<json> order_requests(Peers& peers, const char* method) {
-  std::vector<json> out;
-  for (const auto& r : peers.request({{"op", "requests"}, {"full", true}})) {
-    if (r["service"] == "clob" && r["path"] == "/order" && r["method"] == method && r["preflight"] == false)
-      out.push_back(r);
-  }
-  return out;
-}
-
-std::vector<json> order_posts(Peers& peers) { return order_requests(peers, "POST"); }
-std::vector<json> order_deletes(Peers& peers) { return order_requests(peers, "DELETE"); }
+std::vector<json> order_posts(Peers& peers) { return peers.exchange_requests("POST", "/order", true); }
+std::vector<json> order_deletes(Peers& peers) { return peers.exchange_requests("DELETE", "/order", true); }
 
 // The same body with the same headers (the level-2 set, as the peer received them) from the same page
 // to the same peer, by a plain fetch; returns when the page handed it over.

@@ -105,10 +105,7 @@ class OrdersWindows : public ::testing::Test {
   // When each open-orders read reached the exchange, in ms.
   static std::vector<double> order_reads() {
     std::vector<double> at;
-    for (const auto& r : peers_->requests()) {
-      if (r["service"] == "clob" && r["method"] == "GET" && r["path"] == "/data/orders" && r["preflight"] == false)
-        at.push_back(r["at"].get<double>());
-    }
+    for (const auto& r : peers_->exchange_requests("GET", "/data/orders")) at.push_back(r["at"].get<double>());
     return at;
   }
 
@@ -167,12 +164,7 @@ const char* kCancelButtonsHit = R"JS(
 // each button still takes its click, and the cancellation reaches the exchange.
 TEST_F(OrdersWindows, CancelButtonsOfAListThatScrollsTakeTheirClicks) {
   const char* label = kLadders[0];
-  auto calls = [](const char* method) {
-    size_t n = 0;
-    for (const auto& r : peers_->requests())
-      if (r["service"] == "clob" && r["method"] == method && r["path"] == "/order" && r["preflight"] == false) ++n;
-    return n;
-  };
+  auto calls = [](const char* method) { return peers_->exchange_requests(method, "/order").size(); };
   // Centred on the book, the two best bid rows inside the grid.
   program_->click(label, ".gt-colhdr [data-col=odd]");
   program_->wait_until(label, R"JS(

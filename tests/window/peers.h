@@ -14,6 +14,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -89,6 +90,16 @@ class Peers {
 
   // What the peers saw: service, method, path, preflight, upgrade, origin.
   json requests() { return request({{"op", "requests"}}); }
+
+  // The exchange's own requests by method and path, preflights aside, in the
+  // order they came; `full` adds each one's headers and body.
+  std::vector<json> exchange_requests(const std::string& method, const std::string& path, bool full = false) {
+    std::vector<json> out;
+    for (const auto& r : full ? request({{"op", "requests"}, {"full", true}}) : requests())
+      if (r["service"] == "clob" && r["method"] == method && r["path"] == path && r["preflight"] == false)
+        out.push_back(r);
+    return out;
+  }
 
   // A market of the exchange's version 2 with a tick of 0.01, its two tokens
   // each showing `book`.
