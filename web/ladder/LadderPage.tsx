@@ -5,6 +5,7 @@ import { useStore } from 'zustand';
 import { createStore } from 'zustand/vanilla';
 import { useShallow } from 'zustand/react/shallow';
 import { useLadderSkin } from '@app/theme';
+import { latestAtFrame } from '@app/latestAtFrame';
 import { useBookStore } from '@market/bookStore';
 import {
   columnTemplate,
@@ -38,6 +39,7 @@ import {
 import { isDiagnosticsCombo, ladderHotkeyHandlers, selectStake } from './window/hotkeyActions';
 import { useLadderSignal } from './openOrdersShare/signal';
 import type { MergeViewState } from './merge/ladderMerge';
+import type { HoveredCell } from './state/store';
 import './bookStoreSetup';
 
 /** The widest a scroll bar is taken to be when the window's minimum width is worked out. */
@@ -103,6 +105,12 @@ function useLadderView(c: LadderController): LadderView {
   const { layout } = useLadderLayout();
   const { skin } = useLadderSkin();
   const { params, visible } = s;
+  // The hovered cell feeds the header's figures, which the next frame shows:
+  // set then, so a press that comes with the pointer's move is not held up by them.
+  const hoverAtFrame = useMemo(
+    () => latestAtFrame((cell: HoveredCell | null) => store.getState().setHoveredCell(cell)),
+    [store],
+  );
 
   const pgrid = useMemo(() => buildPriceGrid(book.tickSize || 0.01, layout.groupTicks), [book.tickSize, layout.groupTicks]);
   const ladderPrices = useMemo(
@@ -238,8 +246,8 @@ function useLadderView(c: LadderController): LadderView {
       toggleConnection: c.toggleConnection,
       onToggleSound: c.onToggleSound,
       onReconhecerPlantada: c.onReconhecerPlantada,
-      onHoverCell: (side, price) => store.getState().setHoveredCell({ side, price }),
-      onLeaveCell: () => store.getState().setHoveredCell(null),
+      onHoverCell: (side, price) => hoverAtFrame({ side, price }),
+      onLeaveCell: () => hoverAtFrame(null),
     },
     merge,
     window: {

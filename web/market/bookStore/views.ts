@@ -15,25 +15,12 @@
  */
 import type { StoreApi } from 'zustand';
 import { storeViews, type ViewApi } from '@app/storeViews';
+import { systemFrames, type Frames } from '@app/latestAtFrame';
 
 export type { ViewApi };
 
-/** The animation frames of the window; tests hand in their own. */
-export interface BookFrames {
-  request(run: () => void): unknown;
-  cancel(handle: unknown): void;
-  /** No frames run while the document is hidden. */
-  hidden(): boolean;
-}
-
-export function systemBookFrames(): BookFrames | null {
-  if (typeof requestAnimationFrame !== 'function') return null;
-  return {
-    request: (run) => requestAnimationFrame(run),
-    cancel: (handle) => cancelAnimationFrame(handle as number),
-    hidden: () => typeof document !== 'undefined' && document.hidden,
-  };
-}
+export type BookFrames = Frames;
+export const systemBookFrames = systemFrames;
 
 export interface BookViews<T> {
   /** The store for views: its own reads, and a subscription told as above. */
