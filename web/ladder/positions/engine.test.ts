@@ -127,6 +127,25 @@ describe('open-orders throttle', () => {
     expect(engine.throttle.emVoo).toBe(false);
   });
 
+  it('the reading held back behind one in flight waits, when that one ends during a click, until the order is out', async () => {
+    const held: (() => void)[] = [];
+    let clicking = false;
+    const { engine, reads } = setup({ afterClickPath: (run) => (clicking ? void held.push(run) : run()) });
+    const first = gate<SharedOpenOrders>();
+    reads.sharedOpenOrders.mockImplementationOnce(() => first.promise);
+    engine.requestOrdersRefresh();
+    engine.requestOrdersRefresh();
+    await vi.advanceTimersByTimeAsync(600);
+    clicking = true;
+    first.resolve({ ordens: [], fonte: 'propria' });
+    await vi.advanceTimersByTimeAsync(1_000);
+    expect(reads.sharedOpenOrders).toHaveBeenCalledTimes(1);
+    clicking = false;
+    for (const run of held.splice(0)) run();
+    await flushPromises();
+    expect(reads.sharedOpenOrders).toHaveBeenCalledTimes(2);
+  });
+
   it('a late-dropped reading leaves the throttle to the newer one, which frees it', async () => {
     const { engine, reads } = setup();
     const old = gate<SharedOpenOrders>();

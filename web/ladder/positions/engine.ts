@@ -174,7 +174,8 @@ export function createPositionsEngine(p: PositionsPorts): PositionsEngine {
         throttle.emVoo = false;
         if (throttle.querOutra) {
           throttle.querOutra = false;
-          requestOrdersRefresh();
+          // The reading held back while this one was out falls due when this one ends, a click or not.
+          clearOfClicks(requestOrdersRefresh);
         }
       }
     }
