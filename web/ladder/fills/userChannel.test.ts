@@ -11,6 +11,8 @@ const clock: LadderClock = {
 class FakeSocket {
   sent: string[] = [];
   closed = false;
+  /** Answers every "PING" with "PONG", as the exchange does. */
+  answers = false;
   onopen: SocketLike['onopen'] = null;
   onclose: SocketLike['onclose'] = null;
   onerror: SocketLike['onerror'] = null;
@@ -18,6 +20,7 @@ class FakeSocket {
   constructor(readonly url: string) {}
   send(d: string) {
     this.sent.push(d);
+    if (this.answers && d === 'PING') this.message('PONG');
   }
   close() {
     this.closed = true;
@@ -96,6 +99,7 @@ describe('the socket', () => {
     await vi.advanceTimersByTimeAsync(0);
     const s = t.sockets[0];
     expect(s.url).toBe('wss://exchange.test/ws/user');
+    s.answers = true;
     s.open();
     expect(JSON.parse(s.sent[0])).toEqual({
       type: 'user',
@@ -107,6 +111,33 @@ describe('the socket', () => {
     s.drop();
     await vi.advanceTimersByTimeAsync(900);
     expect(s.sent).toHaveLength(4);
+    stop();
+  });
+
+  it.each([
+    ['an exchange socket that answers its PINGs stays', true, true, ['connecting', 'live'], 1],
+    [
+      'an exchange socket quiet for 25 s is given up, and another opened',
+      true,
+      false,
+      ['connecting', 'live', 'connecting', 'connecting'],
+      2,
+    ],
+    ["the vendor's socket, whose answers to PING are not known, stays", false, false, ['connecting', 'live'], 1],
+  ])('%s', async (_name, armed, answers, statuses, opened) => {
+    const t = setup({ armed: async () => armed });
+    const stop = startUserChannel(t.deps);
+    await vi.advanceTimersByTimeAsync(0);
+    const s = t.sockets[0];
+    s.answers = answers;
+    s.open();
+    await vi.advanceTimersByTimeAsync(31_500);
+    expect(t.statuses).toEqual(statuses);
+    expect(t.sockets).toHaveLength(opened);
+    expect(s.closed).toBe(opened > 1);
+    // A frame of the socket given up changes nothing.
+    s.message(JSON.stringify({ event_type: 'order', asset_id: 'T' }));
+    expect(t.events).toHaveLength(opened > 1 ? 0 : 1);
     stop();
   });
 

@@ -99,21 +99,50 @@ export function startUserChannel(d: UserChannelDeps): () => void {
     }, wait);
   }
 
-  function ping(s: SocketLike) {
+  // The socket is gone: the channel says so and opens another.
+  function lost() {
+    clearKeepAlive();
+    socket = null;
+    d.setStatus('connecting');
+    scheduleReconnect();
+  }
+
+  // `mute` tells whether the socket has gone quiet past the bound; such a
+  // socket is given up at once, without waiting for a close the peer may never answer.
+  function ping(s: SocketLike, mute: () => boolean) {
     keepAlive = clock.set(() => {
       if (socket !== s) return;
+      if (mute()) {
+        s.onopen = s.onclose = s.onerror = null;
+        s.onmessage = null;
+        try {
+          s.close();
+        } catch {
+          // Closed already.
+        }
+        lost();
+        return;
+      }
       try {
         s.send('PING');
       } catch {
         // The close that follows reconnects.
       }
-      ping(s);
+      ping(s, mute);
     }, LADDER_TIMERS.userKeepAlive);
   }
 
-  function attach(s: SocketLike, first: string | null, mine: number) {
+  /**
+   * `answersPing`: the peer answers every "PING" with a frame, so a socket
+   * that says nothing for `userSilence` is dead even though it never closed
+   * (a connection lost on the way, a peer that stopped serving it), and the
+   * status would otherwise stay "live" while no event can come.
+   */
+  function attach(s: SocketLike, first: string | null, mine: number, answersPing: boolean) {
     socket = s;
     const current = () => !stopped && run === mine && socket === s;
+    let heardAt = clock.now();
+    const mute = () => answersPing && clock.now() - heardAt >= LADDER_TIMERS.userSilence;
     s.onopen = () => {
       if (!current()) return;
       attempts = 0;
@@ -124,20 +153,20 @@ export function startUserChannel(d: UserChannelDeps): () => void {
           // Closed already: its close reconnects.
         }
       }
-      ping(s);
+      heardAt = clock.now();
+      ping(s, mute);
       d.setStatus('live');
       d.onLive();
     };
     s.onclose = () => {
       if (!current()) return;
-      clearKeepAlive();
-      socket = null;
-      d.setStatus('connecting');
-      scheduleReconnect();
+      lost();
     };
     s.onerror = () => {};
     s.onmessage = (ev) => {
-      if (!current() || typeof ev.data !== 'string') return;
+      if (!current()) return;
+      heardAt = clock.now();
+      if (typeof ev.data !== 'string') return;
       let parsed: unknown;
       try {
         parsed = JSON.parse(ev.data);
@@ -162,7 +191,7 @@ export function startUserChannel(d: UserChannelDeps): () => void {
           type: 'user',
           auth: { apiKey: creds.key, secret: creds.secret, passphrase: creds.passphrase },
         };
-        attach(d.openSocket(d.exchangeUrl), JSON.stringify(auth), mine);
+        attach(d.openSocket(d.exchangeUrl), JSON.stringify(auth), mine, true);
         return;
       }
       let answer: unknown;
@@ -176,7 +205,7 @@ export function startUserChannel(d: UserChannelDeps): () => void {
       const t = isRec(answer) ? answer.ticket : undefined;
       // An empty ticket ends this channel until it is started again.
       if (typeof t !== 'string' || t === '') return;
-      attach(d.openSocket(d.vendorUrl(t)), null, mine);
+      attach(d.openSocket(d.vendorUrl(t)), null, mine, false);
     } catch {
       if (!stopped && mine === run) scheduleReconnect();
     }

@@ -13,6 +13,8 @@ export const LADDER_TIMERS = {
   deferredPositions: 8_000,
   deferredPositionsSlack: 500,
   userKeepAlive: 10_000,
+  /** An exchange user socket quiet this long (two keep-alives and a half unanswered) is given up. */
+  userSilence: 25_000,
   userReconnectBase: 1_000,
   userReconnectMax: 15_000,
   userReconnectJitter: 300,
