@@ -329,7 +329,7 @@ class Program {
       last = eval(label, body);
       if (!last.is_null() && last != json(false)) return last;
       if (std::chrono::steady_clock::now() >= until) {
-        throw std::runtime_error("condition not met in time; last value: " + last.dump());
+        throw std::runtime_error("condition not met in time: " + body.substr(0, 240) + "; last value: " + last.dump());
       }
       std::this_thread::sleep_for(every);
     }

@@ -264,6 +264,10 @@ TEST(TraderRoad, FromFirstStartToARestart) {
       const std::string back40 = ".gt-row[data-price=\"0.4\"] [data-col=\"back\"]";
       const std::string mine40 = ".gt-row[data-price=\"0.4\"] [data-col=\"mybets\"]";
       auto held = [&] { return peers.request({{"op", "orders"}}); };
+      // The pointer on the cell first: the header shows what a back of the stake there would leave.
+      p.request({{"op", "hover"}, {"label", ladder}, {"selector", back40}});
+      p.wait_until(ladder, "return !!document.querySelector('[data-pl=\"wins-projected\"]') || null;");
+      road.shot(ladder, "road-4-hover");
       p.click(ladder, back40);
       json orders;
       for (int i = 0; i < 200 && (orders = held())["orders"].empty(); ++i) std::this_thread::sleep_for(50ms);
