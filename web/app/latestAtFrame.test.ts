@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { latestAtFrame, type Frames } from './latestAtFrame';
+import type { Frames } from './frames';
+import { latestAtFrame } from './latestAtFrame';
 
 function fakeFrames(hidden = false) {
   const runs: (() => void)[] = [];

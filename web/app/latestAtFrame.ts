@@ -10,22 +10,7 @@
  * Without frames (no animation frames, or a hidden document, where none run)
  * the value is applied at once.
  */
-/** The animation frames of the window; tests hand in their own. */
-export interface Frames {
-  request(run: () => void): unknown;
-  cancel(handle: unknown): void;
-  /** No frames run while the document is hidden. */
-  hidden(): boolean;
-}
-
-export function systemFrames(): Frames | null {
-  if (typeof requestAnimationFrame !== 'function') return null;
-  return {
-    request: (run) => requestAnimationFrame(run),
-    cancel: (handle) => cancelAnimationFrame(handle as number),
-    hidden: () => typeof document !== 'undefined' && document.hidden,
-  };
-}
+import { systemFrames, type Frames } from './frames';
 
 export function latestAtFrame<T>(apply: (value: T) => void, frames: Frames | null = systemFrames()): (value: T) => void {
   let pending = false;

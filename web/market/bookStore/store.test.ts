@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { BookSnapshot } from '@market/bookSnapshot';
 import type { Route } from '@app/dataRoute';
 import { createBookStore, type BookSocket, type BookStoreDeps } from './store';
-import type { BookFrames } from './views';
+import type { Frames } from '@app/frames';
 
 class FakeSocket implements BookSocket {
   readyState = 0;
@@ -61,7 +61,7 @@ const ichange = (side: 'BUY' | 'SELL', price: string, size: string) => ({
   events: [{ type: 'orderbook_update', [side === 'BUY' ? 'bids' : 'asks']: [lv(price, size)] }],
 });
 
-function setup(opts: { route?: Route; frames?: BookFrames | null } = {}) {
+function setup(opts: { route?: Route; frames?: Frames | null } = {}) {
   const sockets: FakeSocket[] = [];
   const pending: Pending[] = [];
   const logs: { tag: string; data?: unknown }[] = [];

@@ -14,7 +14,8 @@ import { CONNECTING, OPEN, freshWatchdog, stopAllTimers, type BookContext, type 
 import { createBookSession } from './session';
 import { createBookSync } from './sync';
 import { BOOK_TIMING } from './timing';
-import { createBookViews, systemBookFrames, type BookViews } from './views';
+import { systemFrames } from '@app/frames';
+import { createBookViews, type BookViews } from './views';
 import { noVolume, type BookVolume } from './volume';
 import type { BookState, BookStore, BookStoreDeps, BookToast } from './types';
 
@@ -135,7 +136,7 @@ export function createBookStore(deps: BookStoreDeps): BookStore {
     };
   });
 
-  const views: BookViews<BookState> = createBookViews(useBookStore, deps.frames === undefined ? systemBookFrames() : deps.frames);
+  const views: BookViews<BookState> = createBookViews(useBookStore, deps.frames === undefined ? systemFrames() : deps.frames);
 
   ctx.volume = (deps.volume ?? noVolume)({
     epoch: () => ctx.epochNo,

@@ -6,7 +6,8 @@ import type { BookSnapshot } from '@market/bookSnapshot';
 import type { BookData } from './bookMath';
 import type { BookClock } from './clock';
 import type { BookTiming } from './timing';
-import type { BookFrames, ViewApi } from './views';
+import type { Frames } from '@app/frames';
+import type { ViewApi } from './views';
 import type { BookVolumeFactory } from './volume';
 
 export type BookStatus = 'offline' | 'connecting' | 'live' | 'resync';
@@ -77,7 +78,7 @@ export interface BookStoreDeps {
   clock?: BookClock;
   random?: () => number;
   /** The window's animation frames (views.ts); null tells views of every change at once. */
-  frames?: BookFrames | null;
+  frames?: Frames | null;
   consoleError?: (...args: unknown[]) => void;
 }
 

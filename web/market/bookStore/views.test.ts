@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { createStore } from 'zustand/vanilla';
-import { createBookViews, type BookFrames } from './views';
+import type { Frames } from '@app/frames';
+import { createBookViews } from './views';
 
 /** Frames run by hand; `isHidden` as the document would say. */
 function fakeFrames() {
@@ -24,7 +25,7 @@ function fakeFrames() {
       for (const e of due) if (e.live) e.run();
     },
   };
-  return f satisfies BookFrames;
+  return f satisfies Frames;
 }
 
 function setup(frames: ReturnType<typeof fakeFrames> | null) {

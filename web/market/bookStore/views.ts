@@ -15,12 +15,9 @@
  */
 import type { StoreApi } from 'zustand';
 import { storeViews, type ViewApi } from '@app/storeViews';
-import { systemFrames, type Frames } from '@app/latestAtFrame';
+import type { Frames } from '@app/frames';
 
 export type { ViewApi };
-
-export type BookFrames = Frames;
-export const systemBookFrames = systemFrames;
 
 export interface BookViews<T> {
   /** The store for views: its own reads, and a subscription told as above. */
@@ -29,7 +26,7 @@ export interface BookViews<T> {
   streamed(write: () => void): void;
 }
 
-export function createBookViews<T>(store: StoreApi<T>, frames: BookFrames | null): BookViews<T> {
+export function createBookViews<T>(store: StoreApi<T>, frames: Frames | null): BookViews<T> {
   const views = storeViews(store);
   let streaming = false;
   let pending = false;
