@@ -99,6 +99,17 @@ export function startUserChannel(d: UserChannelDeps): () => void {
     }, wait);
   }
 
+  // A socket the channel is done with: nothing it still says reaches the channel.
+  function discard(s: SocketLike) {
+    s.onopen = s.onclose = s.onerror = null;
+    s.onmessage = null;
+    try {
+      s.close();
+    } catch {
+      // Already closed.
+    }
+  }
+
   // The socket is gone: the channel says so and opens another.
   function lost() {
     clearKeepAlive();
@@ -113,13 +124,7 @@ export function startUserChannel(d: UserChannelDeps): () => void {
     keepAlive = clock.set(() => {
       if (socket !== s) return;
       if (mute()) {
-        s.onopen = s.onclose = s.onerror = null;
-        s.onmessage = null;
-        try {
-          s.close();
-        } catch {
-          // Closed already.
-        }
+        discard(s);
         lost();
         return;
       }
@@ -223,15 +228,7 @@ export function startUserChannel(d: UserChannelDeps): () => void {
     attempts = 0;
     const s = socket;
     socket = null;
-    if (s) {
-      s.onopen = s.onclose = s.onerror = null;
-      s.onmessage = null;
-      try {
-        s.close();
-      } catch {
-        // Already closed.
-      }
-    }
+    if (s) discard(s);
     d.setStatus('offline');
   };
 }
