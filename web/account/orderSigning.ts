@@ -94,12 +94,14 @@ type OrderMessage = ReturnType<typeof orderMessage>;
 // 32-byte word, so the struct hash is one Keccak over twelve words, and the
 // domain separators (three contracts) are worked out once per window. The
 // library's general typed-data path re-validates and re-encodes the types on
-// every click. Same digest, so the same deterministic signature.
+// every click, and its hex texts between the hashes cost more than the hashes:
+// the words stay bytes until the digest. Same digest, so the same
+// deterministic signature.
 const DOMAIN_TYPE_TEXT = 'EIP712Domain(string name,string version,uint256 chainId,address verifyingContract)';
-let orderTypeHash: Hex | null = null;
-const domainSeparators = new Map<string, Hex>();
+let orderTypeHash: Uint8Array | null = null;
+const domainSeparators = new Map<string, Uint8Array>();
 
-function domainSeparator(domain: OrderDomain): Hex {
+function domainSeparator(domain: OrderDomain): Uint8Array {
   const id = `${domain.name}|${domain.version}|${domain.chainId}|${domain.verifyingContract}`;
   let separator = domainSeparators.get(id);
   if (separator === undefined) {
@@ -114,6 +116,7 @@ function domainSeparator(domain: OrderDomain): Hex {
           domain.verifyingContract,
         ],
       ),
+      'bytes',
     );
     domainSeparators.set(id, separator);
   }
@@ -137,9 +140,9 @@ function putHexWord(out: Uint8Array, at: number, hex: Hex, bytes: number): void 
 }
 
 export function orderDigest(domain: OrderDomain, msg: OrderMessage): Hex {
-  orderTypeHash ??= keccak256(toHex(ORDER_TYPE_TEXT));
+  orderTypeHash ??= keccak256(toHex(ORDER_TYPE_TEXT), 'bytes');
   const words = new Uint8Array(32 * 12);
-  putHexWord(words, 0, orderTypeHash, 32);
+  words.set(orderTypeHash, 0);
   putWord(words, 32, msg.salt);
   putHexWord(words, 64, msg.maker, 20);
   putHexWord(words, 96, msg.signer, 20);
@@ -151,7 +154,13 @@ export function orderDigest(domain: OrderDomain, msg: OrderMessage): Hex {
   putWord(words, 288, msg.timestamp);
   putHexWord(words, 320, msg.metadata, 32);
   putHexWord(words, 352, msg.builder, 32);
-  return keccak256(concat(['0x1901', domainSeparator(domain), keccak256(words)]));
+  // "\x19\x01" ‖ domain separator ‖ struct hash
+  const outer = new Uint8Array(2 + 32 + 32);
+  outer[0] = 0x19;
+  outer[1] = 0x01;
+  outer.set(domainSeparator(domain), 2);
+  outer.set(keccak256(words, 'bytes'), 34);
+  return keccak256(outer);
 }
 
 async function orderSignature(account: LocalAccount, domain: OrderDomain, msg: OrderMessage): Promise<Hex> {

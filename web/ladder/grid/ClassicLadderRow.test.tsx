@@ -332,6 +332,16 @@ describe('a ladder row', () => {
     }
   });
 
+  it('a trading press starts no selection and still takes the focus from a field', () => {
+    const { cell } = renderRow(rowProps({ price: 0.42 }));
+    const field = document.createElement('input');
+    document.body.append(field);
+    field.focus();
+    expect(fireEvent.mouseDown(cell('back'), { button: 0 })).toBe(false);
+    expect(document.activeElement).not.toBe(field);
+    field.remove();
+  });
+
   it('entering and leaving a book cell report the hover', () => {
     const { cell, props } = renderRow(rowProps({ price: 0.42 }));
     fireEvent.mouseEnter(cell('lay'));

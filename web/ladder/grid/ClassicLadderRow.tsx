@@ -9,6 +9,11 @@ import { useBookSlice } from './bookSlice';
 import { rowCells, rowFixedCells, sameCell, sameFixedCells, type RowBook, type RowCells, type RowInputs } from './cells';
 import '../diagTags';
 
+function blurFocusedField(): void {
+  const focused = document.activeElement;
+  if (focused instanceof HTMLElement && focused !== document.body) focused.blur();
+}
+
 export interface ClassicLadderRowProps extends RowInputs {
   handleTrade(side: LadderSide, price: number): void;
   onCancel(price: number): void;
@@ -85,6 +90,12 @@ function CellView({ id, cells, props }: CellProps) {
       const d = cells[id];
       const onMouseDown = (e: ReactMouseEvent) => {
         if (e.button !== 0) return;
+        // The engine's own press handling (a text selection to start, the
+        // focus to move) would run before the order's vault answers are
+        // read: it is skipped, and a field that had the focus loses it as
+        // it would have.
+        e.preventDefault();
+        blurFocusedField();
         logDiag('clique.pressionou', { lado: id, preco: p });
         props.handleTrade(id, p);
       };
