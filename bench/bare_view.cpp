@@ -27,6 +27,9 @@
 //
 // BARE_VIEW_PAINT=software in the environment paints every bare view without
 // the GL compositor, as the terminal's windows are painted.
+// BARE_VIEW_DRAW=frame makes the reference pages write the rows changed since
+// the last frame once per animation frame, as a ladder does, instead of as
+// each message arrives.
 
 #include <gio/gio.h>
 #include <gtk/gtk.h>
@@ -160,7 +163,10 @@ int reference_views(const char* page_file, const std::string& socket, const std:
     std::string signal = "script-message-with-reply-received::velatrixBench";
     g_signal_connect(ucm, signal.c_str(), G_CALLBACK(on_bench_message), GINT_TO_POINTER(i));
     webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "velatrixBench", nullptr);
-    std::string config = "window.REFERENCE = " + nlohmann::json{{"socket", socket}, {"token", tokens[i]}}.dump() + ";";
+    const char* draw = std::getenv("BARE_VIEW_DRAW");
+    bool per_frame = draw != nullptr && std::string(draw) == "frame";
+    std::string config = "window.REFERENCE = " +
+                         nlohmann::json{{"socket", socket}, {"token", tokens[i]}, {"perFrame", per_frame}}.dump() + ";";
     WebKitUserScript* s = webkit_user_script_new(config.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(ucm, s);

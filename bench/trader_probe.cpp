@@ -16,6 +16,10 @@
 //  memory: the ladders' and bare views' memory alone, with one web process
 //    of each by kind of mapping, to see where a ladder's extra memory lies.
 //
+// BARE_VIEW_PAINT and BARE_VIEW_DRAW in the environment reach the bare views
+// (see bare_view): the reference painted without the GL compositor, and its
+// rows written once per animation frame.
+//
 //   trader_probe <bare_view> [clicks]
 
 #include <dirent.h>
