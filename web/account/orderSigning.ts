@@ -170,18 +170,8 @@ async function orderSignature(account: LocalAccount, domain: OrderDomain, msg: O
 
 /** The deposit wallet's nested form: the inner signature, the app domain, the contents hash and the order type. */
 async function depositWalletSignature(account: LocalAccount, domain: OrderDomain, msg: OrderMessage, wallet: Hex) {
-  const appDomainSeparator = keccak256(
-    encodeAbiParameters(
-      [{ type: 'bytes32' }, { type: 'bytes32' }, { type: 'bytes32' }, { type: 'uint256' }, { type: 'address' }],
-      [
-        keccak256(toHex('EIP712Domain(string name,string version,uint256 chainId,address verifyingContract)')),
-        keccak256(toHex(EXCHANGE_NAME)),
-        keccak256(toHex(domain.version)),
-        BigInt(domain.chainId),
-        domain.verifyingContract,
-      ],
-    ),
-  );
+  // The app domain is the order's own domain: its separator is the one the plain order's digest uses.
+  const appDomainSeparator = toHex(domainSeparator(domain));
   const contents = keccak256(
     encodeAbiParameters(
       [{ type: 'bytes32' }, ...ORDER_FIELDS.map((f) => ({ type: f.type }))],
