@@ -156,6 +156,8 @@ int reference_views(const char* page_file, const std::string& socket, const std:
   if (!g_file_get_contents(page_file, &page, nullptr, nullptr)) return 2;
   std::string html = page;
   g_free(page);
+  const char* draw = std::getenv("BARE_VIEW_DRAW");
+  const bool per_frame = draw != nullptr && std::string(draw) == "frame";
   WebKitWebContext* ctx = webkit_web_context_get_default();
   velatrix::shell::gtk::trust_test_ca_for_loopback(ctx);
   for (size_t i = 0; i < tokens.size(); ++i) {
@@ -163,8 +165,6 @@ int reference_views(const char* page_file, const std::string& socket, const std:
     std::string signal = "script-message-with-reply-received::velatrixBench";
     g_signal_connect(ucm, signal.c_str(), G_CALLBACK(on_bench_message), GINT_TO_POINTER(i));
     webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "velatrixBench", nullptr);
-    const char* draw = std::getenv("BARE_VIEW_DRAW");
-    bool per_frame = draw != nullptr && std::string(draw) == "frame";
     std::string config = "window.REFERENCE = " +
                          nlohmann::json{{"socket", socket}, {"token", tokens[i]}, {"perFrame", per_frame}}.dump() + ";";
     WebKitUserScript* s = webkit_user_script_new(config.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
