@@ -14,13 +14,16 @@
 //    processor, and as many bare WebKitGTK views of a static page
 //    (bare_view --static) for memory, as RSS and as Pss;
 //  memory: the ladders' and bare views' memory alone, with one web process
-//    of each by kind of mapping, to see where a ladder's extra memory lies.
+//    of each by kind of mapping, to see where a ladder's extra memory lies;
+//  soak: one ladder window, then one reference page, each on a long
+//    stream, its web process's Pss every ten seconds, to see whether the
+//    memory settles.
 //
 // BARE_VIEW_PAINT and BARE_VIEW_DRAW in the environment reach the bare views
 // (see bare_view): the reference painted without the GL compositor, and its
 // rows written once per animation frame.
 //
-//   trader_probe <bare_view> [clicks]
+//   trader_probe <bare_view> [clicks, or the soak's seconds] [mode]
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -752,6 +755,38 @@ void ladders_memory(const std::string& bare_view, const std::vector<int>& counts
   std::printf("load average %s\n", load_average().c_str());
 }
 
+// The Pss of one web process over a stream of `seconds` on `token`, every ten seconds: whether its memory
+// settles while the prices move, or keeps growing.
+void soak(Peers& peers, pid_t web, const std::string& token, int seconds) {
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  std::printf("  before the stream %ld kB\n", tree_pss_kb(web));
+  constexpr int kStretch = 10;
+  for (int at = 0; at < seconds; at += kStretch) {
+    peers.request({{"op", "stream"}, {"token", token}, {"rate", 200}, {"seconds", kStretch}});
+    std::this_thread::sleep_for(std::chrono::seconds(kStretch));
+    std::printf("  after %3d s %ld kB\n", at + kStretch, tree_pss_kb(web));
+    std::fflush(stdout);
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(kStretch));
+  std::printf("  %d s after the stream %ld kB; load average %s\n", kStretch, tree_pss_kb(web), load_average().c_str());
+}
+
+// One ladder window, then one reference page, each alone on a long stream of its own market.
+void ladder_soak(const std::string& bare_view, int seconds) {
+  {
+    Peers peers;
+    add_market(peers, 0);
+    Ladders ladder(peers, 1);
+    std::printf("one ladder window at 200 changes/s for %d s; its web process's Pss:\n", seconds);
+    soak(peers, ladder.pids.back(), token_of(0), seconds);
+  }
+  Peers peers;
+  add_market(peers, kReferenceMarkets);
+  References reference(peers, bare_view, 1, false);
+  std::printf("one reference page at 200 changes/s for %d s; its web process's Pss:\n", seconds);
+  soak(peers, reference.pids.back(), token_of(kReferenceMarkets), seconds);
+}
+
 void many_ladders(const std::string& bare_view, const std::vector<int>& counts) {
   std::map<int, Memory> ladder_mem, bare_mem, reference_mem;
   Run shared;
@@ -834,7 +869,7 @@ void many_ladders(const std::string& bare_view, const std::vector<int>& counts) 
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: trader_probe <bare_view> [clicks] [click|ladders|ladders16|memory]\n");
+    std::fprintf(stderr, "usage: trader_probe <bare_view> [clicks] [click|ladders|ladders16|memory|soak]\n");
     return 2;
   }
   VirtualDisplay display;
@@ -849,6 +884,7 @@ int main(int argc, char** argv) {
     if (only.empty() || only == "ladders") many_ladders(argv[1], {1, 4, 8});
     if (only == "ladders16") many_ladders(argv[1], {1, 16});
     if (only == "memory") ladders_memory(argv[1], {1, 6});
+    if (only == "soak") ladder_soak(argv[1], clicks);  // the count is the stream's seconds here
   } catch (const std::exception& e) {
     std::fprintf(stderr, "trader_probe: %s\n", e.what());
     return 1;

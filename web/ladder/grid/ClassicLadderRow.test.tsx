@@ -254,7 +254,7 @@ describe('a ladder row', () => {
     ({ bids, stakeMode, swap, col, width, text }) => {
       setBook({ bids: [[0.25, bids]] });
       const { cell } = renderRow(rowProps({ price: 0.25, bestBid: 0.25, bestAsk: 0.3, stakeMode, swapDepth: swap }));
-      expect(cell(col as ColumnId).style.getPropertyValue('--d')).toBe(width);
+      expect(cell(col as ColumnId).querySelector<HTMLElement>('.gt-depth')!.style.width).toBe(width);
       expect(cell(col as ColumnId).textContent).toBe(text);
     },
   );

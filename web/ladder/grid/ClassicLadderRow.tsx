@@ -6,6 +6,7 @@ import type { LadderSide } from '../math/projection';
 import type { PriceGrid } from '../math/priceGrid';
 import { trendSlotLeft } from '../math/trend';
 import { useBookSlice } from './bookSlice';
+import { DepthBar } from './DepthBar';
 import { rowCells, rowFixedCells, sameCell, sameFixedCells, type RowBook, type RowCells, type RowInputs } from './cells';
 import '../diagTags';
 
@@ -104,11 +105,11 @@ function CellView({ id, cells, props }: CellProps) {
           className={`gt-cell gt-${id}`}
           data-col={id}
           data-empty={d.empty ? '1' : undefined}
-          style={{ '--d': `${d.depth}%` } as CSSProperties}
           onMouseDown={onMouseDown}
           onMouseEnter={() => props.onHover(id, p)}
           onMouseLeave={() => props.onLeave()}
         >
+          <DepthBar percent={d.depth} />
           {d.text && <span>{d.text}</span>}
         </div>
       );

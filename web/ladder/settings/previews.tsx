@@ -2,6 +2,7 @@ import type { CSSProperties } from 'react';
 import { formatVolume } from '@app/format';
 import { useTexts } from '@app/texts';
 import type { ColumnId } from '../layout';
+import { DepthBar } from '../grid/DepthBar';
 
 export interface PreviewRow {
   odd: string;
@@ -130,13 +131,8 @@ export function LadderPreview({ cols, grid, rowHeight, rows, swap, titulos }: La
       case 'lay': {
         const q = r[id];
         return (
-          <div
-            key={id}
-            className={`gt-cell gt-${id}`}
-            data-col={id}
-            data-empty={q === 0 ? '1' : undefined}
-            style={{ '--d': `${(q / most[id]) * 100}%` } as CSSProperties}
-          >
+          <div key={id} className={`gt-cell gt-${id}`} data-col={id} data-empty={q === 0 ? '1' : undefined}>
+            <DepthBar percent={(q / most[id]) * 100} />
             {q > 0 && <span>{q}</span>}
           </div>
         );

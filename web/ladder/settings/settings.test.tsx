@@ -145,7 +145,7 @@ describe('the previews', () => {
     expect(head('lay').textContent).toBe('51%');
     expect(head('lay').querySelector<HTMLElement>('.gt-hdr-num')!.dataset.tom).toBe('lay');
     const back = [...container.querySelectorAll<HTMLElement>('.gt-row [data-col="back"]')];
-    expect(back.map((el) => el.style.getPropertyValue('--d'))).toEqual(
+    expect(back.map((el) => el.querySelector<HTMLElement>('.gt-depth')!.style.width)).toEqual(
       [0, 3, 22, 64, 88, 0, 0, 0, 0].map((q) => `${(q / 88) * 100}%`),
     );
     expect(back[0].dataset.empty).toBe('1');
