@@ -2,8 +2,9 @@
 # The trader's road measured in the real program against the loopback peers:
 # click to order beside a plain fetch POST (median, p95, ratio), and 1, 4 and
 # 8 ladder windows beside as many bare views (memory per extra window, p95
-# frame interval). Prints its figures; it is not a test.
-#   bash bench/trader.sh [clicks] [click|ladders|ladders16|memory]
+# frame interval), or one ladder's memory over a long stream (soak, the
+# first argument its seconds). Prints its figures; it is not a test.
+#   bash bench/trader.sh [clicks] [click|ladders|ladders16|memory|soak]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${BUILD_DIR:-build}

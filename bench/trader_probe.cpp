@@ -884,7 +884,7 @@ int main(int argc, char** argv) {
     if (only.empty() || only == "ladders") many_ladders(argv[1], {1, 4, 8});
     if (only == "ladders16") many_ladders(argv[1], {1, 16});
     if (only == "memory") ladders_memory(argv[1], {1, 6});
-    if (only == "soak") ladder_soak(argv[1], clicks);  // the count is the stream's seconds here
+    if (only == "soak") ladder_soak(argv[1], argc > 2 ? std::max(10, std::atoi(argv[2])) : 180);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "trader_probe: %s\n", e.what());
     return 1;
