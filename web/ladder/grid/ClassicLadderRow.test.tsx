@@ -256,6 +256,9 @@ describe('a ladder row', () => {
       const { cell } = renderRow(rowProps({ price: 0.25, bestBid: 0.25, bestAsk: 0.3, stakeMode, swapDepth: swap }));
       expect(cell(col as ColumnId).querySelector<HTMLElement>('.gt-depth')!.style.width).toBe(width);
       expect(cell(col as ColumnId).textContent).toBe(text);
+      // The engine keeps memory for every value an inline custom property takes: none on a streaming cell.
+      const custom = (el: Element) => [...(el as HTMLElement).style].filter((name) => name.startsWith('--'));
+      expect([cell(col as ColumnId), ...cell(col as ColumnId).querySelectorAll('*')].flatMap(custom)).toEqual([]);
     },
   );
 
