@@ -4,12 +4,17 @@ import './diag';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { AppRoot } from './AppRoot';
+import { preloadPageOf } from './AppRoutes';
 import { sweepExpiredCaches } from './prefs';
 
 sweepExpiredCaches();
 
-createRoot(document.getElementById('root')!).render(
-  <StrictMode>
-    <AppRoot />
-  </StrictMode>,
+const root = createRoot(document.getElementById('root')!);
+// The window's own page is in before the first render, which then draws it.
+void preloadPageOf(window.location.pathname).then(() =>
+  root.render(
+    <StrictMode>
+      <AppRoot />
+    </StrictMode>,
+  ),
 );
