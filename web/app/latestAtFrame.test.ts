@@ -10,20 +10,24 @@ function fakeFrames(hidden = false) {
 }
 
 describe('latestAtFrame', () => {
-  it('applies only the last value set before a frame, once, as the frame starts', () => {
+  it('applies only the last value set, once, as the second frame after it starts', () => {
     const applied: (string | null)[] = [];
     const f = fakeFrames();
     const set = latestAtFrame((v: string | null) => applied.push(v), f.frames);
     set('a');
     set(null);
+    expect(f.requested()).toBe(1);
+    // The frame the engine draws at once for the move: nothing applied in it.
+    f.frame();
     set('b');
     expect(applied).toEqual([]);
-    expect(f.requested()).toBe(1);
     f.frame();
     expect(applied).toEqual(['b']);
     set('c');
     f.frame();
+    f.frame();
     expect(applied).toEqual(['b', 'c']);
+    expect(f.requested()).toBe(0);
   });
 
   it.each([
@@ -46,7 +50,8 @@ describe('latestAtFrame', () => {
     set('a');
     hidden = true;
     set('b');
-    runs.forEach((run) => run());
+    runs.splice(0).forEach((run) => run());
+    runs.splice(0).forEach((run) => run());
     expect(applied).toEqual(['b']);
   });
 });

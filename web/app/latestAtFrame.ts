@@ -1,11 +1,12 @@
 /**
- * A value the screen only shows from the next frame on, set as often as
- * events come: the last value set before a frame is applied once, as that
- * frame starts. A pointer sweeping over a ladder enters and leaves several
- * cells a frame; applied at once, each crossing would redraw what it feeds
- * and leave the engine a fresh layout to make before it can even hit-test
- * the press that follows, so a fast trader's click would wait on a hover no
- * screen ever showed.
+ * A value the screen only shows a frame later, set as often as events come:
+ * the last value set is applied once, as the second frame after it starts.
+ * A pointer sweeping over a ladder enters and leaves several cells a frame;
+ * applied at once, each crossing would redraw what it feeds and leave the
+ * engine a fresh layout to make before it can even hit-test the press that
+ * follows. The first frame does not serve either: the engine draws one at
+ * once for the pointer's move, ahead of the press, so a value applied there
+ * would still hold a fast trader's click up behind a redraw.
  *
  * Without frames (no animation frames, or a hidden document, where none run)
  * the value is applied at once.
@@ -15,6 +16,11 @@ import { systemFrames, type Frames } from './frames';
 export function latestAtFrame<T>(apply: (value: T) => void, frames: Frames | null = systemFrames()): (value: T) => void {
   let pending = false;
   let latest: T;
+  const applyLatest = () => {
+    if (!pending) return;
+    pending = false;
+    apply(latest);
+  };
   return (value: T) => {
     latest = value;
     if (!frames || frames.hidden()) {
@@ -25,9 +31,7 @@ export function latestAtFrame<T>(apply: (value: T) => void, frames: Frames | nul
     if (pending) return;
     pending = true;
     frames.request(() => {
-      if (!pending) return;
-      pending = false;
-      apply(latest);
+      if (pending) frames.request(applyLatest);
     });
   };
 }

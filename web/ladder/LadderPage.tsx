@@ -105,8 +105,8 @@ function useLadderView(c: LadderController): LadderView {
   const { layout } = useLadderLayout();
   const { skin } = useLadderSkin();
   const { params, visible } = s;
-  // The hovered cell feeds the header's figures, which the next frame shows:
-  // set then, so a press that comes with the pointer's move is not held up by them.
+  // The hovered cell feeds the header's figures, shown a frame later: set
+  // then, so a press that comes with the pointer's move is not held up by them.
   const hoverAtFrame = useMemo(() => latestAtFrame((cell: HoveredCell | null) => store.getState().setHoveredCell(cell)), [store]);
 
   const pgrid = useMemo(() => buildPriceGrid(book.tickSize || 0.01, layout.groupTicks), [book.tickSize, layout.groupTicks]);
