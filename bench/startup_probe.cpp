@@ -3,8 +3,10 @@
 // frame after the start page's scripts have run, as reported out of the page.
 // Then a ladder window's own start in the running terminal, against the
 // loopback peers: from the main page's call that creates the window to the
-// window's first frame, and to the first animation frame with a book row
-// drawn, beside the bare view's first frame of the same run.
+// window's first frame, to the first animation frame with a ladder row drawn,
+// and to the first with a level of the book in a row (the popup connects its
+// book a moment after it mounts), beside the bare view's first frame of the
+// same run.
 //
 //   startup_probe <bare_view> <web dist folder> [runs]
 
@@ -88,10 +90,16 @@ double median(std::vector<double> v) {
 struct LadderStart {
   double first_frame_ms;
   double first_row_ms;
+  double first_level_ms;
 };
+
+// A back or lay cell of a row that holds a level of the book.
+constexpr const char* kLevelCell =
+    ".gt-row [data-col='back']:not([data-empty]), .gt-row [data-col='lay']:not([data-empty])";
 
 // One market on the peers, a terminal started on them, and `runs` ladder
 // windows opened one after another, each closed before the next.
+
 std::vector<LadderStart> run_ladders(int runs) {
   const std::string token = "5550000000000000900", opp = "5560000000000000900";
   const std::string cond = "0x" + std::string(60, '7') + "0900";
@@ -114,19 +122,26 @@ std::vector<LadderStart> run_ladders(int runs) {
                                 "if (r !== null) throw new Error(JSON.stringify(r));\nreturn t;")
                          .get<double>();
     double frame = p.wait_event("first-frame", label)["epoch_ms"].get<double>();
-    // The first frame with a book row in it: watched from the window's first frame on, long before the
-    // lazily loaded ladder and its book arrive.
-    json row = p.eval(label,
-                      "const drawn = () => new Promise((r) => requestAnimationFrame(() => r(performance.timeOrigin + "
-                      "performance.now())));\n"
-                      "if (document.querySelector('.gt-row')) return { at: await drawn(), late: true };\n"
-                      "await new Promise((resolve) => { const o = new MutationObserver(() => { if "
-                      "(document.querySelector('.gt-row')) { o.disconnect(); resolve(); } });\n"
-                      "  o.observe(document, { childList: true, subtree: true }); });\n"
-                      "return { at: await drawn(), late: false };");
-    if (row["late"].get<bool>())
+    // The first frames with a ladder row, and with a level of the book in a row: watched from the
+    // window's first frame on, long before the lazily loaded ladder and its book arrive.
+    json drawn =
+        p.eval(label,
+               "const frameAt = () => new Promise((r) => requestAnimationFrame(() => r(performance.timeOrigin + "
+               "performance.now())));\n"
+               "const first = (sel) => new Promise((resolve) => {\n"
+               "  if (document.querySelector(sel)) return resolve({ at: null, late: true });\n"
+               "  const o = new MutationObserver(() => { if (document.querySelector(sel)) { o.disconnect();\n"
+               "    frameAt().then((at) => resolve({ at, late: false })); } });\n"
+               "  o.observe(document, { childList: true, subtree: true, attributes: true }); });\n"
+               "const [row, level] = await Promise.all([first('.gt-row'), first(" +
+                   json(kLevelCell).dump() +
+                   ")]);\n"
+                   "return { row, level };");
+    if (drawn["row"]["late"].get<bool>() || drawn["level"]["late"].get<bool>())
       std::fprintf(stderr, "startup_probe: %s drew its rows before it was watched\n", label.c_str());
-    if (i > 0) out.push_back({frame - created, row["at"].get<double>() - created});  // the first one warms the cache
+    else if (i > 0)  // the first one warms the cache
+      out.push_back(
+          {frame - created, drawn["row"]["at"].get<double>() - created, drawn["level"]["at"].get<double>() - created});
     p.eval("main",
            "await window.__velatrixShell.invoke('shell:window.close', { label: '" + label + "' }); return null;");
     p.wait_event("window-destroyed", label);
@@ -155,15 +170,18 @@ int main(int argc, char** argv) {
   std::printf("  velatrix     %8.1f ms\n", m_ours);
   std::printf("  bare WebKit  %8.1f ms\n", m_bare);
   std::printf("  ratio        %8.3f  (velatrix / bare)\n", m_ours / m_bare);
-  std::vector<double> frames, rows;
+  std::vector<double> frames, rows, levels;
   for (const auto& l : run_ladders(runs)) {
     frames.push_back(l.first_frame_ms);
     rows.push_back(l.first_row_ms);
+    levels.push_back(l.first_level_ms);
   }
-  double m_frame = median(frames), m_row = median(rows);
+  double m_frame = median(frames), m_row = median(rows), m_level = median(levels);
   std::printf("a ladder window's own start, median of %d windows (from the call that creates it):\n", runs);
   std::printf("  first frame        %8.1f ms  (%.3f × the bare view's start to first frame)\n", m_frame,
               m_frame / m_bare);
-  std::printf("  first book row     %8.1f ms  (%.3f × the bare view's start to first frame)\n", m_row, m_row / m_bare);
+  std::printf("  first ladder row   %8.1f ms  (%.3f × the bare view's start to first frame)\n", m_row, m_row / m_bare);
+  std::printf("  first book level   %8.1f ms  (%.3f × the bare view's start to first frame)\n", m_level,
+              m_level / m_bare);
   return 0;
 }
