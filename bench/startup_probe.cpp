@@ -99,7 +99,6 @@ constexpr const char* kLevelCell =
 
 // One market on the peers, a terminal started on them, and `runs` ladder
 // windows opened one after another, each closed before the next.
-
 std::vector<LadderStart> run_ladders(int runs) {
   const std::string token = "5550000000000000900", opp = "5560000000000000900";
   const std::string cond = "0x" + std::string(60, '7') + "0900";
